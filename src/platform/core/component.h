@@ -1,0 +1,79 @@
+#pragma once
+#include <string>
+
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/routine.h"
+
+namespace rl {
+
+class SceneObject;
+class World;
+
+struct Collision {
+  Ref<SceneObject> other;  // the object this one touched
+  Vec3 point{0};
+  Vec3 normal{0};
+};
+
+// A behaviour attached to a scene object. The world calls the hooks at the moments of the frame loop:
+// created (once, when its object is first active), before its first frame, every frame, every physics
+// step, while the immediate-mode interface is drawn, on a contact, and when the game quits.
+class Component {
+ public:
+  virtual ~Component();
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  virtual void onCreate() {}
+  virtual void onStart() {}
+  virtual void onUpdate() {}
+  virtual void onPhysicsStep() {}
+  virtual void onInterface() {}
+  virtual void onCollision(const Collision&) {}
+  virtual void onQuit() {}
+
+  // Engine notifications for platform components (colliders, sources...): the component became
+  // live (created, enabled and its object active) or stopped being live; and it is about to go.
+  virtual void onLive() {}
+  virtual void onNotLive() {}
+  virtual void onRemoved() {}
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool e);
+  // Created, enabled and on an active object.
+  bool live() const { return live_; }
+  bool created() const { return created_; }
+  bool started() const { return started_; }
+
+  SceneObject& object() const { return *object_; }
+  World& world() const { return *world_; }
+  // The registered type name, "" for an unregistered type.
+  const std::string& typeName() const;
+
+  RoutineId startRoutine(Routine r);
+  void stopRoutine(RoutineId id);
+  void stopAllRoutines();
+  // Calls the registered operation `op` of this component after `delay` seconds of scaled time.
+  void callLater(const std::string& op, double delay, int arg = 0);
+
+  const Lifetime& lifetime() const { return lifetime_; }
+  uint64_t creationOrder() const { return order_; }
+
+ private:
+  friend class World;
+  friend class SceneObject;
+  SceneObject* object_ = nullptr;
+  World* world_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool live_ = false;
+  bool removing_ = false;  // being destroyed now
+  bool queued_ = false;    // removal requested
+  uint64_t order_ = 0;
+  Lifetime lifetime_;
+};
+
+}  // namespace rl

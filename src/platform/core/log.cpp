@@ -1,0 +1,90 @@
+#include "platform/core/log.h"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <stdexcept>
+
+namespace rl {
+
+void MemoryLogSink::write(const LogLine& line) {
+  std::lock_guard lock(mu_);
+  lines_.push_back(line);
+}
+
+std::vector<LogLine> MemoryLogSink::lines() const {
+  std::lock_guard lock(mu_);
+  return lines_;
+}
+
+std::vector<LogLine> MemoryLogSink::take() {
+  std::lock_guard lock(mu_);
+  std::vector<LogLine> out(lines_.begin() + static_cast<long>(taken_), lines_.end());
+  taken_ = lines_.size();
+  return out;
+}
+
+bool MemoryLogSink::contains(const std::string& text) const {
+  std::lock_guard lock(mu_);
+  for (const auto& l : lines_)
+    if (l.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+namespace {
+
+spdlog::level::level_enum toSpd(LogLevel l) {
+  switch (l) {
+    case LogLevel::Info: return spdlog::level::info;
+    case LogLevel::Warning: return spdlog::level::warn;
+    case LogLevel::Error: return spdlog::level::err;
+  }
+  return spdlog::level::info;
+}
+
+class SpdSink : public LogSink {
+ public:
+  explicit SpdSink(std::shared_ptr<spdlog::logger> logger) : logger_(std::move(logger)) {
+    logger_->set_pattern("[%l] %v");
+    logger_->flush_on(spdlog::level::info);
+  }
+  void write(const LogLine& line) override { logger_->log(toSpd(line.level), line.text); }
+
+ private:
+  std::shared_ptr<spdlog::logger> logger_;
+};
+
+}  // namespace
+
+std::shared_ptr<LogSink> makeStderrLogSink() {
+  auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+  return std::make_shared<SpdSink>(std::make_shared<spdlog::logger>("stderr", sink));
+}
+
+std::shared_ptr<LogSink> makeFileLogSink(const std::string& path) {
+  try {
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
+    return std::make_shared<SpdSink>(std::make_shared<spdlog::logger>("file", sink));
+  } catch (const spdlog::spdlog_ex& e) {
+    throw std::runtime_error("cannot open log file " + path + ": " + e.what());
+  }
+}
+
+void Log::addSink(std::shared_ptr<LogSink> sink) {
+  std::lock_guard lock(mu_);
+  sinks_.push_back(std::move(sink));
+}
+
+void Log::clearSinks() {
+  std::lock_guard lock(mu_);
+  sinks_.clear();
+}
+
+void Log::write(LogLevel level, const std::string& text) {
+  std::lock_guard lock(mu_);
+  LogLine line{level, text};
+  for (auto& s : sinks_) s->write(line);
+}
+
+}  // namespace rl

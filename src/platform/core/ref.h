@@ -1,0 +1,48 @@
+#pragma once
+// Handles to engine-owned things that test as absent once the thing is removed.
+#include <memory>
+
+namespace rl {
+
+// Owned by every scene object and component; ending it makes all handles to the owner absent.
+class Lifetime {
+ public:
+  Lifetime() : token_(std::make_shared<char>(0)) {}
+  Lifetime(const Lifetime&) = delete;
+  Lifetime& operator=(const Lifetime&) = delete;
+  std::weak_ptr<char> watch() const { return token_; }
+  void end() { token_.reset(); }
+  bool ended() const { return !token_; }
+
+ private:
+  std::shared_ptr<char> token_;
+};
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : ptr_(p) {
+    if (p) alive_ = p->lifetime().watch();
+  }
+  template <class U>
+  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+
+  T* get() const { return alive_.expired() ? nullptr : ptr_; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return get() == o.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+  void reset() {
+    ptr_ = nullptr;
+    alive_.reset();
+  }
+
+ private:
+  T* ptr_ = nullptr;
+  std::weak_ptr<char> alive_;
+};
+
+}  // namespace rl

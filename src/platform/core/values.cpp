@@ -1,0 +1,160 @@
+#include "platform/core/values.h"
+
+#include <cstdio>
+
+#include "platform/core/object.h"
+
+namespace rl {
+
+namespace {
+
+const char* kindName(ValueKind k) {
+  switch (k) {
+    case ValueKind::Bool: return "bool";
+    case ValueKind::Int: return "int";
+    case ValueKind::Float: return "float";
+    case ValueKind::String: return "string";
+    case ValueKind::Vec2: return "vector of 2 numbers";
+    case ValueKind::Vec3: return "vector of 3 numbers";
+    case ValueKind::Vec4: return "vector of 4 numbers";
+    case ValueKind::Rotation: return "rotation (3 Euler angles in degrees)";
+    case ValueKind::Color: return "colour (\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] in 0..1)";
+    case ValueKind::Object: return "reference to object (path)";
+    case ValueKind::Component: return "reference to component (path of its object)";
+    case ValueKind::Template: return "template name";
+    case ValueKind::Clip: return "animation clip name";
+    case ValueKind::Sound: return "sound name";
+  }
+  return "value";
+}
+
+bool isHex(const std::string& s) {
+  if (s.size() != 7 && s.size() != 9) return false;
+  if (s[0] != '#') return false;
+  for (size_t i = 1; i < s.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+bool numbers(const Json& j, size_t n) {
+  if (!j.is_array() || j.size() != n) return false;
+  for (auto& e : j)
+    if (!e.is_number()) return false;
+  return true;
+}
+
+std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
+  auto want = [&]() { return std::optional<std::string>(std::string("expected ") + kindName(t.kind)); };
+  switch (t.kind) {
+    case ValueKind::Bool: return j.is_boolean() ? std::nullopt : want();
+    case ValueKind::Int:
+      if (j.is_number_integer()) {
+        const auto v = j.get<int64_t>();
+        if (v < INT32_MIN || v > INT32_MAX) return std::string("integer out of 32-bit range");
+        return std::nullopt;
+      }
+      return want();
+    case ValueKind::Float: return j.is_number() ? std::nullopt : want();
+    case ValueKind::String: return j.is_string() ? std::nullopt : want();
+    case ValueKind::Vec2: return numbers(j, 2) ? std::nullopt : want();
+    case ValueKind::Vec3:
+    case ValueKind::Rotation: return numbers(j, 3) ? std::nullopt : want();
+    case ValueKind::Vec4: return numbers(j, 4) ? std::nullopt : want();
+    case ValueKind::Color:
+      if (j.is_string() && isHex(j.get<std::string>())) return std::nullopt;
+      if (numbers(j, 3) || numbers(j, 4)) return std::nullopt;
+      return want();
+    case ValueKind::Object:
+    case ValueKind::Component:
+    case ValueKind::Template:
+    case ValueKind::Clip:
+    case ValueKind::Sound: return (j.is_string() || j.is_null()) ? std::nullopt : want();
+  }
+  return want();
+}
+
+Vec3 vec3(const Json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
+
+}  // namespace
+
+std::string describe(const ValueType& t) {
+  return t.array ? std::string("array of ") + kindName(t.kind) : std::string(kindName(t.kind));
+}
+
+std::optional<std::string> checkShape(const ValueType& t, const Json& j) {
+  if (!t.array) return checkOne(t, j);
+  if (!j.is_array()) return "expected " + describe(t);
+  ValueType one = t;
+  one.array = false;
+  for (size_t i = 0; i < j.size(); ++i)
+    if (auto e = checkOne(one, j[i])) return "element " + std::to_string(i) + ": " + *e;
+  return std::nullopt;
+}
+
+std::string objectPath(const SceneObject* o) {
+  if (!o) return "";
+  std::string p = o->name();
+  for (const SceneObject* q = o->parent(); q; q = q->parent()) p = q->name() + "/" + p;
+  return p;
+}
+
+SceneObject* resolveObjectJson(const Json& j, const RefResolver& r) {
+  if (!j.is_string()) return nullptr;
+  const auto s = j.get<std::string>();
+  return s.empty() ? nullptr : r.object(s);
+}
+
+bool ValueTraits<bool>::read(const Json& j, const RefResolver&) { return j.get<bool>(); }
+Json ValueTraits<bool>::write(const bool& v) { return v; }
+int ValueTraits<int>::read(const Json& j, const RefResolver&) { return j.get<int>(); }
+Json ValueTraits<int>::write(const int& v) { return v; }
+float ValueTraits<float>::read(const Json& j, const RefResolver&) { return j.get<float>(); }
+Json ValueTraits<float>::write(const float& v) { return v; }
+std::string ValueTraits<std::string>::read(const Json& j, const RefResolver&) { return j.get<std::string>(); }
+Json ValueTraits<std::string>::write(const std::string& v) { return v; }
+Vec2 ValueTraits<Vec2>::read(const Json& j, const RefResolver&) { return {j[0].get<float>(), j[1].get<float>()}; }
+Json ValueTraits<Vec2>::write(const Vec2& v) { return Json::array({v.x, v.y}); }
+Vec3 ValueTraits<Vec3>::read(const Json& j, const RefResolver&) { return vec3(j); }
+Json ValueTraits<Vec3>::write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+Vec4 ValueTraits<Vec4>::read(const Json& j, const RefResolver&) {
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+}
+Json ValueTraits<Vec4>::write(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
+Quat ValueTraits<Quat>::read(const Json& j, const RefResolver&) { return quatFromEuler(vec3(j)); }
+Json ValueTraits<Quat>::write(const Quat& q) {
+  const Vec3 e = eulerFromQuat(q);
+  return Json::array({e.x, e.y, e.z});
+}
+
+Color ValueTraits<Color>::read(const Json& j, const RefResolver&) {
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    auto byte = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+    return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+  }
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+}
+Json ValueTraits<Color>::write(const Color& c) {
+  auto b = [](float f) { return static_cast<int>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", b(c.r), b(c.g), b(c.b), b(c.a));
+  return std::string(buf);
+}
+
+#define RL_NAMED(T)                                                                                    \
+  T ValueTraits<T>::read(const Json& j, const RefResolver&) { return T{j.is_string() ? j.get<std::string>() : ""}; } \
+  Json ValueTraits<T>::write(const T& v) { return v.name.empty() ? Json(nullptr) : Json(v.name); }
+RL_NAMED(TemplateRef)
+RL_NAMED(ClipRef)
+RL_NAMED(SoundRef)
+#undef RL_NAMED
+
+Ref<SceneObject> ValueTraits<Ref<SceneObject>>::read(const Json& j, const RefResolver& r) {
+  return Ref<SceneObject>(resolveObjectJson(j, r));
+}
+Json ValueTraits<Ref<SceneObject>>::write(const Ref<SceneObject>& v) {
+  if (!v) return nullptr;
+  return objectPath(v.get());
+}
+
+}  // namespace rl

@@ -1,0 +1,40 @@
+#include "platform/core/view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/registry.h"
+
+namespace rl {
+
+float Shape::terrainHeight(float x, float z) const {
+  // A few smooth octaves, phase-shifted by the seed; flat near the centre so the border road fits.
+  const float s = static_cast<float>(terrainSeed) * 1.7f;
+  const float nx = size.x > 0 ? x / size.x : 0, nz = size.z > 0 ? z / size.z : 0;
+  float h = 0.5f * std::sin(nx * 6.1f + s) * std::cos(nz * 5.3f - s) +
+            0.3f * std::sin(nx * 13.7f - 2 * s) * std::sin(nz * 11.9f + s) +
+            0.2f * std::cos(nx * 23.1f + 3 * s) * std::cos(nz * 19.4f - 2 * s);
+  const float r = std::sqrt(nx * nx + nz * nz);
+  const float flat = std::clamp((r - 0.08f) / 0.25f, 0.0f, 1.0f);
+  return (h * 0.5f + 0.5f) * size.y * flat;
+}
+
+void registerCoreComponents(Registry& r) {
+  r.add<Camera>("Camera")
+      .doc("A view into the world; an overlay camera draws its own subtree over the world.")
+      .setting("fieldOfView", &Camera::fieldOfView, "vertical field of view in degrees")
+      .setting("nearClip", &Camera::nearClip)
+      .setting("farClip", &Camera::farClip)
+      .setting("depth", &Camera::depth, "lower depth draws first")
+      .setting("overlay", &Camera::overlay, "draw only this object's subtree, over the world");
+  r.add<Shape>("Shape")
+      .doc("A flat-coloured primitive: box, sphere, capsule, cylinder, cone, plane or terrain.")
+      .setting("primitive", &Shape::primitive)
+      .setting("size", &Shape::size)
+      .setting("offset", &Shape::offset, "local offset of the shape from its object")
+      .setting("color", &Shape::color)
+      .setting("terrainSeed", &Shape::terrainSeed)
+      .setting("terrainResolution", &Shape::terrainResolution);
+}
+
+}  // namespace rl

@@ -1,0 +1,37 @@
+#pragma once
+// Plain data components that the renderer draws; they work headless like everything else.
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace rl {
+
+// A view into the world. The main camera is the enabled one with the lowest depth that is not an
+// overlay; an overlay camera (the gun view) draws only its own object's subtree, over the world.
+class Camera : public Component {
+ public:
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClip = 0.05f;
+  float farClip = 2000;
+  int depth = 0;
+  bool overlay = false;
+};
+
+// A primitive shape drawn with a flat colour: box, sphere, capsule, cylinder, cone, plane or terrain.
+// Size is the box's extent; for a sphere x is the diameter; for capsule and cylinder x is the
+// diameter and y the height; for terrain x and z are the extent and y the hill height.
+class Shape : public Component {
+ public:
+  std::string primitive = "box";
+  Vec3 size{1, 1, 1};
+  Vec3 offset{0, 0, 0};
+  Color color{0.7f, 0.7f, 0.7f, 1};
+  int terrainSeed = 1;
+  int terrainResolution = 64;
+  // Terrain height at a local (x, z), for the mesh and its collider alike.
+  float terrainHeight(float x, float z) const;
+};
+
+}  // namespace rl

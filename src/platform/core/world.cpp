@@ -1,0 +1,525 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+
+#include "platform/core/registry.h"
+
+namespace rl {
+
+namespace {
+constexpr double kEps = 1e-9;
+}
+
+World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {}
+
+World::~World() {
+  // Tear down without quit hooks; components may still look at each other while going.
+  for (auto& o : objects_) o->removing_ = true;
+  for (Component* c : order_)
+    if (c) {
+      c->removing_ = true;
+      if (c->live_) {
+        c->live_ = false;
+        c->onNotLive();
+      }
+    }
+  for (Component* c : order_)
+    if (c) c->onRemoved();
+  routines_.clear();
+  objects_.clear();
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+  auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this));
+  SceneObject& o = *obj;
+  o.id_ = nextObjectId_++;
+  o.name_ = std::move(name);
+  o.sceneId_ = parent ? parent->sceneId_ : sceneCounter_;
+  objects_.push_back(std::move(obj));
+  byTag_[o.tag_].push_back(&o);
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+  }
+  o.updateHierarchyActive(parent ? parent->active() : true);
+  return o;
+}
+
+SceneObject* World::spawn(const TemplateRef& t, Vec3 pos, Quat rot) { return spawn(t.name, pos, rot); }
+
+SceneObject* World::spawn(const std::string& name, Vec3 pos, Quat rot) {
+  if (name.empty()) return nullptr;
+  if (!builder_) {
+    log_.warning("cannot spawn \"" + name + "\": no scene builder");
+    return nullptr;
+  }
+  std::string err;
+  SceneObject* o = builder_->instantiate(*this, name, pos, rot, &err);
+  if (!o) log_.warning("cannot spawn \"" + name + "\": " + err);
+  return o;
+}
+
+void World::remove(SceneObject* o, double delay) {
+  if (!o || o->removing_) return;
+  if (delay > 0) {
+    timedRemovals_.push_back({time_ + delay, Ref<SceneObject>(o)});
+    return;
+  }
+  if (o->queued_) return;
+  o->queued_ = true;
+  pendingRemoval_.push_back(Ref<SceneObject>(o));
+}
+
+void World::removeComponent(Component* c) {
+  if (!c || c->removing_ || c->queued_) return;
+  c->queued_ = true;
+  pendingComponentRemoval_.push_back(Ref<Component>(c));
+}
+
+void World::keepAcrossScenes(SceneObject* o) {
+  if (!o) return;
+  SceneObject* r = o->root();
+  std::vector<SceneObject*> stack{r};
+  while (!stack.empty()) {
+    SceneObject* s = stack.back();
+    stack.pop_back();
+    s->sceneId_ = 0;
+    for (auto* c : s->children_) stack.push_back(c);
+  }
+}
+
+std::vector<SceneObject*> World::allObjects() const {
+  std::vector<SceneObject*> out;
+  for (auto& o : objects_)
+    if (!o->removing_) out.push_back(o.get());
+  return out;
+}
+
+std::vector<SceneObject*> World::rootObjects() const {
+  std::vector<SceneObject*> out;
+  for (auto& o : objects_)
+    if (!o->removing_ && !o->parent_) out.push_back(o.get());
+  return out;
+}
+
+// ---------------------------------------------------------------- lookups
+
+SceneObject* World::find(std::string_view name) const {
+  for (auto& o : objects_)
+    if (o->activeInHierarchy_ && o->name_ == name) return o.get();
+  return nullptr;
+}
+
+SceneObject* World::findAny(std::string_view path) const {
+  const size_t slash = path.find('/');
+  const std::string_view first = path.substr(0, slash);
+  SceneObject* inactive = nullptr;
+  for (auto& o : objects_) {
+    if (o->removing_ || o->name_ != first) continue;
+    SceneObject* hit = o.get();
+    if (slash != std::string_view::npos) hit = o->findChild(path.substr(slash + 1));
+    if (!hit) continue;
+    if (hit->active()) return hit;
+    if (!inactive) inactive = hit;
+  }
+  return inactive;
+}
+
+SceneObject* World::findWithTag(std::string_view tag) const {
+  auto it = byTag_.find(std::string(tag));
+  if (it == byTag_.end()) return nullptr;
+  for (SceneObject* o : it->second)
+    if (o->activeInHierarchy_) return o;
+  return nullptr;
+}
+
+std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  auto it = byTag_.find(std::string(tag));
+  if (it == byTag_.end()) return out;
+  for (SceneObject* o : it->second)
+    if (o->activeInHierarchy_) out.push_back(o);
+  return out;
+}
+
+size_t World::countWithTag(std::string_view tag) const {
+  auto it = byTag_.find(std::string(tag));
+  if (it == byTag_.end()) return 0;
+  size_t n = 0;
+  for (SceneObject* o : it->second) n += o->activeInHierarchy_ ? 1 : 0;
+  return n;
+}
+
+void World::tagChanged(SceneObject& o, const std::string& oldTag) {
+  auto& from = byTag_[oldTag];
+  from.erase(std::remove(from.begin(), from.end(), &o), from.end());
+  auto& to = byTag_[o.tag_];
+  auto pos = std::upper_bound(to.begin(), to.end(), &o,
+                              [](const SceneObject* a, const SceneObject* b) { return a->id_ < b->id_; });
+  to.insert(pos, &o);
+}
+
+// ---------------------------------------------------------------- creation and liveness
+
+void World::componentAdded(Component& c) {
+  c.order_ = nextOrder_++;
+  order_.push_back(&c);
+  if (c.object_->activeInHierarchy_) {
+    if (batch_ > 0)
+      pendingCreate_.push_back(Ref<Component>(&c));
+    else
+      createComponent(c);
+  }
+}
+
+void World::endBatch() {
+  if (--batch_ > 0) return;
+  // Creation hooks may build more batches; take the list first.
+  auto pending = std::move(pendingCreate_);
+  pendingCreate_.clear();
+  for (auto& r : pending)
+    if (Component* c = r.get(); c && !c->created_ && c->object_->activeInHierarchy_) createComponent(*c);
+}
+
+void World::createComponent(Component& c) {
+  if (c.created_ || c.removing_) return;
+  c.created_ = true;
+  Ref<Component> alive(&c);
+  c.onCreate();
+  if (alive) updateLive(c);
+}
+
+void World::updateLive(Component& c) {
+  const bool now = c.created_ && c.enabled_ && !c.removing_ && c.object_->activeInHierarchy_;
+  if (now == c.live_) return;
+  c.live_ = now;
+  if (now) {
+    c.onLive();
+  } else {
+    if (!c.object_->activeInHierarchy_) stopAllRoutines(&c);
+    c.onNotLive();
+  }
+}
+
+void World::objectActiveChanged(SceneObject& o) {
+  // Index loop: a creation hook may add components to its own object.
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    if (o.activeInHierarchy_ && !c.created_) {
+      if (batch_ > 0) {
+        pendingCreate_.push_back(Ref<Component>(&c));
+        continue;
+      }
+      createComponent(c);
+      continue;
+    }
+    updateLive(c);
+  }
+}
+
+void World::componentEnabledChanged(Component& c) { updateLive(c); }
+
+// ---------------------------------------------------------------- removal
+
+void World::destroyComponent(Component* c) {
+  c->removing_ = true;
+  updateLive(*c);
+  stopAllRoutines(c);
+  c->onRemoved();
+  for (auto& slot : order_)
+    if (slot == c) slot = nullptr;
+}
+
+void World::destroyTree(SceneObject* o) {
+  if (o->removing_) return;
+  // Deactivate first so every component leaves its services while the whole tree still exists.
+  o->removing_ = true;
+  std::vector<SceneObject*> tree{o};
+  for (size_t i = 0; i < tree.size(); ++i) {
+    tree[i]->removing_ = true;
+    for (auto* ch : tree[i]->children_) tree.push_back(ch);
+  }
+  o->updateHierarchyActive(false);
+  for (SceneObject* t : tree)
+    for (auto& c : t->components_) destroyComponent(c.get());
+  if (o->parent_ && !o->parent_->removing_) {
+    auto& sib = o->parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+  }
+  for (SceneObject* t : tree) {
+    auto& v = byTag_[t->tag_];
+    v.erase(std::remove(v.begin(), v.end(), t), v.end());
+  }
+}
+
+void World::compact() {
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->removing_; }),
+                 objects_.end());
+  order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+}
+
+void World::flushRemovals() {
+  bool any = false;
+  for (auto it = timedRemovals_.begin(); it != timedRemovals_.end();) {
+    if (!it->object) {
+      it = timedRemovals_.erase(it);
+    } else if (it->due <= time_ + kEps) {
+      remove(it->object.get());
+      it = timedRemovals_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto comps = std::move(pendingComponentRemoval_);
+  pendingComponentRemoval_.clear();
+  for (auto& r : comps)
+    if (Component* c = r.get(); c && !c->removing_) {
+      destroyComponent(c);
+      auto& list = c->object_->components_;
+      list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+      any = true;
+    }
+  auto objs = std::move(pendingRemoval_);
+  pendingRemoval_.clear();
+  for (auto& r : objs)
+    if (SceneObject* o = r.get(); o && !o->removing_) {
+      destroyTree(o);
+      any = true;
+    }
+  if (any) compact();
+}
+
+void World::closeScene() {
+  std::vector<SceneObject*> roots;
+  for (auto& o : objects_)
+    if (!o->removing_ && !o->parent_ && o->sceneId_ != 0) roots.push_back(o.get());
+  for (SceneObject* r : roots) destroyTree(r);
+  compact();
+  pendingRemoval_.clear();
+  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](auto& d) { return !d.target; }),
+                 delayed_.end());
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::setSceneBuilder(std::unique_ptr<SceneBuilder> b) { builder_ = std::move(b); }
+void World::setCatalogue(std::vector<SceneEntry> scenes) { catalogue_ = std::move(scenes); }
+
+const SceneEntry* World::sceneByIndex(int index) const {
+  for (auto& s : catalogue_)
+    if (s.index == index) return &s;
+  return nullptr;
+}
+
+const SceneEntry* World::sceneByName(std::string_view name) const {
+  for (auto& s : catalogue_)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+void World::openScene(int index) {
+  if (const SceneEntry* s = sceneByIndex(index)) {
+    pendingScene_ = *s;
+  } else {
+    log_.warning("no scene with index " + std::to_string(index) + " in the catalogue");
+  }
+}
+
+void World::openScene(const std::string& name) {
+  if (const SceneEntry* s = sceneByName(name)) {
+    pendingScene_ = *s;
+  } else {
+    log_.warning("no scene named \"" + name + "\" in the catalogue");
+  }
+}
+
+std::vector<std::string> World::openSceneNow(const SceneEntry& scene) {
+  std::vector<std::string> errors;
+  if (!builder_) errors.push_back("no scene builder");
+  if (errors.empty()) errors = builder_->check(*this, scene);
+  if (!errors.empty()) {
+    sceneErrors_ = errors;
+    for (auto& e : errors) log_.error(e);
+    return errors;
+  }
+  sceneErrors_.clear();
+  closeScene();
+  ++sceneCounter_;
+  openScene_ = scene;
+  time_ = 0;
+  physicsAcc_ = 0;
+  for (Module* m : moduleOrder_) m->sceneClosed(*this);
+  beginBatch();
+  builder_->build(*this, scene);
+  endBatch();
+  return {};
+}
+
+void World::applyPendingScene() {
+  if (!pendingScene_) return;
+  SceneEntry s = std::move(*pendingScene_);
+  pendingScene_.reset();
+  openSceneNow(s);
+}
+
+// ---------------------------------------------------------------- delayed calls and routines
+
+void World::callLater(Component* c, const std::string& op, double delay, int arg) {
+  if (!c) return;
+  const ComponentType* t = Registry::global().typeOf(*c);
+  if (!t || !t->operation(op)) {
+    log_.warning("delayed call to unknown operation " + (t ? t->name : std::string("?")) + "." + op);
+    return;
+  }
+  delayed_.push_back({time_ + std::max(0.0, delay), seq_++, Ref<Component>(c), op, arg});
+}
+
+RoutineId World::startRoutine(Component* c, Routine r) {
+  if (!c || !r.valid()) return 0;
+  auto slot = std::make_unique<RoutineSlot>();
+  slot->id = nextRoutine_++;
+  slot->owner = Ref<Component>(c);
+  slot->routine = std::move(r);
+  RoutineSlot& s = *slot;
+  routines_.push_back(std::move(slot));
+  resumeRoutine(s);
+  return s.id;
+}
+
+void World::resumeRoutine(RoutineSlot& s) {
+  const RoutineId id = s.id;
+  RoutineWait w = s.routine.resume();
+  // The routine may have stopped itself or started others (routines_ may have grown): find it again.
+  for (auto& p : routines_) {
+    if (p->id != id) continue;
+    if (p->routine.done()) {
+      p->stopped = true;
+      return;
+    }
+    p->wait = w;
+    p->resumeAt = time_ + w.seconds;
+    p->frameStarted = frame_;
+    return;
+  }
+}
+
+void World::stopRoutine(RoutineId id) {
+  for (auto& p : routines_)
+    if (p->id == id) p->stopped = true;
+}
+
+void World::stopAllRoutines(Component* c) {
+  for (auto& p : routines_)
+    if (p->owner.get() == c || !p->owner) p->stopped = true;
+}
+
+void World::runDue() {
+  // Delayed calls due now, in the order of their due time, then of their scheduling.
+  std::vector<Delayed> due;
+  for (auto it = delayed_.begin(); it != delayed_.end();) {
+    if (!it->target) {
+      it = delayed_.erase(it);
+    } else if (it->due <= time_ + kEps) {
+      due.push_back(std::move(*it));
+      it = delayed_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due < b.due; });
+  for (auto& d : due) {
+    Component* c = d.target.get();
+    if (!c || c->removing_) continue;
+    if (const ComponentType* t = Registry::global().typeOf(*c))
+      if (const OperationInfo* op = t->operation(d.op)) op->call(*c, d.arg);
+  }
+
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    RoutineSlot& s = *routines_[i];
+    if (s.stopped) continue;
+    Component* owner = s.owner.get();
+    if (!owner || owner->removing_) {
+      s.stopped = true;
+      continue;
+    }
+    const bool ready = s.wait.kind == RoutineWait::Kind::Frame ? frame_ > s.frameStarted
+                                                                : (time_ + kEps >= s.resumeAt && frame_ > s.frameStarted);
+    if (ready) resumeRoutine(s);
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& p) { return p->stopped; }),
+                  routines_.end());
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::step() { step(cfg_.frameTime); }
+
+void World::step(double realDt) {
+  if (quitDone_) return;
+  runFrame(realDt);
+}
+
+void World::runFrame(double realDt) {
+  inFrame_ = true;
+  ++frame_;
+  unscaledDt_ = realDt;
+  dt_ = realDt * timeScale_;
+  time_ += dt_;
+  realTime_ += realDt;
+  for (Module* m : moduleOrder_) m->frameStart(*this);
+
+  physicsAcc_ += dt_;
+  while (physicsAcc_ + kEps >= kPhysicsStep) {
+    physicsAcc_ -= kPhysicsStep;
+    inPhysicsStep_ = true;
+    const size_t n = order_.size();
+    for (size_t i = 0; i < n; ++i)
+      if (Component* c = order_[i]; c && c->live_ && c->started_) c->onPhysicsStep();
+    for (Module* m : moduleOrder_) m->physicsStep(*this, kPhysicsStep);
+    inPhysicsStep_ = false;
+  }
+
+  const size_t n = order_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Component* c = order_[i]; c && c->live_ && !c->started_) {
+      c->started_ = true;
+      c->onStart();
+    }
+  for (size_t i = 0; i < n; ++i)
+    if (Component* c = order_[i]; c && c->live_ && c->started_) c->onUpdate();
+
+  runDue();
+
+  for (Module* m : moduleOrder_) m->interfaceStart(*this);
+  const size_t ni = order_.size();
+  for (size_t i = 0; i < ni; ++i)
+    if (Component* c = order_[i]; c && c->live_ && c->started_) c->onInterface();
+  for (Module* m : moduleOrder_) m->interfaceEnd(*this);
+
+  flushRemovals();
+  for (Module* m : moduleOrder_) m->frameEnd(*this);
+  inFrame_ = false;
+  if (quitRequested_ && !quitDone_) {
+    runQuit();
+    return;
+  }
+  applyPendingScene();
+}
+
+void World::quit() {
+  quitRequested_ = true;
+  if (!inFrame_ && !quitDone_) runQuit();
+}
+
+void World::runQuit() {
+  quitDone_ = true;
+  const size_t n = order_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Component* c = order_[i]; c && c->created_ && !c->removing_) c->onQuit();
+  for (Module* m : moduleOrder_) m->quit(*this);
+}
+
+}  // namespace rl

@@ -1,0 +1,273 @@
+#pragma once
+// The world: every loaded scene's objects, the frame loop, time, lookups, spawning and removal,
+// delayed calls and routines, the scene catalogue, the random source, the log and the modules.
+//
+// One frame, in order: modules' frame start (input snapshot); the physics steps due (each: physics-step
+// hooks, then modules' physics step, which steps the physics world and delivers collision hooks);
+// before-first-frame steps, then per-frame steps of live components in creation order; due delayed calls
+// and routines; interface hooks; removals due; a requested scene change.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/log.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+#include "platform/core/routine.h"
+#include "platform/core/values.h"
+
+namespace rl {
+
+class World;
+
+// An engine service with a say in the frame (physics, input, audio, interface, prefs...).
+class Module {
+ public:
+  virtual ~Module() = default;
+  virtual void frameStart(World&) {}
+  // Called once per physics step, after the components' physics-step hooks.
+  virtual void physicsStep(World&, double /*dt*/) {}
+  virtual void interfaceStart(World&) {}
+  virtual void interfaceEnd(World&) {}
+  virtual void frameEnd(World&) {}
+  // After the old scene's objects are gone and before the new one is built.
+  virtual void sceneClosed(World&) {}
+  // After the components' quit hooks.
+  virtual void quit(World&) {}
+};
+
+struct SceneEntry {
+  int index = -1;
+  std::string name;
+  std::string file;  // relative to the content folder
+};
+
+// Builds scenes and template copies from content; the scene-file module provides it.
+class SceneBuilder {
+ public:
+  virtual ~SceneBuilder() = default;
+  // Validates the whole scene file and everything it names; every error is returned, each as
+  // "file: /json/pointer: what is wrong". Nothing is built.
+  virtual std::vector<std::string> check(World& w, const SceneEntry& scene) = 0;
+  // Builds a scene that passed check into the world, inside a creation batch.
+  virtual void build(World& w, const SceneEntry& scene) = 0;
+  // A copy of a template, root at pos/rot, or null with *error set.
+  virtual SceneObject* instantiate(World& w, const std::string& templateName, Vec3 pos, Quat rot,
+                                   std::string* error) = 0;
+  virtual bool hasTemplate(const std::string& name) const = 0;
+};
+
+struct WorldConfig {
+  uint64_t seed = 1;
+  double frameTime = 1.0 / 60.0;  // default unscaled frame time for step()
+  std::string contentDir;
+};
+
+class World {
+ public:
+  explicit World(WorldConfig cfg = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  const WorldConfig& config() const { return cfg_; }
+
+  // ---- objects
+  // A new empty object in the open scene (active), optionally under a parent.
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  // A copy of a template at a position and rotation; null (and a warning in the log) when it can't be made.
+  SceneObject* spawn(const TemplateRef& t, Vec3 pos, Quat rot);
+  SceneObject* spawn(const std::string& templateName, Vec3 pos, Quat rot);
+  // Removes the object and its children at the end of the frame, or after delay seconds (scaled).
+  void remove(SceneObject* o, double delay = 0);
+  void removeComponent(Component* c);
+  void keepAcrossScenes(SceneObject* o);
+  // Every object of every loaded scene, in creation order (removed ones excluded).
+  std::vector<SceneObject*> allObjects() const;
+  // Top-level objects in creation order.
+  std::vector<SceneObject*> rootObjects() const;
+
+  // ---- lookups: active objects only, in every loaded scene, first match in creation order.
+  SceneObject* find(std::string_view name) const;
+  // Finds inactive objects too (the console uses it); a path "a/b" names a child.
+  SceneObject* findAny(std::string_view nameOrPath) const;
+  SceneObject* findWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  size_t countWithTag(std::string_view tag) const;
+  template <class T>
+  T* findComponent() const {
+    for (Component* c : order_)
+      if (c && !c->removing_ && c->object_->active())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> findComponents() const {
+    std::vector<T*> out;
+    for (Component* c : order_)
+      if (c && !c->removing_ && c->object_->active())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+
+  // ---- scenes
+  void setContentDir(std::string dir) { cfg_.contentDir = std::move(dir); }
+  const std::string& contentDir() const { return cfg_.contentDir; }
+  void setSceneBuilder(std::unique_ptr<SceneBuilder> b);
+  SceneBuilder* sceneBuilder() const { return builder_.get(); }
+  void setCatalogue(std::vector<SceneEntry> scenes);
+  const std::vector<SceneEntry>& catalogue() const { return catalogue_; }
+  const SceneEntry* sceneByIndex(int index) const;
+  const SceneEntry* sceneByName(std::string_view name) const;
+  // Requests take effect at the end of the frame. Unknown scenes are logged and ignored.
+  void openScene(int index);
+  void openScene(const std::string& name);
+  // Opens now, outside any frame (start-up and the console). Returns the errors; empty on success.
+  std::vector<std::string> openSceneNow(const SceneEntry& scene);
+  int sceneIndex() const { return openScene_.index; }
+  const std::string& sceneName() const { return openScene_.name; }
+  // Errors of the last scene change that failed (the old scene stayed open).
+  const std::vector<std::string>& sceneErrors() const { return sceneErrors_; }
+  bool scenePending() const { return pendingScene_.has_value(); }
+
+  // ---- the frame loop
+  void step();  // one frame of the configured frame time
+  void step(double realDt);
+  uint64_t frameCount() const { return frame_; }
+  bool inFrame() const { return inFrame_; }
+
+  // ---- time
+  // Scaled seconds since the open scene opened.
+  double time() const { return time_; }
+  // Scaled frame time (during a physics step: the physics step).
+  double deltaTime() const { return inPhysicsStep_ ? kPhysicsStep : dt_; }
+  double unscaledDeltaTime() const { return unscaledDt_; }
+  double realTime() const { return realTime_; }
+  static constexpr double kPhysicsStep = 0.02;
+  double physicsStepLength() const { return kPhysicsStep; }
+  float timeScale() const { return timeScale_; }
+  // Applies from the next frame.
+  void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+
+  // ---- quit: runs every quit hook, then the modules' quit (prefs flush), at the end of the frame or now.
+  void quit();
+  bool quitRequested() const { return quitRequested_; }
+  bool hasQuit() const { return quitDone_; }
+
+  // ---- delayed calls and routines
+  void callLater(Component* c, const std::string& op, double delay, int arg = 0);
+  RoutineId startRoutine(Component* c, Routine r);
+  void stopRoutine(RoutineId id);
+  void stopAllRoutines(Component* c);
+
+  // ---- services
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  template <class M>
+  M* module() const {
+    auto it = modules_.find(std::type_index(typeid(M)));
+    return it == modules_.end() ? nullptr : static_cast<M*>(it->second.get());
+  }
+  // The world owns its modules; they run in the order added.
+  template <class M>
+  M& addModule(std::unique_ptr<M> m) {
+    M& ref = *m;
+    moduleOrder_.push_back(m.get());
+    modules_[std::type_index(typeid(M))] = std::move(m);
+    return ref;
+  }
+
+  // ---- engine internals used by SceneObject and the builders
+  void componentAdded(Component& c);
+  void objectActiveChanged(SceneObject& o);
+  void componentEnabledChanged(Component& c);
+  void tagChanged(SceneObject& o, const std::string& oldTag);
+  // Objects built in one go (a scene, a template copy) are made inside a batch: the creation hooks of
+  // all their components run at endBatch, in creation order, after everything is in place.
+  void beginBatch() { ++batch_; }
+  void endBatch();
+
+ private:
+  struct Delayed {
+    double due;
+    uint64_t seq;
+    Ref<Component> target;
+    std::string op;
+    int arg;
+  };
+  struct RoutineSlot {
+    RoutineId id;
+    Ref<Component> owner;
+    Routine routine;
+    RoutineWait wait;
+    double resumeAt = 0;
+    uint64_t frameStarted = 0;
+    bool stopped = false;
+  };
+  struct TimedRemoval {
+    double due;
+    Ref<SceneObject> object;
+  };
+
+  void runFrame(double realDt);
+  void createComponent(Component& c);
+  void updateLive(Component& c);
+  void resumeRoutine(RoutineSlot& s);
+  void runDue();
+  void flushRemovals();
+  void destroyTree(SceneObject* o);
+  void destroyComponent(Component* c);
+  void compact();
+  void closeScene();
+  void runQuit();
+  void applyPendingScene();
+
+  WorldConfig cfg_;
+  Random random_;
+  Log log_;
+  std::unique_ptr<SceneBuilder> builder_;
+  std::vector<SceneEntry> catalogue_;
+  SceneEntry openScene_;
+  std::optional<SceneEntry> pendingScene_;
+  std::vector<std::string> sceneErrors_;
+
+  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
+  std::vector<Component*> order_;                      // creation order; null when gone
+  std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
+  std::vector<Ref<SceneObject>> pendingRemoval_;
+  std::vector<Ref<Component>> pendingComponentRemoval_;
+  std::vector<TimedRemoval> timedRemovals_;
+  std::vector<Ref<Component>> pendingCreate_;
+  int batch_ = 0;
+
+  std::vector<Delayed> delayed_;
+  std::vector<std::unique_ptr<RoutineSlot>> routines_;
+  RoutineId nextRoutine_ = 1;
+  uint64_t seq_ = 0;
+  uint64_t nextObjectId_ = 1;
+  uint64_t nextOrder_ = 1;
+
+  std::unordered_map<std::type_index, std::unique_ptr<Module>> modules_;
+  std::vector<Module*> moduleOrder_;
+
+  double time_ = 0, dt_ = 0, unscaledDt_ = 0, realTime_ = 0, physicsAcc_ = 0;
+  float timeScale_ = 1;
+  float frameScale_ = 1;
+  uint64_t frame_ = 0;
+  bool inFrame_ = false;
+  bool inPhysicsStep_ = false;
+  bool quitRequested_ = false;
+  bool quitDone_ = false;
+  int sceneCounter_ = 1;
+};
+
+}  // namespace rl
