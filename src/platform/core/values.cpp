@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace rl {
 
@@ -24,6 +25,7 @@ const char* kindName(ValueKind k) {
     case ValueKind::Template: return "template name";
     case ValueKind::Clip: return "animation clip name";
     case ValueKind::Sound: return "sound name";
+    case ValueKind::Binding: return "binding {\"target\", \"type\", \"op\", optional \"arg\"}";
   }
   return "value";
 }
@@ -69,6 +71,15 @@ std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
     case ValueKind::Template:
     case ValueKind::Clip:
     case ValueKind::Sound: return (j.is_string() || j.is_null()) ? std::nullopt : want();
+    case ValueKind::Binding:
+      if (!j.is_object() || !j.contains("target") || !j["target"].is_string() || !j.contains("type") ||
+          !j["type"].is_string() || !j.contains("op") || !j["op"].is_string())
+        return want();
+      if (j.contains("arg") && !j["arg"].is_number_integer()) return std::string("binding arg must be an int");
+      for (auto& [k, v] : j.items())
+        if (k != "target" && k != "type" && k != "op" && k != "arg")
+          return "unknown key \"" + k + "\" in binding";
+      return std::nullopt;
   }
   return want();
 }
@@ -155,6 +166,45 @@ Ref<SceneObject> ValueTraits<Ref<SceneObject>>::read(const Json& j, const RefRes
 Json ValueTraits<Ref<SceneObject>>::write(const Ref<SceneObject>& v) {
   if (!v) return nullptr;
   return objectPath(v.get());
+}
+
+}  // namespace rl
+
+namespace rl {
+
+Binding ValueTraits<Binding>::read(const Json& j, const RefResolver& r) {
+  Binding b;
+  b.target = Ref<SceneObject>(resolveObjectJson(j["target"], r));
+  b.type = j["type"].get<std::string>();
+  b.op = j["op"].get<std::string>();
+  if (j.contains("arg")) {
+    b.arg = j["arg"].get<int>();
+    b.hasArg = true;
+  }
+  return b;
+}
+
+Json ValueTraits<Binding>::write(const Binding& b) {
+  Json j{{"target", b.target ? objectPath(b.target.get()) : std::string()}, {"type", b.type}, {"op", b.op}};
+  if (b.hasArg) j["arg"] = b.arg;
+  return j;
+}
+
+bool invoke(const Binding& b, std::string* why) {
+  SceneObject* t = b.target.get();
+  if (!t) {
+    if (why) *why = "target is gone";
+    return false;
+  }
+  Component* c = t->getComponentByType(b.type);
+  const ComponentType* ct = Registry::global().find(b.type);
+  const OperationInfo* op = ct ? ct->operation(b.op) : nullptr;
+  if (!c || !op) {
+    if (why) *why = t->name() + " has no " + b.type + "." + b.op;
+    return false;
+  }
+  op->call(*c, b.arg);
+  return true;
 }
 
 }  // namespace rl

@@ -34,9 +34,23 @@ struct SoundRef {
   bool operator==(const SoundRef&) const = default;
 };
 
+// A button's (or slider's) bound operation: a registered operation of a component type on a target
+// object, with an optional integer argument. In scene files:
+//   {"target": "Canvas/Menu", "type": "StartScene", "op": "Mode", "arg": 2}
+struct Binding {
+  Ref<SceneObject> target;
+  std::string type;
+  std::string op;
+  int arg = 0;
+  bool hasArg = false;
+};
+// Runs the binding's operation on the first component of its type on the target; false (with *why) when
+// the target is gone or lacks the component.
+bool invoke(const Binding& b, std::string* why = nullptr);
+
 enum class ValueKind {
   Bool, Int, Float, String, Vec2, Vec3, Vec4, Rotation, Color,
-  Object, Component, Template, Clip, Sound
+  Object, Component, Template, Clip, Sound, Binding
 };
 
 struct ValueType {
@@ -84,6 +98,7 @@ RL_SIMPLE_TRAITS(TemplateRef, Template)
 RL_SIMPLE_TRAITS(ClipRef, Clip)
 RL_SIMPLE_TRAITS(SoundRef, Sound)
 RL_SIMPLE_TRAITS(Ref<SceneObject>, Object)
+RL_SIMPLE_TRAITS(Binding, Binding)
 #undef RL_SIMPLE_TRAITS
 
 SceneObject* resolveObjectJson(const Json& j, const RefResolver& r);
