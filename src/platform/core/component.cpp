@@ -5,7 +5,9 @@
 
 namespace rl {
 
-Component::~Component() { lifetime_.end(); }
+Component::~Component() {
+  lifetime_.end();
+}
 
 void Component::setEnabled(bool e) {
   if (e == enabled_) return;
@@ -19,9 +21,17 @@ const std::string& Component::typeName() const {
   return t ? t->name : none;
 }
 
-RoutineId Component::startRoutine(Routine r) { return world_->startRoutine(this, std::move(r)); }
-void Component::stopRoutine(RoutineId id) { world_->stopRoutine(id); }
-void Component::stopAllRoutines() { world_->stopAllRoutines(this); }
-void Component::callLater(const std::string& op, double delay, int arg) { world_->callLater(this, op, delay, arg); }
+RoutineId Component::startRoutine(Routine r) {
+  return world_->startRoutine(this, std::move(r));
+}
+void Component::stopRoutine(RoutineId id) {
+  world_->stopRoutine(id);
+}
+void Component::stopAllRoutines() {
+  world_->stopAllRoutines(this);
+}
+void Component::callLater(const std::string& op, double delay, int arg) {
+  world_->callLater(this, op, delay, arg);
+}
 
 }  // namespace rl

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/core/math.h"
@@ -28,9 +29,11 @@ class Component {
 
   virtual void onCreate() {}
   virtual void onStart() {}
-  virtual void onUpdate() {}
-  virtual void onPhysicsStep() {}
-  virtual void onInterface() {}
+  // The default per-frame, physics-step and interface hooks tell the world that this type has none,
+  // so it stops calling them: a scene of thousands of components pays only for the hooks it uses.
+  virtual void onUpdate() { hooks_ &= ~kUpdateHook; }
+  virtual void onPhysicsStep() { hooks_ &= ~kPhysicsHook; }
+  virtual void onInterface() { hooks_ &= ~kInterfaceHook; }
   virtual void onCollision(const Collision&) {}
   virtual void onQuit() {}
 
@@ -64,16 +67,19 @@ class Component {
  private:
   friend class World;
   friend class SceneObject;
+  static constexpr uint8_t kUpdateHook = 1, kPhysicsHook = 2, kInterfaceHook = 4;
   SceneObject* object_ = nullptr;
   World* world_ = nullptr;
+  Lifetime lifetime_;
+  uint64_t order_ = 0;
+  // The flags the frame loop reads sit last, next to the derived type's own fields.
   bool enabled_ = true;
   bool created_ = false;
-  bool started_ = false;
-  bool live_ = false;
   bool removing_ = false;  // being destroyed now
   bool queued_ = false;    // removal requested
-  uint64_t order_ = 0;
-  Lifetime lifetime_;
+  bool started_ = false;
+  bool live_ = false;
+  uint8_t hooks_ = kUpdateHook | kPhysicsHook | kInterfaceHook;
 };
 
 }  // namespace rl

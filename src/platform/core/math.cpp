@@ -40,8 +40,8 @@ Quat lookRotation(Vec3 dir, Vec3 up) {
 Quat nlerp(const Quat& a, const Quat& b, float t) {
   t = t < 0 ? 0 : (t > 1 ? 1 : t);
   Quat bb = glm::dot(a, b) < 0 ? -b : b;
-  return glm::normalize(Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
-                             a.z + (bb.z - a.z) * t));
+  return glm::normalize(
+      Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
 }
 
 }  // namespace rl

@@ -8,7 +8,9 @@
 
 namespace rl {
 
-SceneObject::~SceneObject() { lifetime_.end(); }
+SceneObject::~SceneObject() {
+  lifetime_.end();
+}
 
 void SceneObject::setTag(std::string t) {
   if (t == tag_) return;
@@ -31,11 +33,21 @@ void SceneObject::updateHierarchyActive(bool parentActive) {
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->updateHierarchyActive(now);
 }
 
-void SceneObject::setLocalPosition(Vec3 p) { localPos_ = p; }
-void SceneObject::setLocalRotation(Quat q) { localRot_ = glm::normalize(q); }
-void SceneObject::setLocalScale(Vec3 s) { localScale_ = s; }
-Vec3 SceneObject::localEulerAngles() const { return eulerFromQuat(localRot_); }
-void SceneObject::setLocalEulerAngles(Vec3 d) { localRot_ = quatFromEuler(d); }
+void SceneObject::setLocalPosition(Vec3 p) {
+  localPos_ = p;
+}
+void SceneObject::setLocalRotation(Quat q) {
+  localRot_ = glm::normalize(q);
+}
+void SceneObject::setLocalScale(Vec3 s) {
+  localScale_ = s;
+}
+Vec3 SceneObject::localEulerAngles() const {
+  return eulerFromQuat(localRot_);
+}
+void SceneObject::setLocalEulerAngles(Vec3 d) {
+  localRot_ = quatFromEuler(d);
+}
 
 glm::mat4 SceneObject::localMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_);
@@ -46,40 +58,66 @@ glm::mat4 SceneObject::worldMatrix() const {
   return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
 }
 
-Vec3 SceneObject::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
+Vec3 SceneObject::position() const {
+  return parent_ ? parent_->transformPoint(localPos_) : localPos_;
+}
 
-void SceneObject::setPosition(Vec3 p) { localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void SceneObject::setPosition(Vec3 p) {
+  localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+}
 
-Quat SceneObject::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * localRot_) : localRot_; }
+Quat SceneObject::rotation() const {
+  return parent_ ? glm::normalize(parent_->rotation() * localRot_) : localRot_;
+}
 
 void SceneObject::setRotation(Quat q) {
   q = glm::normalize(q);
   localRot_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
 }
 
-Vec3 SceneObject::eulerAngles() const { return eulerFromQuat(rotation()); }
-void SceneObject::setEulerAngles(Vec3 d) { setRotation(quatFromEuler(d)); }
+Vec3 SceneObject::eulerAngles() const {
+  return eulerFromQuat(rotation());
+}
+void SceneObject::setEulerAngles(Vec3 d) {
+  setRotation(quatFromEuler(d));
+}
 
 void SceneObject::setPositionAndRotation(Vec3 p, Quat q) {
   setPosition(p);
   setRotation(q);
 }
 
-Vec3 SceneObject::right() const { return rotation() * kRight; }
-Vec3 SceneObject::up() const { return rotation() * kUp; }
-Vec3 SceneObject::forward() const { return rotation() * kForward; }
-void SceneObject::setForward(Vec3 dir) { setRotation(lookRotation(dir)); }
+Vec3 SceneObject::right() const {
+  return rotation() * kRight;
+}
+Vec3 SceneObject::up() const {
+  return rotation() * kUp;
+}
+Vec3 SceneObject::forward() const {
+  return rotation() * kForward;
+}
+void SceneObject::setForward(Vec3 dir) {
+  setRotation(lookRotation(dir));
+}
 
-void SceneObject::rotate(Vec3 d) { localRot_ = glm::normalize(localRot_ * quatFromEuler(d)); }
+void SceneObject::rotate(Vec3 d) {
+  localRot_ = glm::normalize(localRot_ * quatFromEuler(d));
+}
 
 void SceneObject::rotate(Vec3 axis, float degrees) {
   if (glm::dot(axis, axis) < 1e-12f) return;
   localRot_ = glm::normalize(localRot_ * glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
 }
 
-Vec3 SceneObject::transformPoint(Vec3 p) const { return Vec3(worldMatrix() * Vec4(p, 1)); }
-Vec3 SceneObject::inverseTransformPoint(Vec3 p) const { return Vec3(glm::inverse(worldMatrix()) * Vec4(p, 1)); }
-Vec3 SceneObject::transformDirection(Vec3 d) const { return rotation() * d; }
+Vec3 SceneObject::transformPoint(Vec3 p) const {
+  return Vec3(worldMatrix() * Vec4(p, 1));
+}
+Vec3 SceneObject::inverseTransformPoint(Vec3 p) const {
+  return Vec3(glm::inverse(worldMatrix()) * Vec4(p, 1));
+}
+Vec3 SceneObject::transformDirection(Vec3 d) const {
+  return rotation() * d;
+}
 
 void SceneObject::setParent(SceneObject* p, bool keepWorld) {
   if (p == parent_ || p == this || (p && p->isDescendantOf(this))) return;
@@ -132,7 +170,9 @@ bool SceneObject::isDescendantOf(const SceneObject* other) const {
   return false;
 }
 
-std::string SceneObject::path() const { return objectPath(this); }
+std::string SceneObject::path() const {
+  return objectPath(this);
+}
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> c) {
   Component& ref = *c;

@@ -5,17 +5,22 @@
 namespace rl {
 
 // Owned by every scene object and component; ending it makes all handles to the owner absent.
+// The token is made on the first watch: most things are never referenced, and skipping the
+// allocation keeps components dense in memory.
 class Lifetime {
  public:
-  Lifetime() : token_(std::make_shared<char>(0)) {}
+  Lifetime() = default;
   Lifetime(const Lifetime&) = delete;
   Lifetime& operator=(const Lifetime&) = delete;
-  std::weak_ptr<char> watch() const { return token_; }
+  // Only the owner's destructor ends a lifetime, so nothing watches after the end.
+  std::weak_ptr<char> watch() const {
+    if (!token_) token_ = std::make_shared<char>(0);
+    return token_;
+  }
   void end() { token_.reset(); }
-  bool ended() const { return !token_; }
 
  private:
-  std::shared_ptr<char> token_;
+  mutable std::shared_ptr<char> token_;
 };
 
 template <class T>

@@ -52,7 +52,9 @@ const ComponentType* Registry::find(std::string_view name) const {
   return it == byName_.end() ? nullptr : it->second;
 }
 
-const ComponentType* Registry::typeOf(const Component& c) const { return typeOf(std::type_index(typeid(c))); }
+const ComponentType* Registry::typeOf(const Component& c) const {
+  return typeOf(std::type_index(typeid(c)));
+}
 
 const ComponentType* Registry::typeOf(std::type_index t) const {
   auto it = byType_.find(t);

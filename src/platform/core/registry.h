@@ -90,12 +90,14 @@ class TypeBuilder {
 
   template <class C>
   TypeBuilder& op(std::string name, void (C::*fn)()) {
-    t_.operations.push_back({std::move(name), false, [fn](Component& c, int) { (static_cast<T&>(c).*fn)(); }});
+    t_.operations.push_back(
+        {std::move(name), false, [fn](Component& c, int) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   template <class C>
   TypeBuilder& op(std::string name, void (C::*fn)(int)) {
-    t_.operations.push_back({std::move(name), true, [fn](Component& c, int a) { (static_cast<T&>(c).*fn)(a); }});
+    t_.operations.push_back(
+        {std::move(name), true, [fn](Component& c, int a) { (static_cast<T&>(c).*fn)(a); }});
     return *this;
   }
 
@@ -124,7 +126,8 @@ class Registry {
   std::unique_ptr<Component> make(std::string_view name) const;
 
  private:
-  ComponentType& addType(std::string name, std::type_index t, std::function<std::unique_ptr<Component>()> make);
+  ComponentType& addType(std::string name, std::type_index t,
+                         std::function<std::unique_ptr<Component>()> make);
   std::vector<std::unique_ptr<ComponentType>> types_;
   std::unordered_map<std::string, ComponentType*> byName_;
   std::unordered_map<std::type_index, ComponentType*> byType_;

@@ -64,8 +64,12 @@ class Routine {
   Handle h_;
 };
 
-inline RoutineWait wait(double seconds) { return {RoutineWait::Kind::Seconds, seconds}; }
-inline RoutineWait nextFrame() { return {RoutineWait::Kind::Frame, 0}; }
+inline RoutineWait wait(double seconds) {
+  return {RoutineWait::Kind::Seconds, seconds};
+}
+inline RoutineWait nextFrame() {
+  return {RoutineWait::Kind::Frame, 0};
+}
 
 using RoutineId = uint64_t;
 

@@ -11,21 +11,36 @@ namespace {
 
 const char* kindName(ValueKind k) {
   switch (k) {
-    case ValueKind::Bool: return "bool";
-    case ValueKind::Int: return "int";
-    case ValueKind::Float: return "float";
-    case ValueKind::String: return "string";
-    case ValueKind::Vec2: return "vector of 2 numbers";
-    case ValueKind::Vec3: return "vector of 3 numbers";
-    case ValueKind::Vec4: return "vector of 4 numbers";
-    case ValueKind::Rotation: return "rotation (3 Euler angles in degrees)";
-    case ValueKind::Color: return "colour (\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] in 0..1)";
-    case ValueKind::Object: return "reference to object (path)";
-    case ValueKind::Component: return "reference to component (path of its object)";
-    case ValueKind::Template: return "template name";
-    case ValueKind::Clip: return "animation clip name";
-    case ValueKind::Sound: return "sound name";
-    case ValueKind::Binding: return "binding {\"target\", \"type\", \"op\", optional \"arg\"}";
+    case ValueKind::Bool:
+      return "bool";
+    case ValueKind::Int:
+      return "int";
+    case ValueKind::Float:
+      return "float";
+    case ValueKind::String:
+      return "string";
+    case ValueKind::Vec2:
+      return "vector of 2 numbers";
+    case ValueKind::Vec3:
+      return "vector of 3 numbers";
+    case ValueKind::Vec4:
+      return "vector of 4 numbers";
+    case ValueKind::Rotation:
+      return "rotation (3 Euler angles in degrees)";
+    case ValueKind::Color:
+      return "colour (\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] in 0..1)";
+    case ValueKind::Object:
+      return "reference to object (path)";
+    case ValueKind::Component:
+      return "reference to component (path of its object)";
+    case ValueKind::Template:
+      return "template name";
+    case ValueKind::Clip:
+      return "animation clip name";
+    case ValueKind::Sound:
+      return "sound name";
+    case ValueKind::Binding:
+      return "binding {\"target\", \"type\", \"op\", optional \"arg\"}";
   }
   return "value";
 }
@@ -48,7 +63,8 @@ bool numbers(const Json& j, size_t n) {
 std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
   auto want = [&]() { return std::optional<std::string>(std::string("expected ") + kindName(t.kind)); };
   switch (t.kind) {
-    case ValueKind::Bool: return j.is_boolean() ? std::nullopt : want();
+    case ValueKind::Bool:
+      return j.is_boolean() ? std::nullopt : want();
     case ValueKind::Int:
       if (j.is_number_integer()) {
         const auto v = j.get<int64_t>();
@@ -56,12 +72,17 @@ std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
         return std::nullopt;
       }
       return want();
-    case ValueKind::Float: return j.is_number() ? std::nullopt : want();
-    case ValueKind::String: return j.is_string() ? std::nullopt : want();
-    case ValueKind::Vec2: return numbers(j, 2) ? std::nullopt : want();
+    case ValueKind::Float:
+      return j.is_number() ? std::nullopt : want();
+    case ValueKind::String:
+      return j.is_string() ? std::nullopt : want();
+    case ValueKind::Vec2:
+      return numbers(j, 2) ? std::nullopt : want();
     case ValueKind::Vec3:
-    case ValueKind::Rotation: return numbers(j, 3) ? std::nullopt : want();
-    case ValueKind::Vec4: return numbers(j, 4) ? std::nullopt : want();
+    case ValueKind::Rotation:
+      return numbers(j, 3) ? std::nullopt : want();
+    case ValueKind::Vec4:
+      return numbers(j, 4) ? std::nullopt : want();
     case ValueKind::Color:
       if (j.is_string() && isHex(j.get<std::string>())) return std::nullopt;
       if (numbers(j, 3) || numbers(j, 4)) return std::nullopt;
@@ -70,12 +91,14 @@ std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
     case ValueKind::Component:
     case ValueKind::Template:
     case ValueKind::Clip:
-    case ValueKind::Sound: return (j.is_string() || j.is_null()) ? std::nullopt : want();
+    case ValueKind::Sound:
+      return (j.is_string() || j.is_null()) ? std::nullopt : want();
     case ValueKind::Binding:
       if (!j.is_object() || !j.contains("target") || !j["target"].is_string() || !j.contains("type") ||
           !j["type"].is_string() || !j.contains("op") || !j["op"].is_string())
         return want();
-      if (j.contains("arg") && !j["arg"].is_number_integer()) return std::string("binding arg must be an int");
+      if (j.contains("arg") && !j["arg"].is_number_integer())
+        return std::string("binding arg must be an int");
       for (auto& [k, v] : j.items())
         if (k != "target" && k != "type" && k != "op" && k != "arg")
           return "unknown key \"" + k + "\" in binding";
@@ -84,7 +107,9 @@ std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
   return want();
 }
 
-Vec3 vec3(const Json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
+Vec3 vec3(const Json& j) {
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
 
 }  // namespace
 
@@ -115,23 +140,51 @@ SceneObject* resolveObjectJson(const Json& j, const RefResolver& r) {
   return s.empty() ? nullptr : r.object(s);
 }
 
-bool ValueTraits<bool>::read(const Json& j, const RefResolver&) { return j.get<bool>(); }
-Json ValueTraits<bool>::write(const bool& v) { return v; }
-int ValueTraits<int>::read(const Json& j, const RefResolver&) { return j.get<int>(); }
-Json ValueTraits<int>::write(const int& v) { return v; }
-float ValueTraits<float>::read(const Json& j, const RefResolver&) { return j.get<float>(); }
-Json ValueTraits<float>::write(const float& v) { return v; }
-std::string ValueTraits<std::string>::read(const Json& j, const RefResolver&) { return j.get<std::string>(); }
-Json ValueTraits<std::string>::write(const std::string& v) { return v; }
-Vec2 ValueTraits<Vec2>::read(const Json& j, const RefResolver&) { return {j[0].get<float>(), j[1].get<float>()}; }
-Json ValueTraits<Vec2>::write(const Vec2& v) { return Json::array({v.x, v.y}); }
-Vec3 ValueTraits<Vec3>::read(const Json& j, const RefResolver&) { return vec3(j); }
-Json ValueTraits<Vec3>::write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+bool ValueTraits<bool>::read(const Json& j, const RefResolver&) {
+  return j.get<bool>();
+}
+Json ValueTraits<bool>::write(const bool& v) {
+  return v;
+}
+int ValueTraits<int>::read(const Json& j, const RefResolver&) {
+  return j.get<int>();
+}
+Json ValueTraits<int>::write(const int& v) {
+  return v;
+}
+float ValueTraits<float>::read(const Json& j, const RefResolver&) {
+  return j.get<float>();
+}
+Json ValueTraits<float>::write(const float& v) {
+  return v;
+}
+std::string ValueTraits<std::string>::read(const Json& j, const RefResolver&) {
+  return j.get<std::string>();
+}
+Json ValueTraits<std::string>::write(const std::string& v) {
+  return v;
+}
+Vec2 ValueTraits<Vec2>::read(const Json& j, const RefResolver&) {
+  return {j[0].get<float>(), j[1].get<float>()};
+}
+Json ValueTraits<Vec2>::write(const Vec2& v) {
+  return Json::array({v.x, v.y});
+}
+Vec3 ValueTraits<Vec3>::read(const Json& j, const RefResolver&) {
+  return vec3(j);
+}
+Json ValueTraits<Vec3>::write(const Vec3& v) {
+  return Json::array({v.x, v.y, v.z});
+}
 Vec4 ValueTraits<Vec4>::read(const Json& j, const RefResolver&) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
 }
-Json ValueTraits<Vec4>::write(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
-Quat ValueTraits<Quat>::read(const Json& j, const RefResolver&) { return quatFromEuler(vec3(j)); }
+Json ValueTraits<Vec4>::write(const Vec4& v) {
+  return Json::array({v.x, v.y, v.z, v.w});
+}
+Quat ValueTraits<Quat>::read(const Json& j, const RefResolver&) {
+  return quatFromEuler(vec3(j));
+}
 Json ValueTraits<Quat>::write(const Quat& q) {
   const Vec3 e = eulerFromQuat(q);
   return Json::array({e.x, e.y, e.z});
@@ -152,9 +205,13 @@ Json ValueTraits<Color>::write(const Color& c) {
   return std::string(buf);
 }
 
-#define RL_NAMED(T)                                                                                    \
-  T ValueTraits<T>::read(const Json& j, const RefResolver&) { return T{j.is_string() ? j.get<std::string>() : ""}; } \
-  Json ValueTraits<T>::write(const T& v) { return v.name.empty() ? Json(nullptr) : Json(v.name); }
+#define RL_NAMED(T)                                           \
+  T ValueTraits<T>::read(const Json& j, const RefResolver&) { \
+    return T{j.is_string() ? j.get<std::string>() : ""};      \
+  }                                                           \
+  Json ValueTraits<T>::write(const T& v) {                    \
+    return v.name.empty() ? Json(nullptr) : Json(v.name);     \
+  }
 RL_NAMED(TemplateRef)
 RL_NAMED(ClipRef)
 RL_NAMED(SoundRef)

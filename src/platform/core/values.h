@@ -49,8 +49,21 @@ struct Binding {
 bool invoke(const Binding& b, std::string* why = nullptr);
 
 enum class ValueKind {
-  Bool, Int, Float, String, Vec2, Vec3, Vec4, Rotation, Color,
-  Object, Component, Template, Clip, Sound, Binding
+  Bool,
+  Int,
+  Float,
+  String,
+  Vec2,
+  Vec3,
+  Vec4,
+  Rotation,
+  Color,
+  Object,
+  Component,
+  Template,
+  Clip,
+  Sound,
+  Binding
 };
 
 struct ValueType {
@@ -78,12 +91,12 @@ std::string objectPath(const SceneObject* o);
 template <class V>
 struct ValueTraits;
 
-#define RL_SIMPLE_TRAITS(T, KIND)                                                    \
-  template <>                                                                        \
-  struct ValueTraits<T> {                                                            \
-    static ValueType type() { return {ValueKind::KIND}; }                            \
-    static T read(const Json& j, const RefResolver&);                                \
-    static Json write(const T& v);                                                   \
+#define RL_SIMPLE_TRAITS(T, KIND)                         \
+  template <>                                             \
+  struct ValueTraits<T> {                                 \
+    static ValueType type() { return {ValueKind::KIND}; } \
+    static T read(const Json& j, const RefResolver&);     \
+    static Json write(const T& v);                        \
   };
 RL_SIMPLE_TRAITS(bool, Bool)
 RL_SIMPLE_TRAITS(int, Int)

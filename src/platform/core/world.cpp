@@ -8,7 +8,8 @@ namespace rl {
 
 namespace {
 constexpr double kEps = 1e-9;
-}
+constexpr size_t kPrefetch = 16;
+}  // namespace
 
 World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {}
 
@@ -47,7 +48,9 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
   return o;
 }
 
-SceneObject* World::spawn(const TemplateRef& t, Vec3 pos, Quat rot) { return spawn(t.name, pos, rot); }
+SceneObject* World::spawn(const TemplateRef& t, Vec3 pos, Quat rot) {
+  return spawn(t.name, pos, rot);
+}
 
 SceneObject* World::spawn(const std::string& name, Vec3 pos, Quat rot) {
   if (name.empty()) return nullptr;
@@ -166,6 +169,10 @@ void World::tagChanged(SceneObject& o, const std::string& oldTag) {
 void World::componentAdded(Component& c) {
   c.order_ = nextOrder_++;
   order_.push_back(&c);
+  updateList_.push_back(&c);
+  physicsList_.push_back(&c);
+  interfaceList_.push_back(&c);
+  startList_.push_back(&c);
   if (c.object_->activeInHierarchy_) {
     if (batch_ > 0)
       pendingCreate_.push_back(Ref<Component>(&c));
@@ -219,7 +226,9 @@ void World::objectActiveChanged(SceneObject& o) {
   }
 }
 
-void World::componentEnabledChanged(Component& c) { updateLive(c); }
+void World::componentEnabledChanged(Component& c) {
+  updateLive(c);
+}
 
 // ---------------------------------------------------------------- removal
 
@@ -228,8 +237,7 @@ void World::destroyComponent(Component* c) {
   updateLive(*c);
   stopAllRoutines(c);
   c->onRemoved();
-  for (auto& slot : order_)
-    if (slot == c) slot = nullptr;
+  needCompact_ = true;
 }
 
 void World::destroyTree(SceneObject* o) {
@@ -255,9 +263,24 @@ void World::destroyTree(SceneObject* o) {
 }
 
 void World::compact() {
+  // Drop pointers to components being destroyed while their memory is still there, then free them.
+  auto gone = [](Component* c) { return c->removing_; };
+  order_.erase(std::remove_if(order_.begin(), order_.end(), gone), order_.end());
+  auto prune = [&](std::vector<Component*>& list, uint8_t hook) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](Component* c) { return c->removing_ || !(c->hooks_ & hook); }),
+               list.end());
+  };
+  prune(updateList_, Component::kUpdateHook);
+  prune(physicsList_, Component::kPhysicsHook);
+  prune(interfaceList_, Component::kInterfaceHook);
+  startList_.erase(std::remove_if(startList_.begin(), startList_.end(),
+                                  [](Component* c) { return c->removing_ || c->started_; }),
+                   startList_.end());
+  graveyard_.clear();
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->removing_; }),
                  objects_.end());
-  order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+  needCompact_ = false;
 }
 
 void World::flushRemovals() {
@@ -278,7 +301,12 @@ void World::flushRemovals() {
     if (Component* c = r.get(); c && !c->removing_) {
       destroyComponent(c);
       auto& list = c->object_->components_;
-      list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+      for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == c) {
+          graveyard_.push_back(std::move(*it));
+          list.erase(it);
+          break;
+        }
       any = true;
     }
   auto objs = std::move(pendingRemoval_);
@@ -288,7 +316,8 @@ void World::flushRemovals() {
       destroyTree(o);
       any = true;
     }
-  if (any) compact();
+  // The hook lists also shed components whose default hooks ran this frame.
+  if (any || needCompact_) compact();
 }
 
 void World::closeScene() {
@@ -304,8 +333,12 @@ void World::closeScene() {
 
 // ---------------------------------------------------------------- scenes
 
-void World::setSceneBuilder(std::unique_ptr<SceneBuilder> b) { builder_ = std::move(b); }
-void World::setCatalogue(std::vector<SceneEntry> scenes) { catalogue_ = std::move(scenes); }
+void World::setSceneBuilder(std::unique_ptr<SceneBuilder> b) {
+  builder_ = std::move(b);
+}
+void World::setCatalogue(std::vector<SceneEntry> scenes) {
+  catalogue_ = std::move(scenes);
+}
 
 const SceneEntry* World::sceneByIndex(int index) const {
   for (auto& s : catalogue_)
@@ -445,8 +478,9 @@ void World::runDue() {
       s.stopped = true;
       continue;
     }
-    const bool ready = s.wait.kind == RoutineWait::Kind::Frame ? frame_ > s.frameStarted
-                                                                : (time_ + kEps >= s.resumeAt && frame_ > s.frameStarted);
+    const bool ready = s.wait.kind == RoutineWait::Kind::Frame
+                           ? frame_ > s.frameStarted
+                           : (time_ + kEps >= s.resumeAt && frame_ > s.frameStarted);
     if (ready) resumeRoutine(s);
   }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& p) { return p->stopped; }),
@@ -455,7 +489,9 @@ void World::runDue() {
 
 // ---------------------------------------------------------------- the frame
 
-void World::step() { step(cfg_.frameTime); }
+void World::step() {
+  step(cfg_.frameTime);
+}
 
 void World::step(double realDt) {
   if (quitDone_) return;
@@ -475,28 +511,49 @@ void World::runFrame(double realDt) {
   while (physicsAcc_ + kEps >= kPhysicsStep) {
     physicsAcc_ -= kPhysicsStep;
     inPhysicsStep_ = true;
-    const size_t n = order_.size();
+    const size_t n = physicsList_.size();
     for (size_t i = 0; i < n; ++i)
-      if (Component* c = order_[i]; c && c->live_ && c->started_) c->onPhysicsStep();
+      if (Component* c = physicsList_[i]; c->live_ && c->started_ && (c->hooks_ & Component::kPhysicsHook)) {
+        c->onPhysicsStep();
+        if (!(c->hooks_ & Component::kPhysicsHook)) needCompact_ = true;
+      }
     for (Module* m : moduleOrder_) m->physicsStep(*this, kPhysicsStep);
     inPhysicsStep_ = false;
   }
 
-  const size_t n = order_.size();
-  for (size_t i = 0; i < n; ++i)
-    if (Component* c = order_[i]; c && c->live_ && !c->started_) {
+  // Before-first-frame steps of everything due, then the per-frame steps; components made during
+  // these passes wait for the next frame.
+  const size_t nu = updateList_.size();
+  const size_t ns = startList_.size();
+  for (size_t i = 0; i < ns; ++i)
+    if (Component* c = startList_[i]; c->live_ && !c->started_) {
       c->started_ = true;
+      needCompact_ = true;
       c->onStart();
     }
-  for (size_t i = 0; i < n; ++i)
-    if (Component* c = order_[i]; c && c->live_ && c->started_) c->onUpdate();
+  for (size_t i = 0; i < nu; ++i) {
+    // Components live all over the heap: fetch a few ahead so the loop doesn't wait on each one.
+    if (i + kPrefetch < nu) {
+      const char* ahead = reinterpret_cast<const char*>(updateList_[i + kPrefetch]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    if (Component* c = updateList_[i]; c->live_ && c->started_ && (c->hooks_ & Component::kUpdateHook)) {
+      c->onUpdate();
+      if (!(c->hooks_ & Component::kUpdateHook)) needCompact_ = true;
+    }
+  }
 
   runDue();
 
   for (Module* m : moduleOrder_) m->interfaceStart(*this);
-  const size_t ni = order_.size();
+  const size_t ni = interfaceList_.size();
   for (size_t i = 0; i < ni; ++i)
-    if (Component* c = order_[i]; c && c->live_ && c->started_) c->onInterface();
+    if (Component* c = interfaceList_[i];
+        c->live_ && c->started_ && (c->hooks_ & Component::kInterfaceHook)) {
+      c->onInterface();
+      if (!(c->hooks_ & Component::kInterfaceHook)) needCompact_ = true;
+    }
   for (Module* m : moduleOrder_) m->interfaceEnd(*this);
 
   flushRemovals();

@@ -242,6 +242,10 @@ class World {
 
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
   std::vector<Component*> order_;                      // creation order; null when gone
+  // Components that may have each hook, in creation order; pruned at the end of each frame.
+  std::vector<Component*> updateList_, physicsList_, interfaceList_, startList_;
+  std::vector<std::unique_ptr<Component>> graveyard_;  // removed components, freed at compaction
+  bool needCompact_ = false;
   std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
   std::vector<Ref<SceneObject>> pendingRemoval_;
   std::vector<Ref<Component>> pendingComponentRemoval_;

@@ -1,0 +1,92 @@
+// The frame loop over 2,000 objects with 3 components each doing trivial per-frame work, plus one tag
+// lookup per frame, against a plain loop doing the same work. Compare the two in the same run.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/world.h"
+
+namespace {
+
+constexpr int kObjects = 2000;
+constexpr int kPerObject = 3;
+
+// The trivial work: a little arithmetic on the component's own state.
+struct Work {
+  float x = 0, v = 1;
+  void tick(float dt) {
+    x += v * dt;
+    if (x > 100) x = 0;
+  }
+};
+
+struct Ticker : rl::Component {
+  Work w;
+  void onUpdate() override { w.tick(static_cast<float>(world().deltaTime())); }
+};
+struct OtherTicker : rl::Component {
+  Work w;
+  void onUpdate() override { w.tick(static_cast<float>(world().deltaTime()) * 0.5f); }
+};
+
+void BM_WorldFrame(benchmark::State& state) {
+  rl::World world;
+  for (int i = 0; i < kObjects; ++i) {
+    auto& o = world.createObject("o" + std::to_string(i));
+    o.setTag(i % 10 == 0 ? "Enemy" : "Scenery");
+    o.addComponent<Ticker>();
+    o.addComponent<Ticker>();
+    o.addComponent<OtherTicker>();
+  }
+  world.step();
+  for (auto _ : state) {
+    world.step(1.0 / 60);
+    benchmark::DoNotOptimize(world.countWithTag("Enemy"));
+  }
+  state.counters["us_per_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainLoop(benchmark::State& state) {
+  // The same work with no engine: heap-allocated objects in a vector, called through a virtual
+  // function as the components are. Two kinds of object, so the compiler can't guess the call away
+  // (a scene always holds several component types).
+  struct Base {
+    virtual ~Base() = default;
+    virtual void tick(float dt) = 0;
+  };
+  struct Plain : Base {
+    Work w;
+    void tick(float dt) override { w.tick(dt); }
+  };
+  struct Other : Base {
+    Work w;
+    void tick(float dt) override { w.tick(dt * 0.5f); }
+  };
+  std::vector<std::unique_ptr<Base>> items;
+  for (int i = 0; i < kObjects * kPerObject; ++i) {
+    if (i % 3 == 2)
+      items.push_back(std::make_unique<Other>());
+    else
+      items.push_back(std::make_unique<Plain>());
+  }
+  for (auto _ : state) {
+    for (auto& it : items) it->tick(1.0f / 60);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_TagLookup(benchmark::State& state) {
+  rl::World world;
+  for (int i = 0; i < kObjects; ++i) world.createObject("o").setTag(i % 10 == 0 ? "Enemy" : "Scenery");
+  for (auto _ : state) benchmark::DoNotOptimize(world.findAllWithTag("Enemy"));
+}
+BENCHMARK(BM_TagLookup)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

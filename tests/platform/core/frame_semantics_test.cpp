@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "trace.h"
+
+namespace rl::test {
+namespace {
+
+// Builds scenes from code: each catalogue entry names a list of objects, each with a Tracer.
+class FakeBuilder : public SceneBuilder {
+ public:
+  Trace* trace = nullptr;
+  std::map<std::string, std::vector<std::string>> scenes;
+  std::vector<std::string> check(World&, const SceneEntry& s) override {
+    if (!scenes.count(s.name)) return {s.file + ": /: no such scene"};
+    return {};
+  }
+  void build(World& w, const SceneEntry& s) override {
+    for (auto& name : scenes[s.name]) w.createObject(name).addComponent<Tracer>().trace = trace;
+  }
+  SceneObject* instantiate(World& w, const std::string& name, Vec3 p, Quat r, std::string*) override {
+    w.beginBatch();
+    auto& o = w.createObject(name);
+    o.setPositionAndRotation(p, r);
+    o.addComponent<Tracer>().trace = trace;
+    w.endBatch();
+    return &o;
+  }
+  bool hasTemplate(const std::string&) const override { return true; }
+};
+
+struct World2 {
+  Trace trace;
+  World world;
+  World2() {
+    registerTracer();
+    auto b = std::make_unique<FakeBuilder>();
+    b->trace = &trace;
+    b->scenes["First"] = {"A", "B"};
+    b->scenes["Second"] = {"X"};
+    world.setSceneBuilder(std::move(b));
+    world.setCatalogue({{0, "First", "first.json"}, {1, "Second", "second.json"}});
+    EXPECT_TRUE(world.openSceneNow(world.catalogue()[0]).empty());
+  }
+  Tracer& tracer(const std::string& name) { return *world.findAny(name)->getComponent<Tracer>(); }
+};
+
+struct FrameCase {
+  const char* what;
+  const char* actor;  // whose per-frame step acts
+  std::function<void(Tracer&)> act;
+  const char* expected;  // trace of frames 2 and 3 (frame 1 runs the start steps and nothing else)
+};
+
+class FrameSemantics : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameSemantics, TraceOverTheNextTwoFrames) {
+  World2 w;
+  w.world.step();  // frame 1: both start and update once
+  w.trace.lines.clear();
+  w.tracer(GetParam().actor).onFrame = GetParam().act;
+  w.world.step();
+  w.trace.add("|");
+  w.world.step();
+  EXPECT_EQ(w.trace.joined(), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Core, FrameSemantics,
+    ::testing::Values(
+        FrameCase{"spawn a sibling: created at once, starts and runs from the next frame", "A",
+                  [](Tracer& t) { t.world().spawn("C", Vec3(0), Quat(1, 0, 0, 0)); },
+                  "A.update C.create B.update | C.start A.update B.update C.update"},
+        FrameCase{"remove itself: the frame finishes, then it is gone", "A",
+                  [](Tracer& t) { t.world().remove(&t.object()); }, "A.update B.update A.removed | B.update"},
+        FrameCase{"remove a sibling that already ran", "B",
+                  [](Tracer& t) { t.world().remove(t.world().find("A")); },
+                  "A.update B.update A.removed | B.update"},
+        FrameCase{"remove a sibling that has not run yet: it still runs this frame", "A",
+                  [](Tracer& t) { t.world().remove(t.world().find("B")); },
+                  "A.update B.update B.removed | A.update"},
+        FrameCase{"open a scene by index: the frame finishes, no quit hooks, then the new scene", "A",
+                  [](Tracer& t) { t.world().openScene(1); },
+                  "A.update B.update A.removed B.removed X.create | X.start X.update"},
+        FrameCase{"open a scene by name", "B", [](Tracer& t) { t.world().openScene(std::string("Second")); },
+                  "A.update B.update A.removed B.removed X.create | X.start X.update"},
+        FrameCase{"a delayed call of 0 s runs after the per-frame steps of the same frame", "A",
+                  [](Tracer& t) { t.callLater("Ping", 0); }, "A.update B.update A.ping | A.update B.update"},
+        FrameCase{"a delayed call with an argument", "B", [](Tracer& t) { t.callLater("PingN", 0, 7); },
+                  "A.update B.update B.ping7 | A.update B.update"},
+        FrameCase{"disable a later component: it gets no per-frame step", "A",
+                  [](Tracer& t) { t.world().find("B")->getComponent<Tracer>()->setEnabled(false); },
+                  "A.update | A.update"},
+        FrameCase{"deactivate an object: lookups stop finding it", "A",
+                  [](Tracer& t) {
+                    t.world().find("B")->setActive(false);
+                    if (!t.world().find("B")) t.trace->add("B.hidden");
+                  },
+                  "A.update B.hidden | A.update"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(FrameLoop, CreationWaitsForFirstActivationAndStartWaitsForEnabled) {
+  Trace trace;
+  registerTracer();
+  World w;
+  auto& parent = w.createObject("P");
+  parent.setActive(false);
+  auto& child = w.createObject("C", &parent);
+  auto& t = child.addComponent<Tracer>();
+  t.trace = &trace;
+  t.setEnabled(false);
+  w.step();
+  EXPECT_EQ(trace.joined(), "");
+  parent.setActive(true);  // created now, even though disabled
+  EXPECT_EQ(trace.joined(), "C.create");
+  w.step();
+  EXPECT_EQ(trace.joined(), "C.create");
+  t.setEnabled(true);
+  w.step();
+  EXPECT_EQ(trace.joined(), "C.create C.start C.update");
+}
+
+TEST(FrameLoop, PhysicsStepsFollowScaledTimeAndTimeScaleAppliesNextFrame) {
+  struct Counter : Component {
+    int steps = 0;
+    void onPhysicsStep() override { ++steps; }
+  };
+  World w;
+  auto& c = w.createObject("o").addComponent<Counter>();
+  for (int i = 0; i < 60; ++i) w.step(1.0 / 60);
+  // The first frame only starts the component; the 0.02 s steps of one second are 50.
+  EXPECT_NEAR(c.steps, 50, 1);
+  EXPECT_NEAR(w.time(), 1.0, 1e-9);
+  w.setTimeScale(0.1f);
+  EXPECT_DOUBLE_EQ(w.timeScale(), 0.1f);
+  const double before = w.time();
+  w.step(0.5);
+  EXPECT_NEAR(w.time() - before, 0.05, 1e-6);
+  EXPECT_NEAR(w.deltaTime(), 0.05, 1e-6);
+  EXPECT_DOUBLE_EQ(w.unscaledDeltaTime(), 0.5);
+}
+
+TEST(FrameLoop, HandlesTestAbsentAfterRemovalAndTimedRemovalCountsScaledTime) {
+  World w;
+  auto& a = w.createObject("a");
+  auto& child = w.createObject("kid", &a);
+  struct Nothing : Component {};
+  Ref<Component> comp(&child.addComponent<Nothing>());
+  Ref<SceneObject> ra(&a), rk(&child);
+  w.remove(&a, 1.0);
+  w.setTimeScale(0.5f);
+  w.step(1.0);  // 0.5 s of scaled time
+  EXPECT_TRUE(ra);
+  w.step(1.0);  // 1.0 s
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rk);
+  EXPECT_FALSE(comp);
+  EXPECT_EQ(w.find("kid"), nullptr);
+}
+
+TEST(FrameLoop, KeptObjectsSurviveSceneChangesAndLookupsSeeThem) {
+  World2 w;
+  auto& keep = w.world.createObject("Keeper");
+  keep.setTag("Music");
+  w.world.keepAcrossScenes(&keep);
+  w.world.openScene(1);
+  w.world.step();
+  EXPECT_EQ(w.world.sceneName(), "Second");
+  EXPECT_EQ(w.world.sceneIndex(), 1);
+  EXPECT_EQ(w.world.find("Keeper"), &keep);
+  EXPECT_EQ(w.world.findWithTag("Music"), &keep);
+  EXPECT_EQ(w.world.find("A"), nullptr);
+  EXPECT_NE(w.world.find("X"), nullptr);
+  EXPECT_NEAR(w.world.time(), 0.0, 1e-9);  // game time restarts with the scene
+}
+
+TEST(FrameLoop, UnknownSceneIsLoggedAndTheOpenSceneStays) {
+  World2 w;
+  auto sink = std::make_shared<MemoryLogSink>();
+  w.world.log().addSink(sink);
+  w.world.openScene(7);
+  w.world.openScene(std::string("Nowhere"));
+  w.world.step();
+  EXPECT_EQ(w.world.sceneName(), "First");
+  EXPECT_TRUE(sink->contains("no scene with index 7"));
+  EXPECT_TRUE(sink->contains("no scene named \"Nowhere\""));
+}
+
+TEST(FrameLoop, QuitRunsEveryQuitHookOnceThenModulesQuit) {
+  struct Flusher : Module {
+    Trace* t;
+    explicit Flusher(Trace* tr) : t(tr) {}
+    void quit(World&) override { t->add("module.quit"); }
+  };
+  World2 w;
+  w.world.addModule(std::make_unique<Flusher>(&w.trace));
+  w.world.step();
+  w.trace.lines.clear();
+  w.tracer("A").onFrame = [](Tracer& t) { t.world().quit(); };
+  w.world.step();
+  w.world.step();  // nothing more runs after quit
+  EXPECT_EQ(w.trace.joined(), "A.update B.update A.quit B.quit module.quit");
+  EXPECT_TRUE(w.world.hasQuit());
+}
+
+TEST(Lookups, ByNameTagAndTypeFindOnlyActiveObjectsInCreationOrder) {
+  struct Marker : Component {};
+  World w;
+  auto& a = w.createObject("Enemy");
+  auto& b = w.createObject("Enemy");
+  auto& c = w.createObject("Other");
+  a.setTag("Enemy");
+  b.setTag("Enemy");
+  c.setTag("Enemy");
+  auto& ma = a.addComponent<Marker>();
+  auto& mb = b.addComponent<Marker>();
+  EXPECT_EQ(w.find("Enemy"), &a);
+  EXPECT_EQ(w.findComponent<Marker>(), &ma);
+  a.setActive(false);
+  EXPECT_EQ(w.find("Enemy"), &b);
+  EXPECT_EQ(w.findComponent<Marker>(), &mb);
+  EXPECT_EQ(w.countWithTag("Enemy"), 2u);
+  EXPECT_EQ(w.findAny("Enemy"), &b);  // an active one first
+  b.setActive(false);
+  EXPECT_EQ(w.findAny("Enemy"), &a);  // then inactive ones too
+  c.setTag("Player");
+  EXPECT_EQ(w.countWithTag("Enemy"), 0u);
+  a.setActive(true);
+  std::vector<SceneObject*> want{&a};
+  EXPECT_EQ(w.findAllWithTag("Enemy"), want);
+}
+
+}  // namespace
+}  // namespace rl::test
