@@ -1,0 +1,468 @@
+// The console's built-in commands: scenes, frames and time, operations, settings, prefs, the log.
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "app/console.h"
+#include "platform/core/registry.h"
+#include "platform/prefs/prefs.h"
+#include "platform/scenefile/scenefile.h"
+
+namespace rl {
+
+namespace {
+
+using Result = CommandResult;
+
+bool parseInt(const std::string& s, int* out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (b != e && *b == '+') ++b;
+  long long v = 0;
+  const auto r = std::from_chars(b, e, v);
+  if (s.empty() || r.ec != std::errc() || r.ptr != e || v < INT_MIN || v > INT_MAX) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool parseReal(const std::string& s, double* out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (b != e && *b == '+') ++b;
+  double v = 0;
+  const auto r = std::from_chars(b, e, v);
+  if (s.empty() || r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+std::string shortestDouble(double d) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+
+const char* boolText(bool b) {
+  return b ? "true" : "false";
+}
+
+std::string joinArgs(const std::vector<std::string>& a, size_t from) {
+  std::string s;
+  for (size_t i = from; i < a.size(); ++i) s += (i > from ? " " : "") + a[i];
+  return s;
+}
+
+// "Type.member" into its parts; false when either is missing.
+bool splitMember(const std::string& s, std::string* type, std::string* member) {
+  const size_t dot = s.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) return false;
+  *type = s.substr(0, dot);
+  *member = s.substr(dot + 1);
+  return true;
+}
+
+SceneObject* findObject(World& w, const std::string& name) {
+  SceneObject* o = w.findAny(name);
+  return o && !o->removing() ? o : nullptr;
+}
+
+Result noObject(const std::string& name) {
+  return Result::failed("no object named \"" + name + "\"");
+}
+
+// The first component of the type on an active object, in creation order.
+Component* firstActive(World& w, const ComponentType& t) {
+  Component* best = nullptr;
+  for (SceneObject* o : w.allObjects()) {
+    if (!o->active() || o->removing()) continue;
+    for (auto& c : o->components())
+      if (Registry::global().typeOf(*c) == &t && (!best || c->creationOrder() < best->creationOrder()))
+        best = c.get();
+  }
+  return best;
+}
+
+const ComponentType* typeNamed(const std::string& name, std::string* why) {
+  const ComponentType* t = Registry::global().find(name);
+  if (!t) *why = "unknown component type \"" + name + "\"";
+  return t;
+}
+
+Prefs* prefsOf(World& w) {
+  return w.module<Prefs>();
+}
+
+// ---------------------------------------------------------------- commands
+
+Result cmdOpen(CommandContext& c) {
+  World& w = c.world;
+  if (w.catalogue().empty()) return Result::malformed("the scene catalogue is empty");
+  int index = 0;
+  const SceneEntry* s = parseInt(c.args[0], &index) ? w.sceneByIndex(index) : w.sceneByName(c.args[0]);
+  if (!s) return Result::malformed("no scene \"" + c.args[0] + "\" in the catalogue");
+  if (w.inFrame()) {
+    w.openScene(s->index);
+    return Result::ok();
+  }
+  const std::vector<std::string> errors = w.openSceneNow(*s);
+  if (errors.empty()) return Result::ok();
+  std::string m = "scene " + std::to_string(s->index) + " \"" + s->name + "\" has errors:";
+  for (auto& e : errors) m += "\n  " + e;
+  return Result::malformed(m);
+}
+
+Result cmdScene(CommandContext& c) {
+  c.out << c.world.sceneIndex();
+  if (!c.world.sceneName().empty()) c.out << ' ' << c.world.sceneName();
+  c.out << '\n';
+  return Result::ok();
+}
+
+Result cmdFrame(CommandContext& c) {
+  c.out << c.world.frameCount() << '\n';
+  return Result::ok();
+}
+
+Result cmdTime(CommandContext& c) {
+  c.out << shortestDouble(c.world.time()) << '\n';
+  return Result::ok();
+}
+
+Result advanceFrames(CommandContext& c, int n) {
+  if (!c.advance) return Result::failed("frames cannot be advanced here");
+  if (n > 0) c.advance(n);
+  return Result::ok();
+}
+
+Result cmdFrames(CommandContext& c) {
+  int n = 0;
+  if (!parseInt(c.args[0], &n) || n < 0) return Result::malformed("frames needs a whole number >= 0");
+  return advanceFrames(c, n);
+}
+
+Result cmdSeconds(CommandContext& c) {
+  double s = 0;
+  if (!parseReal(c.args[0], &s) || s < 0) return Result::malformed("seconds needs a number >= 0");
+  const double ft = c.world.config().frameTime;
+  // The tolerance keeps 1 second at 1/60 from rounding up to 61 frames.
+  const double frames = std::ceil(s / ft - 1e-9);
+  if (frames > INT_MAX) return Result::malformed("seconds: too many frames");
+  return advanceFrames(c, static_cast<int>(frames));
+}
+
+Result cmdTimescale(CommandContext& c) {
+  if (c.args.empty()) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, c.world.timeScale());
+    c.out << std::string(buf, r.ptr) << '\n';
+    return Result::ok();
+  }
+  double v = 0;
+  if (!parseReal(c.args[0], &v) || v < 0) return Result::malformed("timescale needs a number >= 0");
+  c.world.setTimeScale(static_cast<float>(v));
+  return Result::ok();
+}
+
+Result cmdCall(CommandContext& c) {
+  const std::string& spec = c.args[0];
+  std::string objectName, member = spec;
+  if (const size_t colon = spec.rfind(':'); colon != std::string::npos) {
+    objectName = spec.substr(0, colon);
+    member = spec.substr(colon + 1);
+    if (objectName.empty()) return Result::malformed("call: empty object name in \"" + spec + "\"");
+  }
+  std::string typeName, opName, why;
+  if (!splitMember(member, &typeName, &opName))
+    return Result::malformed("call needs <Type>.<operation> or <object>:<Type>.<operation>, not \"" + spec +
+                             "\"");
+  const ComponentType* t = typeNamed(typeName, &why);
+  if (!t) return Result::malformed(why);
+  const OperationInfo* op = t->operation(opName);
+  if (!op) return Result::malformed(typeName + " has no operation \"" + opName + "\"");
+  int arg = 0;
+  if (c.args.size() > 1) {
+    if (!op->takesInt) return Result::malformed(typeName + "." + opName + " takes no argument");
+    if (!parseInt(c.args[1], &arg))
+      return Result::malformed("call: \"" + c.args[1] + "\" is not a 32-bit integer");
+  } else if (op->takesInt) {
+    return Result::malformed(typeName + "." + opName + " takes an integer");
+  }
+
+  Component* target = nullptr;
+  if (!objectName.empty()) {
+    SceneObject* o = findObject(c.world, objectName);
+    if (!o) return noObject(objectName);
+    target = o->getComponentByType(typeName);
+    if (!target) return Result::failed(objectName + " has no " + typeName);
+  } else {
+    target = firstActive(c.world, *t);
+    if (!target) return Result::failed("no active object has a " + typeName);
+  }
+  op->call(*target, arg);
+  return Result::ok();
+}
+
+Result cmdPrefs(CommandContext& c) {
+  Prefs* p = prefsOf(c.world);
+  if (!p) return Result::failed("no prefs store");
+  c.out << p->getInt(c.args[0]) << '\n';
+  return Result::ok();
+}
+
+Result cmdSetprefs(CommandContext& c) {
+  int v = 0;
+  if (!parseInt(c.args[1], &v))
+    return Result::malformed("setprefs: \"" + c.args[1] + "\" is not a 32-bit integer");
+  Prefs* p = prefsOf(c.world);
+  if (!p) return Result::failed("no prefs store");
+  p->setInt(c.args[0], v);
+  return Result::ok();
+}
+
+Result cmdFlush(CommandContext& c) {
+  Prefs* p = prefsOf(c.world);
+  if (!p) return Result::failed("no prefs store");
+  p->flush();
+  return Result::ok();
+}
+
+Result cmdActive(CommandContext& c) {
+  SceneObject* o = findObject(c.world, c.args[0]);
+  if (!o) return noObject(c.args[0]);
+  c.out << boolText(o->activeSelf()) << '\n';
+  return Result::ok();
+}
+
+Result cmdExists(CommandContext& c) {
+  c.out << boolText(findObject(c.world, c.args[0]) != nullptr) << '\n';
+  return Result::ok();
+}
+
+Result cmdCount(CommandContext& c) {
+  const std::string& what = c.args[0];
+  if (what == "tag") {
+    c.out << c.world.countWithTag(c.args[1]) << '\n';
+    return Result::ok();
+  }
+  if (what == "type") {
+    std::string why;
+    const ComponentType* t = typeNamed(c.args[1], &why);
+    if (!t) return Result::malformed(why);
+    size_t n = 0;
+    for (SceneObject* o : c.world.allObjects()) {
+      if (!o->active() || o->removing()) continue;
+      for (auto& comp : o->components())
+        if (Registry::global().typeOf(*comp) == t) ++n;
+    }
+    c.out << n << '\n';
+    return Result::ok();
+  }
+  return Result::malformed("count needs \"tag <tag>\" or \"type <Type>\"");
+}
+
+// Object, component and setting for get/set; a malformed or failed result when they can't be found.
+struct SettingTarget {
+  Component* component = nullptr;
+  const SettingInfo* setting = nullptr;
+};
+
+std::optional<Result> findSetting(CommandContext& c, SettingTarget* t) {
+  std::string typeName, settingName, why;
+  if (!splitMember(c.args[1], &typeName, &settingName))
+    return Result::malformed("expected <Type>.<setting>, not \"" + c.args[1] + "\"");
+  const ComponentType* type = typeNamed(typeName, &why);
+  if (!type) return Result::malformed(why);
+  t->setting = type->setting(settingName);
+  if (!t->setting) return Result::malformed(typeName + " has no setting \"" + settingName + "\"");
+  SceneObject* o = findObject(c.world, c.args[0]);
+  if (!o) return noObject(c.args[0]);
+  t->component = o->getComponentByType(typeName);
+  if (!t->component) return Result::failed(c.args[0] + " has no " + typeName);
+  return std::nullopt;
+}
+
+Result cmdGet(CommandContext& c) {
+  SettingTarget t;
+  if (auto r = findSetting(c, &t)) return *r;
+  if (!t.setting->get) return Result::failed(c.args[1] + " cannot be read");
+  c.out << formatValue(t.setting->get(*t.component), t.setting->type) << '\n';
+  return Result::ok();
+}
+
+bool stringLike(ValueKind k) {
+  return k == ValueKind::String || k == ValueKind::Object || k == ValueKind::Component ||
+         k == ValueKind::Template || k == ValueKind::Clip || k == ValueKind::Sound;
+}
+
+Result cmdSet(CommandContext& c) {
+  SettingTarget t;
+  if (auto r = findSetting(c, &t)) return *r;
+  const SettingInfo& s = *t.setting;
+  const std::string text = joinArgs(c.args, 2);
+  Json value = Json::parse(text, nullptr, false);
+  if (value.is_discarded()) value = text;
+  std::optional<std::string> bad = checkShape(s.type, value);
+  // `set Sign Label.text 12` means the text "12".
+  if (bad && !s.type.array && stringLike(s.type.kind) && !value.is_string()) {
+    value = text;
+    bad = checkShape(s.type, value);
+  }
+  if (bad) return Result::malformed(c.args[1] + ": " + *bad + ", not " + text);
+
+  WorldResolver resolver(c.world);
+  if (!s.type.array && (s.type.kind == ValueKind::Object || s.type.kind == ValueKind::Component) &&
+      value.is_string() && !value.get<std::string>().empty()) {
+    SceneObject* o = resolver.object(value.get<std::string>());
+    if (!o) return Result::failed(c.args[1] + ": no object at \"" + value.get<std::string>() + "\"");
+    if (s.type.kind == ValueKind::Component && s.type.accepts) {
+      bool found = false;
+      for (auto& comp : o->components()) found = found || s.type.accepts(comp.get());
+      if (!found)
+        return Result::failed(c.args[1] + ": " + value.get<std::string>() + " has no fitting component");
+    }
+  }
+  s.set(*t.component, value, resolver);
+  return Result::ok();
+}
+
+Result cmdLog(CommandContext& c) {
+  auto* cap = c.world.module<LogCapture>();
+  if (!cap) return Result::failed("the debug log is not captured here");
+  for (const LogLine& l : cap->sink->take()) {
+    if (l.level == LogLevel::Warning) c.out << "warning: ";
+    if (l.level == LogLevel::Error) c.out << "error: ";
+    c.out << l.text << '\n';
+  }
+  return Result::ok();
+}
+
+Result cmdLogged(CommandContext& c) {
+  auto* cap = c.world.module<LogCapture>();
+  if (!cap) return Result::failed("the debug log is not captured here");
+  c.out << boolText(cap->sink->contains(joinArgs(c.args, 0))) << '\n';
+  return Result::ok();
+}
+
+Result cmdExpect(CommandContext& c) {
+  // The console runs expect itself (it knows which words were quoted); this serves other callers.
+  std::vector<Word> words;
+  for (auto& a : c.args) words.push_back({a, false});
+  std::string message;
+  switch (evaluateExpect(c.world, words, c.advance, &message)) {
+    case ExpectVerdict::Pass:
+      return Result::ok();
+    case ExpectVerdict::Fail:
+      return Result::failed(message);
+    case ExpectVerdict::Malformed:
+      return Result::malformed(message);
+  }
+  return Result::ok();
+}
+
+Result cmdQuit(CommandContext& c) {
+  c.world.quit();
+  return Result::ok();
+}
+
+Result cmdHelp(CommandContext& c) {
+  const Commands& all = Commands::global();
+  if (!c.args.empty()) {
+    const Command* cmd = all.find(c.args[0]);
+    if (!cmd) return Result::malformed("no command \"" + c.args[0] + "\"");
+    c.out << cmd->usage << "\n  " << cmd->doc << "\n  example: " << cmd->example << '\n';
+    return Result::ok();
+  }
+  for (const Command* cmd : all.all()) c.out << cmd->usage << "  -  " << cmd->doc << '\n';
+  return Result::ok();
+}
+
+struct Builtin {
+  const char* name;
+  const char* usage;
+  const char* doc;
+  const char* example;
+  size_t minArgs;
+  size_t maxArgs;  // SIZE_MAX: any number
+  Result (*run)(CommandContext&);
+};
+
+constexpr size_t kAny = SIZE_MAX;
+
+const Builtin kBuiltins[] = {
+    {"open", "open <index|name>",
+     "Opens a scene of the catalogue now (at the end of the frame when given during one); a scene with "
+     "errors prints them and stops the script with status 2.",
+     "open 0", 1, 1, cmdOpen},
+    {"scene", "scene", "Prints the open scene's index and name.", "expect scene == \"0 MainMenu\"", 0, 0,
+     cmdScene},
+    {"frame", "frame", "Prints the number of frames run so far.", "expect frame == 30", 0, 0, cmdFrame},
+    {"time", "time", "Prints the game time: scaled seconds since the open scene opened.", "expect time > 0.5",
+     0, 0, cmdTime},
+    {"frames", "frames <n>", "Advances n frames.", "frames 60", 1, 1, cmdFrames},
+    {"seconds", "seconds <s>",
+     "Advances as many frames as cover s seconds of unscaled frame time (ceil(s / frame time)).",
+     "seconds 2.5", 1, 1, cmdSeconds},
+    {"timescale", "timescale [value]", "Prints the time scale, or sets it (from the next frame).",
+     "timescale 0.5", 0, 1, cmdTimescale},
+    {"call", "call [<object>:]<Type>.<operation> [int]",
+     "Calls a registered operation on the object's component, or on the first such component of an active "
+     "object in creation order.",
+     "call \"Game Play\":Probe.Add 2", 1, 2, cmdCall},
+    {"prefs", "prefs <key>", "Prints the prefs value of the key (0 when unset).", "expect prefs Score == 0",
+     1, 1, cmdPrefs},
+    {"setprefs", "setprefs <key> <value>", "Writes a 32-bit integer into the prefs store.",
+     "setprefs Score 120", 2, 2, cmdSetprefs},
+    {"flush", "flush", "Makes every prefs write durable.", "flush", 0, 0, cmdFlush},
+    {"active", "active <object>",
+     "Prints the object's own active flag (true/false); finds inactive objects too. A path \"a/b\" names a "
+     "child.",
+     "expect active \"Canvas/Pause Menu\" == false", 1, 1, cmdActive},
+    {"exists", "exists <object>", "Prints whether an object of that name or path exists, active or not.",
+     "expect exists Player == true", 1, 1, cmdExists},
+    {"count", "count tag <tag> | count type <Type>",
+     "Prints how many active objects carry the tag, or how many components of the type are on active "
+     "objects.",
+     "expect count tag Enemy == 4", 2, 2, cmdCount},
+    {"get", "get <object> <Type>.<setting>",
+     "Prints a component setting: strings bare, numbers in their shortest form, vectors as [x,y,z].",
+     "expect get Player Probe.pings == 1", 2, 2, cmdGet},
+    {"set", "set <object> <Type>.<setting> <value>",
+     "Sets a component setting; the value is read as JSON when it parses, else as a string; object "
+     "references are paths.",
+     "set Player Shape.size [1, 2, 1]", 3, kAny, cmdSet},
+    {"log", "log", "Prints the debug-log lines since the last log, warnings prefixed \"warning: \".", "log",
+     0, 0, cmdLog},
+    {"logged", "logged <text>", "Prints whether any debug-log line so far contains the text.",
+     "expect logged \"probe a: ping\" == true", 1, kAny, cmdLogged},
+    {"expect", "expect <query...> <op> <value>",
+     "Runs a query command and compares its printed value (== != < > <= >=; numerically when both are "
+     "numbers); a mismatch stops the script with status 1.",
+     "expect get Player Probe.pings >= 2", 3, kAny, cmdExpect},
+    {"quit", "quit",
+     "Quits the game: every quit hook runs, the prefs are flushed, the script ends with status 0.", "quit", 0,
+     0, cmdQuit},
+    {"help", "help [command]", "Lists the commands, or shows one command's usage, doc and example.",
+     "help get", 0, 1, cmdHelp},
+};
+
+}  // namespace
+
+void registerConsoleCommands(Commands& cmds) {
+  for (const Builtin& b : kBuiltins) {
+    Command c;
+    c.name = b.name;
+    c.usage = b.usage;
+    c.doc = b.doc;
+    c.example = b.example;
+    c.run = [b](CommandContext& ctx) {
+      if (ctx.args.size() < b.minArgs || ctx.args.size() > b.maxArgs)
+        return Result::malformed(std::string("usage: ") + b.usage);
+      return b.run(ctx);
+    };
+    cmds.add(std::move(c));
+  }
+}
+
+}  // namespace rl

@@ -1,0 +1,147 @@
+#include "app/setup.h"
+
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+
+#include "app/console.h"
+#include "app/probe.h"
+#include "platform/core/commands.h"
+#include "platform/core/registry.h"
+#include "platform/prefs/prefs.h"
+#include "platform/scenefile/scenefile.h"
+
+#ifndef RL_CONTENT_DIR
+#error "RL_CONTENT_DIR must name the content folder of the source tree"
+#endif
+#ifndef RL_VERSION
+#error "RL_VERSION must be the project version"
+#endif
+
+namespace rl {
+
+std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::ostream& out,
+                                       std::ostream& err, int* exitStatus) {
+  AppOptions o;
+  CLI::App app{"Ridgeline: hold the border through a sniper scope.", "ridgeline"};
+  app.set_version_flag("--version", std::string("ridgeline ") + RL_VERSION);
+  app.add_flag("--headless", o.headless, "Run without a window (needs --script)");
+  app.add_option("--script", o.script, "Console script to run; - reads standard input")->type_name("FILE|-");
+  app.add_option("--prefs", o.prefsPath, "Prefs database file (default: the user's data folder)")
+      ->type_name("PATH");
+  app.add_option("--seed", o.seed, "Seed of the random source")->type_name("N");
+  app.add_option("--content", o.contentDir, "Content folder (default: the source tree's)")
+      ->type_name("DIR")
+      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+  app.add_option("--log", o.logFile, "Also write the debug log to this file")->type_name("FILE");
+  app.add_option("--frame-time", o.frameTime,
+                 "Seconds per frame in the headless runner, more than 0 and at most 1 (default 1/60)")
+      ->type_name("SECONDS")
+      ->check(CLI::Validator(
+          [](std::string& s) -> std::string {
+            double v = 0;
+            try {
+              size_t used = 0;
+              v = std::stod(s, &used);
+              if (used != s.size()) return "not a number: " + s;
+            } catch (const std::exception&) {
+              return "not a number: " + s;
+            }
+            return v > 0 && v <= 1 ? std::string() : "must be more than 0 and at most 1, not " + s;
+          },
+          ""));
+  // Writes docs/console.md from the command table.
+  app.add_flag("--list-commands-markdown", o.listCommandsMarkdown)->group("");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e, out, err);
+    *exitStatus = code == 0 ? 0 : 2;
+    return std::nullopt;
+  }
+  if (o.headless && o.script.empty() && !o.listCommandsMarkdown) {
+    err << "ridgeline: --headless needs --script FILE (or --script - for standard input)\n";
+    *exitStatus = 2;
+    return std::nullopt;
+  }
+  *exitStatus = 0;
+  return o;
+}
+
+std::string contentDirFor(const AppOptions& o) {
+  return o.contentDir.empty() ? RL_CONTENT_DIR : o.contentDir;
+}
+
+WorldConfig worldConfigFor(const AppOptions& o) {
+  WorldConfig c;
+  c.seed = o.seed;
+  c.frameTime = o.frameTime;
+  c.contentDir = contentDirFor(o);
+  return c;
+}
+
+void registerEverything() {
+  Registry& r = Registry::global();
+  Commands& c = Commands::global();
+  registerCoreComponents(r);
+  registerAppComponents(r);
+  registerConsoleCommands(c);
+  // ---- other modules' registerXxxComponents(r) / registerXxxCommands(c) go here.
+}
+
+std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
+  registerEverything();
+
+  // The sinks come first so that start-up warnings (a prefs file moved aside) reach the console's log.
+  w.log().addSink(makeStderrLogSink());
+  if (!o.logFile.empty()) {
+    try {
+      w.log().addSink(makeFileLogSink(o.logFile));
+    } catch (const std::exception& e) {
+      return {e.what()};
+    }
+  }
+  installLogCapture(w);
+
+  installPrefs(w, Prefs::open(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath, w.log()));
+  // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
+
+  const std::string dir = contentDirFor(o);
+  w.setContentDir(dir);
+  if (auto errors = installContent(w, dir); !errors.empty()) return errors;
+  if (const SceneEntry* first = w.sceneByIndex(0)) return w.openSceneNow(*first);
+  return {};
+}
+
+int runHeadless(const AppOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.script.empty()) {
+    err << "ridgeline: --headless needs --script FILE (or --script - for standard input)\n";
+    return 2;
+  }
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  std::string source = "<stdin>";
+  if (o.script != "-") {
+    file.open(o.script);
+    if (!file) {
+      err << "ridgeline: cannot read the script " << o.script << "\n";
+      return 2;
+    }
+    in = &file;
+    source = o.script;
+  }
+
+  World w(worldConfigFor(o));
+  if (auto errors = setupWorld(w, o); !errors.empty()) {
+    err << "ridgeline: cannot start:\n";
+    for (auto& e : errors) err << "  " << e << "\n";
+    return 2;
+  }
+  Console console(w, [&w](int frames) {
+    for (int i = 0; i < frames && !w.hasQuit(); ++i) w.step();
+  });
+  return console.run(*in, source, out, err);
+}
+
+}  // namespace rl

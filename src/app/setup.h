@@ -1,0 +1,47 @@
+#pragma once
+// Start-up shared by the headless runner and the windowed game: options, registration, services,
+// content and the first scene.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+
+namespace rl {
+
+struct AppOptions {
+  bool headless = false;
+  std::string script;     // a console script, "-" for standard input (headless)
+  std::string prefsPath;  // empty: the default prefs file
+  uint64_t seed = 1;
+  std::string contentDir;  // empty: the content folder of the source tree
+  std::string logFile;     // empty: no log file
+  double frameTime = 1.0 / 60;
+  bool listCommandsMarkdown = false;  // print docs/console.md and exit
+};
+
+// Parses the command line. Returns the options, or nullopt with *exitStatus set: 0 after --help or
+// --version (printed to out), 2 after a bad option or value (a message on err).
+std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::ostream& out,
+                                       std::ostream& err, int* exitStatus);
+
+// The content folder to use for the options (--content, else the source tree's content folder).
+std::string contentDirFor(const AppOptions& o);
+WorldConfig worldConfigFor(const AppOptions& o);
+
+// Registers every component type and console command of the game into the global tables. Safe to
+// call more than once.
+void registerEverything();
+
+// Registers everything, adds the log sinks (standard error, the --log file, the console's capture),
+// installs the services (prefs ...), loads the content and opens scene 0 if the catalogue has one.
+// Returns the errors that stop the start (bad log file, content errors, scene 0 errors); empty on success.
+std::vector<std::string> setupWorld(World& w, const AppOptions& o);
+
+// The headless runner: sets up a world and runs the options' script through the console.
+// Returns the process exit status (0, 1 for a failed expect, 2 for bad input).
+int runHeadless(const AppOptions& o, std::ostream& out, std::ostream& err);
+
+}  // namespace rl

@@ -1,0 +1,73 @@
+#pragma once
+// The preferences store: 32-bit signed integers under case-sensitive string keys, kept in a small
+// SQLite database so that saved progress outlives the run.
+//
+// Every write is committed before setInt returns, so a killed process keeps it; flush() makes all
+// writes durable against power loss. Reads come from a cache, and writing the value a key already
+// holds touches nothing on disk. A bad file never stops the game: it is moved aside and a fresh store
+// starts, and a location that cannot be written falls back to an in-memory store for the run.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rl {
+
+class Prefs : public Module {
+ public:
+  // Opens or creates the store. A file that is not a readable store is moved aside (to
+  // "<path>.corrupt-<unix time>[-n]", its -wal/-shm siblings alongside), a warning naming both paths
+  // goes to `log`, and a fresh store starts. A store that cannot be opened or written (read-only
+  // folder, ...) gives ONE clear error line on `log` and the game goes on with an in-memory store.
+  // `log` must outlive the store: later write failures are reported there too.
+  static std::unique_ptr<Prefs> open(const std::string& path, Log& log);
+  static std::unique_ptr<Prefs> inMemory();
+  ~Prefs() override;
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+
+  int getInt(const std::string& key) const;  // missing key: 0
+  void setInt(const std::string& key, int value);
+  bool hasKey(const std::string& key) const;
+  void flush();             // durable against power loss
+  bool persistent() const;  // false for the in-memory fallback
+  // The file opened (or, for the fallback, the one that could not be); empty for inMemory().
+  const std::string& path() const;
+  std::vector<std::pair<std::string, int>> all() const;  // sorted by key, for the console and tests
+  void quit(World&) override;                            // flushes
+
+ private:
+  Prefs() = default;
+  bool writeRow(const std::string& key, int value);  // false when the disk write failed
+  void retryUnsaved();
+  void reportWriteError(const std::string& what);
+  void flushLocked();
+
+  mutable std::mutex mu_;
+  std::string path_;
+  Log* log_ = nullptr;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  std::map<std::string, int> values_;
+  std::set<std::string> unsaved_;  // keys whose last disk write failed; retried on the next write/flush
+  std::set<std::string> odd_;      // keys whose row on disk is not a 32-bit integer; read as 0
+  bool dirty_ = false;             // committed since the last flush
+  bool failing_ = false;           // a write error was reported and nothing has succeeded since
+  bool dirSynced_ = false;         // the folder entry of the file has been made durable
+};
+
+// $XDG_DATA_HOME/ridgeline/prefs.db, else ~/.local/share/ridgeline/prefs.db (creates the folder).
+std::string defaultPrefsPath();
+// Adds the store as the world's module (an in-memory one if `p` is null).
+Prefs& installPrefs(World& w, std::unique_ptr<Prefs> p);
+
+}  // namespace rl
