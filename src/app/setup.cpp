@@ -8,7 +8,11 @@
 #include "app/probe.h"
 #include "platform/core/commands.h"
 #include "platform/core/registry.h"
+#include "platform/audio/audio.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/ui.h"
 #include "platform/scenefile/scenefile.h"
 
 #ifndef RL_CONTENT_DIR
@@ -87,6 +91,13 @@ void registerEverything() {
   registerCoreComponents(r);
   registerAppComponents(r);
   registerConsoleCommands(c);
+  registerSceneFileCommands(c);
+  registerInputCommands(c);
+  registerAudioComponents(r);
+  registerAudioCommands(c);
+  registerDeviceCommands(c);
+  registerUiComponents(r);
+  registerUiCommands(c);
   // ---- other modules' registerXxxComponents(r) / registerXxxCommands(c) go here.
 }
 
@@ -105,6 +116,13 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   installLogCapture(w);
 
   installPrefs(w, Prefs::open(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath, w.log()));
+  // Input first: the interface reads its snapshot.
+  installInput(w);
+  installUi(w);
+  installAudio(w, nullptr);
+  DeviceOptions device;
+  device.headless = o.headless;
+  installDevice(w, device);
   // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
 
   const std::string dir = contentDirFor(o);

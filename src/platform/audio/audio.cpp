@@ -1,0 +1,282 @@
+#include "platform/audio/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "platform/core/object.h"
+#include "platform/core/view.h"
+
+namespace rl {
+
+namespace {
+constexpr size_t kPlayedKept = 4096;
+constexpr float kMinPitch = 0.01f;
+}  // namespace
+
+// ---------------------------------------------------------------- the null back end
+
+VoiceId NullAudioBackend::play(const VoiceRequest& r) {
+  const VoiceId id = next_++;
+  const double length = r.clip ? r.clip->duration() : 0;
+  voices_.push_back({id, length, 0, r.volume, r.pitch, r.loop, r.position});
+  plays_.push_back({r.clip ? r.clip->name : std::string(), r.volume, r.pitch, r.loop, r.spatial, r.position,
+                    r.time, r.source, r.sourcePath, id});
+  return id;
+}
+
+void NullAudioBackend::stop(VoiceId v) {
+  std::erase_if(voices_, [v](const Voice& x) { return x.id == v; });
+}
+
+const NullAudioBackend::Voice* NullAudioBackend::find(VoiceId v) const {
+  for (const Voice& x : voices_)
+    if (x.id == v) return &x;
+  return nullptr;
+}
+
+bool NullAudioBackend::playing(VoiceId v) const {
+  return v != 0 && find(v) != nullptr;
+}
+
+void NullAudioBackend::updateVoice(VoiceId v, float volume, float pitch, Vec3 position) {
+  for (Voice& x : voices_)
+    if (x.id == v) {
+      x.volume = volume;
+      x.pitch = pitch;
+      x.position = position;
+    }
+}
+
+void NullAudioBackend::setListener(Vec3 position, Quat rotation) {
+  listenerPos_ = position;
+  listenerRot_ = rotation;
+}
+
+void NullAudioBackend::update(double realDt) {
+  for (Voice& x : voices_) x.played += realDt * x.pitch;
+  std::erase_if(voices_, [](const Voice& x) { return !x.loop && x.played >= x.length; });
+}
+
+size_t NullAudioBackend::voicesPlaying() const {
+  return voices_.size();
+}
+
+float NullAudioBackend::voicePitch(VoiceId v) const {
+  const Voice* x = find(v);
+  return x ? x->pitch : 0;
+}
+
+Vec3 NullAudioBackend::voicePosition(VoiceId v) const {
+  const Voice* x = find(v);
+  return x ? x->position : Vec3(0);
+}
+
+// ---------------------------------------------------------------- sources
+
+void AudioSource::play() {
+  AudioModule* m = live() ? world().module<AudioModule>() : nullptr;
+  if (!m) return;
+  if (main_) m->backend().stop(main_);
+  main_ = clip.empty() ? 0 : m->startVoice(*this, clip, 1, loop);
+}
+
+void AudioSource::playOneShot(const SoundRef& c, float volumeScale) {
+  AudioModule* m = live() ? world().module<AudioModule>() : nullptr;
+  if (!m || c.empty()) return;
+  if (VoiceId v = m->startVoice(*this, c, volumeScale, false)) oneShots_.push_back({v, volumeScale});
+}
+
+void AudioSource::stop() {
+  AudioModule* m = world().module<AudioModule>();
+  if (m) {
+    if (main_) m->backend().stop(main_);
+    for (const Shot& s : oneShots_) m->backend().stop(s.voice);
+  }
+  main_ = 0;
+  oneShots_.clear();
+}
+
+bool AudioSource::isPlaying() const {
+  AudioModule* m = world().module<AudioModule>();
+  if (!m) return false;
+  if (main_ && m->backend().playing(main_)) return true;
+  for (const Shot& s : oneShots_)
+    if (m->backend().playing(s.voice)) return true;
+  return false;
+}
+
+void AudioSource::onLive() {
+  AudioModule* m = world().module<AudioModule>();
+  if (!m) return;
+  m->addSource(*this);
+  if (playOnStart) play();
+}
+
+void AudioSource::onNotLive() {
+  stop();
+  if (AudioModule* m = world().module<AudioModule>()) m->removeSource(*this);
+}
+
+// ---------------------------------------------------------------- the module
+
+AudioModule::AudioModule(World& w, std::unique_ptr<AudioBackend> backend)
+    : world_(w), library_(w.contentDir()), backend_(std::move(backend)) {
+  if (!backend_) backend_ = std::make_unique<NullAudioBackend>();
+  backend_->setMasterVolume(master_);
+}
+
+void AudioModule::addSource(AudioSource& s) {
+  if (std::find(sources_.begin(), sources_.end(), &s) != sources_.end()) return;
+  auto at = std::upper_bound(
+      sources_.begin(), sources_.end(), &s,
+      [](const AudioSource* a, const AudioSource* b) { return a->creationOrder() < b->creationOrder(); });
+  sources_.insert(at, &s);
+}
+
+void AudioModule::removeSource(AudioSource& s) {
+  std::erase(sources_, &s);
+}
+
+std::vector<AudioSource*> AudioModule::allActiveSources() const {
+  return sources_;
+}
+
+void AudioModule::setMasterVolume(float v) {
+  master_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+  backend_->setMasterVolume(master_);
+}
+
+float AudioModule::effectivePitch(const AudioSource& s) const {
+  return std::isfinite(s.pitch) ? std::max(kMinPitch, s.pitch) : 1.0f;
+}
+
+VoiceId AudioModule::startVoice(AudioSource& s, const SoundRef& clip, float volumeScale, bool loop) {
+  library_.setContentDir(world_.contentDir());
+  std::string err;
+  ClipHandle h = library_.get(clip.name, &err);
+  if (!h) {
+    if (std::find(warned_.begin(), warned_.end(), clip.name) == warned_.end()) {
+      warned_.push_back(clip.name);
+      world_.log().warning("cannot play " + err);
+    }
+    return 0;
+  }
+  VoiceRequest r;
+  r.clip = h;
+  r.volume = std::clamp(s.volume * volumeScale, 0.0f, 1.0f);
+  if (!std::isfinite(r.volume)) r.volume = 0;
+  r.pitch = effectivePitch(s);
+  r.loop = loop;
+  r.spatial = s.spatial;
+  r.position = s.object().position();
+  r.time = world_.time();
+  r.source = Ref<SceneObject>(&s.object());
+  r.sourcePath = s.object().path();
+  const VoiceId v = backend_->play(r);
+  if (v) {
+    played_.push_back({h->name, r.volume, r.pitch, r.position, r.spatial, r.time, r.sourcePath});
+    if (played_.size() > kPlayedKept) played_.erase(played_.begin(), played_.end() - kPlayedKept);
+  }
+  return v;
+}
+
+SceneObject* AudioModule::playAt(const SoundRef& clip, Vec3 point, float volume, double removeAfter) {
+  if (clip.empty()) return nullptr;
+  library_.setContentDir(world_.contentDir());
+  std::string err;
+  if (!library_.get(clip.name, &err)) {
+    if (std::find(warned_.begin(), warned_.end(), clip.name) == warned_.end()) {
+      warned_.push_back(clip.name);
+      world_.log().warning("cannot play " + err);
+    }
+    return nullptr;
+  }
+  SceneObject& o = world_.createObject("Sound " + clip.name);
+  o.setPosition(point);
+  auto& src = o.addComponent<AudioSource>();
+  src.clip = clip;
+  src.volume = volume;
+  src.spatial = true;
+  src.play();
+  world_.remove(&o, removeAfter);
+  return &o;
+}
+
+std::vector<PlayedSound> AudioModule::takePlayed() {
+  return std::exchange(played_, {});
+}
+
+void AudioModule::frameStart(World& w) {
+  backend_->update(w.unscaledDeltaTime());
+}
+
+void AudioModule::frameEnd(World& w) {
+  // Voices follow their sources: position, level and rate.
+  for (AudioSource* s : sources_) {
+    const Vec3 pos = s->object().position();
+    const float pitch = effectivePitch(*s);
+    if (s->main_) {
+      if (!backend_->playing(s->main_))
+        s->main_ = 0;
+      else
+        backend_->updateVoice(s->main_, std::clamp(s->volume, 0.0f, 1.0f), pitch, pos);
+    }
+    std::erase_if(s->oneShots_, [&](const AudioSource::Shot& sh) { return !backend_->playing(sh.voice); });
+    for (const AudioSource::Shot& sh : s->oneShots_)
+      backend_->updateVoice(sh.voice, std::clamp(s->volume * sh.volumeScale, 0.0f, 1.0f), pitch, pos);
+  }
+  // The listener is the main camera: enabled, not an overlay, lowest depth (first made on a tie).
+  const Camera* main = nullptr;
+  for (const Camera* c : w.findComponents<Camera>())
+    if (c->enabled() && !c->overlay && (!main || c->depth < main->depth)) main = c;
+  if (main) backend_->setListener(main->object().position(), main->object().rotation());
+}
+
+void AudioModule::quit(World&) {
+  for (AudioSource* s : sources_) s->stop();
+}
+
+AudioModule& installAudio(World& w, std::unique_ptr<AudioBackend> backend) {
+  if (auto* m = w.module<AudioModule>()) return *m;
+  return w.addModule(std::make_unique<AudioModule>(w, std::move(backend)));
+}
+
+// ---------------------------------------------------------------- registration
+
+void registerAudioComponents(Registry& r) {
+  r.add<AudioSource>("AudioSource")
+      .doc(
+          "Plays sound clips from its object: one main clip (play, loop) and any number of overlapping "
+          "one-shots; silent while not live.")
+      .setting("clip", &AudioSource::clip, "the sound played by Play and PlayOneShot")
+      .setting("volume", &AudioSource::volume, "level 0..1")
+      .setting("pitch", &AudioSource::pitch, "playback rate (1 normal, 0.5 an octave lower)")
+      .setting("loop", &AudioSource::loop, "Play repeats the clip until stopped")
+      .setting("playOnStart", &AudioSource::playOnStart, "play the clip whenever the source becomes live")
+      .setting("spatial", &AudioSource::spatial, "heard from the object's position rather than everywhere")
+      .op("Play", &AudioSource::play)
+      .op("Stop", &AudioSource::stop)
+      .op("PlayOneShot", &AudioSource::playClipOnce);
+}
+
+void registerAudioCommands(Commands& c) {
+  c.add({"played", "played",
+         "prints the sounds started since the previous call, one per line as <clip> pitch=<p> volume=<v>, or "
+         "none",
+         "played", [](CommandContext& ctx) {
+           if (!ctx.args.empty()) return CommandResult::malformed("usage: played");
+           AudioModule* m = ctx.world.module<AudioModule>();
+           if (!m) return CommandResult::failed("no audio module");
+           auto list = m->takePlayed();
+           if (list.empty()) ctx.out << "none\n";
+           for (const PlayedSound& p : list) {
+             std::ostringstream line;
+             line << p.clip << " pitch=" << p.pitch << " volume=" << p.volume;
+             ctx.out << line.str() << "\n";
+           }
+           return CommandResult::ok();
+         }});
+}
+
+}  // namespace rl

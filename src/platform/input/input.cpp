@@ -1,0 +1,379 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace rl {
+
+namespace {
+
+constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyNames = {
+    "Escape",    "Enter",     "Tab",        "Backspace",   "Space",
+    "Backquote", "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "LeftAlt",   "RightAlt",  "Up",         "Down",        "Left",
+    "Right",     "A",         "B",          "C",           "D",
+    "E",         "F",         "G",          "H",           "I",
+    "J",         "K",         "L",          "M",           "N",
+    "O",         "P",         "Q",          "R",           "S",
+    "T",         "U",         "V",          "W",           "X",
+    "Y",         "Z",         "Digit0",     "Digit1",      "Digit2",
+    "Digit3",    "Digit4",    "Digit5",     "Digit6",      "Digit7",
+    "Digit8",    "Digit9",    "F1",         "F2",          "F3",
+    "F4",        "F5",        "F6",         "F7",          "F8",
+    "F9",        "F10",       "F11",        "F12",         "Minus",
+    "Equals",    "Delete",    "Home",       "End",         "PageUp",
+    "PageDown"};
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+struct Alias {
+  std::string_view name;
+  Key key;
+};
+constexpr Alias kAliases[] = {
+    {"Esc", Key::Escape},       {"Back", Key::Escape},      {"Return", Key::Enter},
+    {"Shift", Key::LeftShift},  {"Ctrl", Key::LeftControl}, {"Control", Key::LeftControl},
+    {"Alt", Key::LeftAlt},      {"`", Key::Backquote},      {"Grave", Key::Backquote},
+    {"UpArrow", Key::Up},       {"DownArrow", Key::Down},   {"LeftArrow", Key::Left},
+    {"RightArrow", Key::Right},
+};
+
+bool parseFloat(const std::string& s, float* out) {
+  if (s.empty()) return false;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (*b == '+') ++b;
+  auto [p, ec] = std::from_chars(b, e, *out);
+  return ec == std::errc() && p == e && std::isfinite(*out);
+}
+
+bool parseInt(const std::string& s, int* out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+  return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::optional<Key> keyFromName(std::string_view name) {
+  for (size_t i = 0; i < kKeyNames.size(); ++i)
+    if (equalsNoCase(name, kKeyNames[i])) return static_cast<Key>(i);
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+    return static_cast<Key>(static_cast<int>(Key::Digit0) + (name[0] - '0'));
+  for (const Alias& a : kAliases)
+    if (equalsNoCase(name, a.name)) return a.key;
+  return std::nullopt;
+}
+
+std::string_view keyName(Key k) {
+  const auto i = static_cast<size_t>(k);
+  return i < kKeyNames.size() ? kKeyNames[i] : std::string_view();
+}
+
+std::string_view touchPhaseName(TouchPhase p) {
+  switch (p) {
+    case TouchPhase::Began:
+      return "began";
+    case TouchPhase::Moved:
+      return "moved";
+    case TouchPhase::Stationary:
+      return "stationary";
+    case TouchPhase::Ended:
+      return "ended";
+    case TouchPhase::Cancelled:
+      return "cancelled";
+  }
+  return "";
+}
+
+std::optional<TouchPhase> touchPhaseFromName(std::string_view name) {
+  for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended,
+                       TouchPhase::Cancelled})
+    if (equalsNoCase(name, touchPhaseName(p))) return p;
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- switches
+
+void InputModule::Switch::set(bool on) {
+  if (on == asserted) return;
+  asserted = on;
+  if (on) {
+    rose = true;
+  } else if (rose) {
+    // Down and up again before any frame saw it: still one press.
+    rose = false;
+    ++taps;
+  }
+}
+
+void InputModule::Switch::snapshot() {
+  down = up = false;
+  const bool want = asserted || holdFrames > 0;
+  if (holdFrames > 0) --holdFrames;
+  if (held) {
+    if (!want) {
+      held = false;
+      up = true;
+    } else {
+      taps = 0;  // pressing a key that is held down changes nothing
+    }
+  } else if (taps > 0 || want) {
+    if (taps > 0) --taps;
+    held = down = true;
+  }
+  rose = false;
+}
+
+// ---------------------------------------------------------------- reading
+
+bool InputModule::keyDown(Key k) const {
+  return k < Key::Count && keys_[static_cast<int>(k)].down;
+}
+bool InputModule::keyHeld(Key k) const {
+  return k < Key::Count && keys_[static_cast<int>(k)].held;
+}
+bool InputModule::keyUp(Key k) const {
+  return k < Key::Count && keys_[static_cast<int>(k)].up;
+}
+bool InputModule::anyKeyDown() const {
+  for (const Switch& s : keys_)
+    if (s.down) return true;
+  return false;
+}
+
+const Touch* InputModule::touch(int id) const {
+  for (const Touch& t : touches_)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- feeding
+
+void InputModule::pressKey(Key k) {
+  if (k < Key::Count) keys_[static_cast<int>(k)].press();
+}
+
+void InputModule::setKeyHeld(Key k, bool held) {
+  if (k < Key::Count) keys_[static_cast<int>(k)].set(held);
+}
+
+void InputModule::holdKey(Key k, int frames) {
+  if (k < Key::Count && frames > 0) keys_[static_cast<int>(k)].holdFrames = frames;
+}
+
+void InputModule::pointerMove(float x, float y) {
+  pendingPointer_ = {x, y};
+}
+
+void InputModule::pointerButton(bool down) {
+  button_.set(down);
+}
+
+void InputModule::wheel(float steps) {
+  pendingWheel_ += steps;
+}
+
+void InputModule::mouseDelta(float dx, float dy) {
+  pendingMouse_ += Vec2(dx, dy);
+}
+
+void InputModule::touch(int id, float x, float y, TouchPhase phase) {
+  if (phase == TouchPhase::Stationary) return;  // nothing happened
+  fingerEvents_.push_back({id, {x, y}, phase});
+  if (id != 0) return;
+  pointerMove(x, y);
+  if (phase == TouchPhase::Began) pointerButton(true);
+  if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) pointerButton(false);
+}
+
+void InputModule::releaseAll() {
+  for (Switch& s : keys_) {
+    s.set(false);
+    s.holdFrames = 0;
+  }
+  button_.set(false);
+  button_.holdFrames = 0;
+  for (const Touch& t : touches_)
+    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled)
+      fingerEvents_.push_back({t.id, t.position, TouchPhase::Cancelled});
+}
+
+// ---------------------------------------------------------------- the snapshot
+
+void InputModule::frameStart(World&) {
+  for (Switch& s : keys_) s.snapshot();
+  button_.snapshot();
+
+  pointerDelta_ = pendingPointer_ - pointer_;
+  pointer_ = pendingPointer_;
+  wheel_ = pendingWheel_;
+  pendingWheel_ = 0;
+  mouseDelta_ = pendingMouse_;
+  pendingMouse_ = Vec2(0);
+
+  // Fingers: last frame's ended ones go, the rest stand still unless an event moves them.
+  std::erase_if(touches_, [](const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
+  });
+  for (Touch& t : touches_) {
+    t.phase = TouchPhase::Stationary;
+    t.delta = Vec2(0);
+  }
+  auto find = [&](int id) -> Touch* {
+    for (Touch& t : touches_)
+      if (t.id == id) return &t;
+    return nullptr;
+  };
+  std::vector<FingerEvent> later;
+  std::vector<int> deferred;  // ids whose remaining events wait for the next frame
+  for (const FingerEvent& e : fingerEvents_) {
+    if (std::find(deferred.begin(), deferred.end(), e.id) != deferred.end()) {
+      later.push_back(e);
+      continue;
+    }
+    Touch* t = find(e.id);
+    const bool ending = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled;
+    if (!t) {
+      if (ending) continue;  // the end of a finger we never saw
+      // A move without a begin (a lost event) starts the finger.
+      touches_.push_back({e.id, e.pos, Vec2(0), TouchPhase::Began});
+      continue;
+    }
+    const bool endedNow = t->phase == TouchPhase::Ended || t->phase == TouchPhase::Cancelled;
+    // A finger that begins and ends between two frames is seen down in one frame and up in the next.
+    if ((ending && t->phase == TouchPhase::Began) || endedNow) {
+      deferred.push_back(e.id);
+      later.push_back(e);
+      continue;
+    }
+    t->delta += e.pos - t->position;
+    t->position = e.pos;
+    if (ending)
+      t->phase = e.phase;
+    else if (t->phase != TouchPhase::Began)
+      t->phase = TouchPhase::Moved;
+  }
+  fingerEvents_ = std::move(later);
+}
+
+InputModule& installInput(World& w) {
+  if (auto* m = w.module<InputModule>()) return *m;
+  return w.addModule(std::make_unique<InputModule>());
+}
+
+// ---------------------------------------------------------------- console
+
+namespace {
+
+InputModule* inputOf(CommandContext& c) {
+  return c.world.module<InputModule>();
+}
+
+CommandResult noModule() {
+  return CommandResult::failed("no input module");
+}
+
+}  // namespace
+
+void registerInputCommands(Commands& cmds) {
+  cmds.add({"key", "key <name>",
+            "presses a key: it is down in the next frame and up in the frame after (names: Escape, F, "
+            "LeftShift, Digit1, F11 ...)",
+            "key Escape", [](CommandContext& c) {
+              if (c.args.size() != 1) return CommandResult::malformed("usage: key <name>");
+              auto k = keyFromName(c.args[0]);
+              if (!k) return CommandResult::malformed("unknown key \"" + c.args[0] + "\"");
+              InputModule* in = inputOf(c);
+              if (!in) return noModule();
+              in->pressKey(*k);
+              return CommandResult::ok();
+            }});
+  cmds.add({"hold", "hold <name> <frames>", "holds a key down for that many frames from the next one",
+            "hold LeftShift 30", [](CommandContext& c) {
+              if (c.args.size() != 2) return CommandResult::malformed("usage: hold <name> <frames>");
+              auto k = keyFromName(c.args[0]);
+              if (!k) return CommandResult::malformed("unknown key \"" + c.args[0] + "\"");
+              int frames = 0;
+              if (!parseInt(c.args[1], &frames) || frames < 1)
+                return CommandResult::malformed("frames must be a whole number of at least 1");
+              InputModule* in = inputOf(c);
+              if (!in) return noModule();
+              in->holdKey(*k, frames);
+              return CommandResult::ok();
+            }});
+  cmds.add({"pointer", "pointer down|up [x y] | pointer move <x> <y>",
+            "moves the pointer (screen pixels, origin top left) and presses or releases its button; "
+            "takes effect in the next frame",
+            "pointer down 640 360", [](CommandContext& c) {
+              const auto& a = c.args;
+              if (a.empty())
+                return CommandResult::malformed("usage: pointer down|up [x y] | pointer move <x> <y>");
+              const std::string& what = a[0];
+              const bool move = what == "move";
+              if (!move && what != "down" && what != "up")
+                return CommandResult::malformed("pointer: expected down, up or move, got \"" + what + "\"");
+              if (move ? a.size() != 3 : (a.size() != 1 && a.size() != 3))
+                return CommandResult::malformed(move ? "usage: pointer move <x> <y>"
+                                                     : "usage: pointer " + what + " [x y]");
+              float x = 0, y = 0;
+              if (a.size() == 3 && (!parseFloat(a[1], &x) || !parseFloat(a[2], &y)))
+                return CommandResult::malformed("pointer: x and y must be numbers");
+              InputModule* in = inputOf(c);
+              if (!in) return noModule();
+              if (a.size() == 3) in->pointerMove(x, y);
+              if (!move) in->pointerButton(what == "down");
+              return CommandResult::ok();
+            }});
+  cmds.add({"wheel", "wheel <steps>",
+            "turns the mouse wheel for the next frame (positive: away from the player)", "wheel -1",
+            [](CommandContext& c) {
+              float d = 0;
+              if (c.args.size() != 1 || !parseFloat(c.args[0], &d))
+                return CommandResult::malformed("usage: wheel <steps>");
+              InputModule* in = inputOf(c);
+              if (!in) return noModule();
+              in->wheel(d);
+              return CommandResult::ok();
+            }});
+  cmds.add({"look", "look <dx> <dy>", "relative mouse motion in pixels for the next frame (aiming)",
+            "look 40 -10", [](CommandContext& c) {
+              float dx = 0, dy = 0;
+              if (c.args.size() != 2 || !parseFloat(c.args[0], &dx) || !parseFloat(c.args[1], &dy))
+                return CommandResult::malformed("usage: look <dx> <dy>");
+              InputModule* in = inputOf(c);
+              if (!in) return noModule();
+              in->mouseDelta(dx, dy);
+              return CommandResult::ok();
+            }});
+  cmds.add({"touch", "touch <id> began|moved|ended|cancelled <x> <y>",
+            "a finger event for the next frame; finger 0 also drives the pointer", "touch 0 began 100 600",
+            [](CommandContext& c) {
+              const auto& a = c.args;
+              int id = 0;
+              float x = 0, y = 0;
+              if (a.size() != 4) return CommandResult::malformed("usage: touch <id> <phase> <x> <y>");
+              auto phase = touchPhaseFromName(a[1]);
+              if (!parseInt(a[0], &id) || id < 0) return CommandResult::malformed("touch: bad finger id");
+              if (!phase || *phase == TouchPhase::Stationary)
+                return CommandResult::malformed("touch: phase must be began, moved, ended or cancelled");
+              if (!parseFloat(a[2], &x) || !parseFloat(a[3], &y))
+                return CommandResult::malformed("touch: x and y must be numbers");
+              InputModule* in = inputOf(c);
+              if (!in) return noModule();
+              in->touch(id, x, y, *phase);
+              return CommandResult::ok();
+            }});
+}
+
+}  // namespace rl
