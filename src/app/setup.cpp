@@ -8,6 +8,7 @@
 #include "app/probe.h"
 #include "platform/core/commands.h"
 #include "platform/core/registry.h"
+#include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
@@ -98,6 +99,8 @@ void registerEverything() {
   registerDeviceCommands(c);
   registerUiComponents(r);
   registerUiCommands(c);
+  registerAnimComponents(r);
+  registerAnimCommands(c);
   // ---- other modules' registerXxxComponents(r) / registerXxxCommands(c) go here.
 }
 
@@ -123,6 +126,7 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   DeviceOptions device;
   device.headless = o.headless;
   installDevice(w, device);
+  installAnim(w);
   // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
 
   const std::string dir = contentDirFor(o);
