@@ -4,15 +4,6 @@
 #include "app/console.h"
 #include "app/setup.h"
 
-namespace {
-
-int windowUnavailable() {
-  std::cerr << "ridgeline: the window is not available in this build; run with --headless --script FILE\n";
-  return 2;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   int status = 0;
   const auto opts = rl::parseOptions(argc, argv, std::cout, std::cerr, &status);
@@ -23,5 +14,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opts->headless) return rl::runHeadless(*opts, std::cout, std::cerr);
-  return windowUnavailable();  // the windowed game
+  return rl::runWindowedGame(*opts, std::cerr);
 }

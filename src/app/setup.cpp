@@ -9,10 +9,13 @@
 #include "platform/core/commands.h"
 #include "platform/core/registry.h"
 #include "platform/anim/anim.h"
+#include "platform/anim/bool_switch.h"
 #include "platform/audio/audio.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/openal_backend.h"
+#include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
 #include "platform/scenefile/scenefile.h"
 
@@ -55,6 +58,18 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
             return v > 0 && v <= 1 ? std::string() : "must be more than 0 and at most 1, not " + s;
           },
           ""));
+  app.add_option("--width", o.width, "Window width (default: the settings file, else 1280)")
+      ->type_name("PIXELS")
+      ->check(CLI::Range(320, 16384));
+  app.add_option("--height", o.height, "Window height (default: the settings file, else 720)")
+      ->type_name("PIXELS")
+      ->check(CLI::Range(200, 16384));
+  app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 or Alt+Enter toggles it)");
+  app.add_option("--screenshot", o.screenshot, "Write a PNG of the window after --frames frames, then quit")
+      ->type_name("FILE");
+  app.add_option("--frames", o.frames, "Frames to run before the screenshot (or before quitting)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1000000));
   // Writes docs/console.md from the command table.
   app.add_flag("--list-commands-markdown", o.listCommandsMarkdown)->group("");
 
@@ -101,6 +116,8 @@ void registerEverything() {
   registerUiCommands(c);
   registerAnimComponents(r);
   registerAnimCommands(c);
+  registerBoolSwitch(r);
+  registerSceneryComponents(r);
   // ---- other modules' registerXxxComponents(r) / registerXxxCommands(c) go here.
 }
 
@@ -122,7 +139,8 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   // Input first: the interface reads its snapshot.
   installInput(w);
   installUi(w);
-  installAudio(w, nullptr);
+  // Headless worlds record sounds; a window plays them (or runs silent when there is no device).
+  installAudio(w, o.headless ? nullptr : makeOpenAlBackend(w.log()));
   DeviceOptions device;
   device.headless = o.headless;
   installDevice(w, device);

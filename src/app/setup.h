@@ -20,6 +20,11 @@ struct AppOptions {
   std::string logFile;     // empty: no log file
   double frameTime = 1.0 / 60;
   bool listCommandsMarkdown = false;  // print docs/console.md and exit
+  // The window (not headless). Zero or empty: the settings file decides.
+  int width = 0, height = 0;
+  bool fullscreen = false;
+  std::string screenshot;  // write a PNG after `frames` frames, then quit
+  int frames = 0;
 };
 
 // Parses the command line. Returns the options, or nullopt with *exitStatus set: 0 after --help or
@@ -43,5 +48,9 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o);
 // The headless runner: sets up a world and runs the options' script through the console.
 // Returns the process exit status (0, 1 for a failed expect, 2 for bad input).
 int runHeadless(const AppOptions& o, std::ostream& out, std::ostream& err);
+
+// The windowed game: the settings file, the options over it, the window; a --script runs once the
+// window is up, its frames shown as they pass. Returns the process exit status.
+int runWindowedGame(const AppOptions& o, std::ostream& err);
 
 }  // namespace rl

@@ -1,0 +1,96 @@
+#include "platform/render/sdl_keys.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace rl {
+
+std::optional<Key> keyFromScancode(int sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + sc - SDL_SCANCODE_A);
+  // SDL runs 1..9 then 0.
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Digit1) + sc - SDL_SCANCODE_1);
+  if (sc == SDL_SCANCODE_0) return Key::Digit0;
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + sc - SDL_SCANCODE_F1);
+  switch (sc) {
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK:
+      return Key::Escape;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Enter;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_GRAVE:
+      return Key::Backquote;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftControl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightControl;
+    case SDL_SCANCODE_LALT:
+      return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RightAlt;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_MINUS:
+      return Key::Minus;
+    case SDL_SCANCODE_EQUALS:
+      return Key::Equals;
+    case SDL_SCANCODE_DELETE:
+      return Key::Delete;
+    case SDL_SCANCODE_HOME:
+      return Key::Home;
+    case SDL_SCANCODE_END:
+      return Key::End;
+    case SDL_SCANCODE_PAGEUP:
+      return Key::PageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return Key::PageDown;
+    default:
+      return std::nullopt;
+  }
+}
+
+int FingerIds::find(long long finger) const {
+  for (const Slot& s : slots_)
+    if (s.finger == finger) return s.id;
+  return -1;
+}
+
+int FingerIds::begin(long long finger) {
+  if (int id = find(finger); id >= 0) return id;
+  int id = 0;
+  while (std::any_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.id == id; })) ++id;
+  slots_.push_back({finger, id});
+  return id;
+}
+
+int FingerIds::end(long long finger) {
+  for (auto it = slots_.begin(); it != slots_.end(); ++it)
+    if (it->finger == finger) {
+      const int id = it->id;
+      slots_.erase(it);
+      return id;
+    }
+  return -1;
+}
+
+}  // namespace rl

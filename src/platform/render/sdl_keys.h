@@ -1,0 +1,31 @@
+#pragma once
+// SDL scancodes to the game's keys (by position, so the layout of the keyboard does not move them).
+#include <optional>
+#include <vector>
+
+#include "platform/input/input.h"
+
+namespace rl {
+
+std::optional<Key> keyFromScancode(int sdlScancode);
+
+// Numbers fingers from 0 in order of contact, reusing the lowest free number once a finger lifts.
+class FingerIds {
+ public:
+  // The number of a finger that touched (or is touching); a new one gets the lowest free number.
+  int begin(long long finger);
+  // The number of a finger already down, or -1.
+  int find(long long finger) const;
+  // Forgets the finger; returns its number, or -1.
+  int end(long long finger);
+  void clear() { slots_.clear(); }
+
+ private:
+  struct Slot {
+    long long finger;
+    int id;
+  };
+  std::vector<Slot> slots_;
+};
+
+}  // namespace rl

@@ -1,0 +1,394 @@
+#include "platform/render/session.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/render/openal_backend.h"
+#include "platform/ui/ui.h"
+
+namespace rl {
+namespace {
+
+constexpr double kMaxFrameTime = 0.1;
+constexpr float kUiAtlasSize = 40;       // interface text is drawn from an atlas at this size
+constexpr float kConsoleAtlasSize = 32;  // and the console from one at this size
+constexpr float kConsoleTextSize = 18;   // console text in pixels at the reference 1280x720
+
+WindowSession* gActive = nullptr;
+
+ImFont* loadFont(const char* const* paths, float size) {
+  ImGuiIO& io = ImGui::GetIO();
+  for (const char* const* p = paths; *p; ++p) {
+    std::error_code ec;
+    if (std::filesystem::exists(*p, ec)) {
+      ImFontConfig cfg;
+      cfg.OversampleH = 2;
+      if (ImFont* f = io.Fonts->AddFontFromFileTTF(*p, size, &cfg)) return f;
+    }
+  }
+  // The built-in pixel font, rasterised at the size we draw.
+  ImFontConfig cfg;
+  cfg.SizePixels = size;
+  return io.Fonts->AddFontDefault(&cfg);
+}
+
+}  // namespace
+
+double secondsSinceProcessStart() {
+  // /proc/self/stat field 22 is the start time in clock ticks after boot; /proc/uptime is now.
+  std::ifstream stat("/proc/self/stat"), up("/proc/uptime");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  double uptime = 0;
+  if (close == std::string::npos || !(up >> uptime)) return 0;
+  std::istringstream rest(text.substr(close + 2));
+  std::string field;
+  unsigned long long start = 0;
+  for (int i = 3; i <= 22 && rest >> field; ++i)
+    if (i == 22) start = std::stoull(field);
+  const long hz = sysconf(_SC_CLK_TCK);
+  return hz > 0 ? std::max(0.0, uptime - static_cast<double>(start) / static_cast<double>(hz)) : 0;
+}
+
+WindowSession::WindowSession(World& world, WindowOptions opts, Submit submit, std::function<void()> hook)
+    : world_(world),
+      opts_(std::move(opts)),
+      hook_(std::move(hook)),
+      console_(std::move(submit)),
+      renderer_(std::make_unique<GlRenderer>()) {}
+
+WindowSession::~WindowSession() {
+  if (gActive == this) gActive = nullptr;
+  if (relative_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (imgui_) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+  }
+  // The renderer's GL objects go while the context is still current.
+  renderer_.reset();
+  if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool WindowSession::open() {
+  Log& log = world_.log();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log.error(std::string("window: cannot start video: ") + SDL_GetError());
+    status_ = 1;
+    return false;
+  }
+  sdlVideo_ = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int w = std::max(opts_.width, 1), h = std::max(opts_.height, 1);
+  window_ =
+      SDL_CreateWindow(opts_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    log.error(std::string("window: cannot make the window: ") + SDL_GetError());
+    status_ = 1;
+    return false;
+  }
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    log.error(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
+    status_ = 1;
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(gl_));
+  SDL_GL_SetSwapInterval(opts_.vsync ? 1 : 0);
+
+  std::string err;
+  if (!renderer_->init(&err)) {
+    log.error("window: " + err);
+    status_ = 1;
+    return false;
+  }
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing written beside the game
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsDark();
+  static const char* const sans[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr};
+  static const char* const mono[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", nullptr};
+  uiFont_ = loadFont(sans, kUiAtlasSize);
+  consoleFont_ = loadFont(mono, kConsoleAtlasSize);
+  consoleFontSize_ = kConsoleAtlasSize;
+  ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  imgui_ = true;
+
+  if (auto* audio = world_.module<AudioModule>()) audio->setMasterVolume(opts_.masterVolume);
+
+  updateSize();
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (opts_.stats) {
+    opts_.stats->glRenderer = renderer ? renderer : "";
+    opts_.stats->sound = false;
+    if (auto* audio = world_.module<AudioModule>())
+      opts_.stats->sound = dynamic_cast<OpenAlBackend*>(&audio->backend()) != nullptr;
+  }
+  log.info("window: " + std::to_string(drawW_) + "x" + std::to_string(drawH_) + " pixels, OpenGL " +
+           reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " + (renderer ? renderer : "?"));
+  last_ = std::chrono::steady_clock::now();
+  return true;
+}
+
+void WindowSession::updateSize() {
+  SDL_GetWindowSize(window_, &winW_, &winH_);
+  SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  // The interface lays out in drawable pixels, so text stays sharp on high-density screens.
+  if (auto* ui = world_.module<UiModule>()) {
+    ui->setScreenSize(drawW_, drawH_);
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+      ui->setDpi(ddpi * (winW_ > 0 ? static_cast<float>(drawW_) / winW_ : 1.0f));
+  }
+}
+
+void WindowSession::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  updateSize();
+}
+
+void WindowSession::handle(const SDL_Event& e) {
+  InputModule* in = world_.module<InputModule>();
+  const float toPixels = winW_ > 0 ? static_cast<float>(drawW_) / winW_ : 1.0f;
+  const ImGuiIO& io = ImGui::GetIO();
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      return;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+        updateSize();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && in) in->releaseAll();
+      return;
+    case SDL_KEYDOWN: {
+      const SDL_Scancode sc = e.key.keysym.scancode;
+      const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (sc == SDL_SCANCODE_GRAVE) {
+        if (!e.key.repeat) console_.toggle();
+        return;
+      }
+      if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
+        if (!e.key.repeat) toggleFullscreen();
+        return;
+      }
+      if (console_.open() || e.key.repeat || !in) return;
+      if (auto k = keyFromScancode(sc)) in->setKeyHeld(*k, true);
+      return;
+    }
+    case SDL_KEYUP:
+      // Releases always reach the game, so a key held while the console opens does not stick.
+      if (in)
+        if (auto k = keyFromScancode(e.key.keysym.scancode)) in->setKeyHeld(*k, false);
+      return;
+    case SDL_MOUSEMOTION:
+      if (!in || e.motion.which == SDL_TOUCH_MOUSEID) return;
+      in->pointerMove(static_cast<float>(e.motion.x) * toPixels, static_cast<float>(e.motion.y) * toPixels);
+      in->mouseDelta(static_cast<float>(e.motion.xrel) * opts_.mouseSensitivity,
+                     static_cast<float>(e.motion.yrel) * opts_.mouseSensitivity);
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (!in || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+      if (e.type == SDL_MOUSEBUTTONDOWN && console_.open() && io.WantCaptureMouse) return;
+      in->pointerMove(static_cast<float>(e.button.x) * toPixels, static_cast<float>(e.button.y) * toPixels);
+      in->pointerButton(e.type == SDL_MOUSEBUTTONDOWN);
+      return;
+    case SDL_MOUSEWHEEL: {
+      if (!in || (console_.open() && io.WantCaptureMouse)) return;
+      const float steps = static_cast<float>(e.wheel.y);
+      in->wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps);
+      return;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (!in) return;
+      const float x = e.tfinger.x * static_cast<float>(drawW_), y = e.tfinger.y * static_cast<float>(drawH_);
+      const long long f = static_cast<long long>(e.tfinger.fingerId);
+      if (e.type == SDL_FINGERDOWN) in->touch(fingers_.begin(f), x, y, TouchPhase::Began);
+      if (e.type == SDL_FINGERMOTION)
+        if (int id = fingers_.find(f); id >= 0) in->touch(id, x, y, TouchPhase::Moved);
+      if (e.type == SDL_FINGERUP)
+        if (int id = fingers_.end(f); id >= 0) in->touch(id, x, y, TouchPhase::Ended);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void WindowSession::pollEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    // The backquote that opens the console is not typed into it.
+    const bool backquoteText = e.type == SDL_TEXTINPUT && std::string(e.text.text) == "`";
+    const bool consoleKey =
+        (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.scancode == SDL_SCANCODE_GRAVE;
+    if (!backquoteText && !consoleKey) ImGui_ImplSDL2_ProcessEvent(&e);
+    handle(e);
+  }
+}
+
+void WindowSession::drawFrame() {
+  const float aspect = drawH_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(drawH_) : 1.0f;
+  unknownShapes_.clear();
+  const FramePlan plan = planFrame(world_, aspect, meshes_, &unknownShapes_);
+  for (const std::string& p : unknownShapes_)
+    if (warnedShapes_.insert(p).second)
+      world_.log().warning("render: unknown shape primitive \"" + p + "\"; not drawn");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  renderer_->draw(plan, meshes_, drawW_, drawH_);
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  const float fromPixels = drawW_ > 0 ? static_cast<float>(winW_) / drawW_ : 1.0f;
+  UiModule* ui = world_.module<UiModule>();
+  if (ui) drawInterface(ui->drawList(), ImGui::GetBackgroundDrawList(), uiFont_, fromPixels);
+  const float canvas = std::min(drawW_ / 1280.0f, drawH_ / 720.0f);
+  const float textPixels = std::max(13.0f, kConsoleTextSize * canvas);
+  console_.draw(textPixels * fromPixels / consoleFontSize_, consoleFont_);
+  ImGui::Render();
+  glViewport(0, 0, drawW_, drawH_);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool WindowSession::writeScreenshot() {
+  std::vector<unsigned char> pixels(static_cast<size_t>(drawW_) * drawH_ * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, drawW_, drawH_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  // GL's rows run bottom up, the file's top down.
+  const size_t row = static_cast<size_t>(drawW_) * 3;
+  std::vector<unsigned char> flipped(pixels.size());
+  for (int y = 0; y < drawH_; ++y)
+    std::copy_n(pixels.data() + static_cast<size_t>(drawH_ - 1 - y) * row, row,
+                flipped.data() + static_cast<size_t>(y) * row);
+  if (!stbi_write_png(opts_.screenshot.c_str(), drawW_, drawH_, 3, flipped.data(), static_cast<int>(row))) {
+    world_.log().error("window: cannot write the screenshot " + opts_.screenshot);
+    return false;
+  }
+  world_.log().info("window: screenshot " + opts_.screenshot + " (" + std::to_string(drawW_) + "x" +
+                    std::to_string(drawH_) + ")");
+  return true;
+}
+
+void WindowSession::present() {
+  SDL_GL_SwapWindow(window_);
+  const auto now = std::chrono::steady_clock::now();
+  if (framesDone_ == 0) {
+    firstPresented_ = now;
+    const double first = secondsSinceProcessStart();
+    if (opts_.stats) opts_.stats->firstFrameSeconds = first;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "window: first frame on screen %.3f s after start", first);
+    world_.log().info(buf);
+  }
+  ++framesDone_;
+  if (opts_.stats) {
+    opts_.stats->framesPresented = framesDone_;
+    opts_.stats->drawableWidth = drawW_;
+    opts_.stats->drawableHeight = drawH_;
+    if (framesDone_ > 1)
+      opts_.stats->meanFrameSeconds =
+          std::chrono::duration<double>(now - firstPresented_).count() / static_cast<double>(framesDone_ - 1);
+  }
+}
+
+bool WindowSession::over() const {
+  return quit_ || world_.hasQuit();
+}
+
+bool WindowSession::frame() {
+  if (quit_ || world_.hasQuit()) return false;
+  WindowSession* outer = gActive;
+  gActive = this;
+  pollEvents();
+  if (InputModule* in = world_.module<InputModule>()) {
+    const bool want = in->aimMode() && !console_.open();
+    if (want != relative_) {
+      SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+      relative_ = want;
+    }
+  }
+  const auto now = std::chrono::steady_clock::now();
+  double dt = std::chrono::duration<double>(now - last_).count();
+  last_ = now;
+  dt = std::clamp(dt, 0.0, kMaxFrameTime);
+  if (!quit_) {
+    world_.step(dt);
+    if (hook_) hook_();
+  }
+  drawFrame();
+  const bool shoot = !opts_.screenshot.empty() && framesDone_ + 1 >= std::max(1, opts_.frames);
+  if (shoot) {
+    if (!writeScreenshot()) status_ = 1;
+    quit_ = true;
+  }
+  present();
+  if (opts_.frames > 0 && framesDone_ >= opts_.frames) quit_ = true;
+  // Lines typed at the console run between frames: they may advance frames themselves.
+  if (!inFrame_) {
+    inFrame_ = true;
+    console_.runQueued();
+    inFrame_ = false;
+  }
+  gActive = outer;
+  return !quit_ && !world_.hasQuit();
+}
+
+int runWindowed(World& world, const WindowOptions& opts,
+                std::function<std::string(const std::string&)> consoleSubmit,
+                std::function<void()> perFrameHook) {
+  // A world without sound gets the sound device here (or runs silent when there is none).
+  if (!world.module<AudioModule>()) installAudio(world, makeOpenAlBackend(world.log()));
+  WindowSession s(world, opts, std::move(consoleSubmit), std::move(perFrameHook));
+  if (!s.open()) return s.status();
+  while (s.frame()) {
+  }
+  // Closing the window ends the game the way a quit does: quit hooks, then the prefs flush.
+  if (!world.hasQuit()) world.quit();
+  return s.status();
+}
+
+int advanceWindowFrames(int n) {
+  WindowSession* s = gActive;
+  if (!s) return 0;
+  int done = 0;
+  while (done < n && !s->over()) {
+    s->frame();
+    ++done;
+  }
+  return done;
+}
+
+}  // namespace rl

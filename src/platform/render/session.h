@@ -1,0 +1,85 @@
+#pragma once
+// One run of the windowed game, frame by frame: runWindowed drives it to the end, the benchmark and
+// advanceWindowFrames step it themselves.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "platform/render/gl_renderer.h"
+#include "platform/render/sdl_keys.h"
+#include "platform/render/ui_draw.h"
+#include "platform/render/window.h"
+
+struct SDL_Window;
+union SDL_Event;
+struct ImFont;
+
+namespace rl {
+
+class WindowSession {
+ public:
+  using Submit = std::function<std::string(const std::string&)>;
+  WindowSession(World& world, WindowOptions opts, Submit submit, std::function<void()> hook);
+  ~WindowSession();
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+
+  // Makes the window, the GL context, ImGui and the renderer. False (logged) when it can't.
+  bool open();
+  // One whole frame: events, step, drawing, present. False once the game should end.
+  bool frame();
+  // The status runWindowed returns.
+  int status() const { return status_; }
+  // The game asked to end, the window was closed or the frame count was reached.
+  bool over() const;
+
+  GlRenderer& renderer() { return *renderer_; }
+  MeshCache& meshes() { return meshes_; }
+  SDL_Window* window() const { return window_; }
+  int drawableWidth() const { return drawW_; }
+  int drawableHeight() const { return drawH_; }
+  World& world() { return world_; }
+  // Presents what was drawn (the benchmark's bare loop uses it).
+  void present();
+
+ private:
+  void pollEvents();
+  void handle(const SDL_Event& e);
+  void updateSize();
+  void toggleFullscreen();
+  void drawFrame();
+  bool writeScreenshot();
+  void finishStats();
+
+  World& world_;
+  WindowOptions opts_;
+  std::function<void()> hook_;
+  ConsoleOverlay console_;
+  SDL_Window* window_ = nullptr;
+  void* gl_ = nullptr;
+  bool imgui_ = false;
+  bool sdlVideo_ = false;
+  ImFont* uiFont_ = nullptr;
+  ImFont* consoleFont_ = nullptr;
+  float consoleFontSize_ = 13;
+  std::unique_ptr<GlRenderer> renderer_;
+  MeshCache meshes_;
+  std::unordered_set<std::string> unknownShapes_, warnedShapes_;
+  FingerIds fingers_;
+  int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+  bool quit_ = false;
+  bool relative_ = false;
+  bool inFrame_ = false;
+  int framesDone_ = 0;
+  int status_ = 0;
+  std::chrono::steady_clock::time_point last_;
+  std::chrono::steady_clock::time_point firstPresented_;
+  double frameSum_ = 0;
+};
+
+// Seconds since this process started.
+double secondsSinceProcessStart();
+
+}  // namespace rl

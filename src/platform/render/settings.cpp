@@ -1,0 +1,127 @@
+// The window settings file. No SDL here: the tests read settings headless.
+#include <toml++/toml.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/render/window.h"
+
+namespace rl {
+
+std::string defaultSettingsPath() {
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+    return std::string(x) + "/ridgeline/settings.toml";
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return std::string(h) + "/.config/ridgeline/settings.toml";
+  return {};
+}
+
+namespace {
+
+struct Reader {
+  const toml::table& root;
+  const std::string& path;
+  Log& log;
+
+  void warn(const std::string& key, const std::string& why, const std::string& def) {
+    log.warning("settings: " + path + ": " + key + " " + why + "; using the default " + def);
+  }
+
+  const toml::node* find(const char* section, const char* key) {
+    const toml::table* t = root[section].as_table();
+    return t ? t->get(key) : nullptr;
+  }
+
+  void integer(const char* section, const char* key, int lo, int hi, int& out) {
+    const toml::node* n = find(section, key);
+    if (!n) return;
+    const std::string name = std::string(section) + "." + key;
+    auto v = n->value_exact<int64_t>();
+    if (!v) return warn(name, "is not a whole number", std::to_string(out));
+    if (*v < lo || *v > hi)
+      return warn(name,
+                  "is " + std::to_string(*v) + ", outside " + std::to_string(lo) + ".." + std::to_string(hi),
+                  std::to_string(out));
+    out = static_cast<int>(*v);
+  }
+
+  void boolean(const char* section, const char* key, bool& out) {
+    const toml::node* n = find(section, key);
+    if (!n) return;
+    auto v = n->value_exact<bool>();
+    if (!v) return warn(std::string(section) + "." + key, "is not true or false", out ? "true" : "false");
+    out = *v;
+  }
+
+  void number(const char* section, const char* key, double lo, double hi, float& out) {
+    const toml::node* n = find(section, key);
+    if (!n) return;
+    const std::string name = std::string(section) + "." + key;
+    std::ostringstream def;
+    def << out;
+    // Integers are numbers too (volume = 1).
+    std::optional<double> v;
+    if (n->is_floating_point() || n->is_integer()) v = n->value<double>();
+    if (!v) return warn(name, "is not a number", def.str());
+    if (!(*v >= lo && *v <= hi)) {
+      std::ostringstream why;
+      why << "is " << *v << ", outside " << lo << ".." << hi;
+      return warn(name, why.str(), def.str());
+    }
+    out = static_cast<float>(*v);
+  }
+
+  // Misspelt keys in our own sections would otherwise be ignored without a word.
+  void unknownKeys(const char* section, std::initializer_list<const char*> known) {
+    const toml::node_view<const toml::node> node = root[section];
+    if (!node) return;
+    const toml::table* t = node.as_table();
+    if (!t) {
+      log.warning("settings: " + path + ": " + section + " is not a section; using the defaults for it");
+      return;
+    }
+    for (const auto& [k, v] : *t) {
+      bool ok = false;
+      for (const char* n : known) ok = ok || k.str() == n;
+      if (!ok) log.warning("settings: " + path + ": unknown setting " + section + "." + std::string(k.str()));
+    }
+  }
+};
+
+}  // namespace
+
+WindowOptions loadWindowSettings(const std::string& path, Log& log) {
+  WindowOptions o;
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(path, ec)) return o;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    log.warning("settings: " + path + ": cannot be read; using the defaults");
+    return o;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  toml::table root;
+  try {
+    root = toml::parse(text.str(), path);
+  } catch (const toml::parse_error& e) {
+    const auto& where = e.source().begin;
+    log.warning("settings: " + path + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
+                ": " + std::string(e.description()) + "; using the defaults");
+    return o;
+  }
+  Reader r{root, path, log};
+  r.unknownKeys("window", {"width", "height", "fullscreen", "vsync"});
+  r.unknownKeys("controls", {"mouse_sensitivity"});
+  r.unknownKeys("audio", {"master_volume"});
+  r.integer("window", "width", 320, 16384, o.width);
+  r.integer("window", "height", 200, 16384, o.height);
+  r.boolean("window", "fullscreen", o.fullscreen);
+  r.boolean("window", "vsync", o.vsync);
+  r.number("controls", "mouse_sensitivity", 0.01, 20, o.mouseSensitivity);
+  r.number("audio", "master_volume", 0, 1, o.masterVolume);
+  return o;
+}
+
+}  // namespace rl

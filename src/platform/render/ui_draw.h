@@ -1,0 +1,46 @@
+#pragma once
+// Draws the interface module's DrawList into an ImGui draw list, and the console overlay.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+struct ImDrawList;
+struct ImFont;
+struct ImGuiInputTextCallbackData;
+
+namespace rl {
+
+// pixelsToImGui turns the list's screen pixels (the drawable's) into ImGui's window units.
+void drawInterface(const DrawList& list, ImDrawList* out, ImFont* font, float pixelsToImGui);
+
+// The console behind the backquote key: a scrollback and an input line. Lines typed go to submit;
+// its answer goes to the scrollback.
+class ConsoleOverlay {
+ public:
+  using Submit = std::function<std::string(const std::string&)>;
+  explicit ConsoleOverlay(Submit submit) : submit_(std::move(submit)) {}
+
+  bool open() const { return open_; }
+  void toggle();
+  // Draws the console window in the current ImGui frame (when open). Lines entered this frame are
+  // queued: run them with runQueued() outside the ImGui frame, as they may advance frames.
+  void draw(float scale, ImFont* font);
+  void runQueued();
+  const std::vector<std::string>& scrollback() const { return lines_; }
+
+ private:
+  static int historyCallback(ImGuiInputTextCallbackData* data);
+  Submit submit_;
+  bool open_ = false;
+  bool focus_ = false;
+  bool scrollToEnd_ = false;
+  char input_[512] = {};
+  std::vector<std::string> lines_;
+  std::vector<std::string> history_;
+  std::vector<std::string> queued_;
+  int historyPos_ = -1;
+};
+
+}  // namespace rl

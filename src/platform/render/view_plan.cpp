@@ -1,0 +1,162 @@
+#include "platform/render/view_plan.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/object.h"
+
+namespace rl {
+
+int MeshCache::indexOf(const std::string& key) {
+  if (auto it = byKey_.find(key); it != byKey_.end()) return it->second;
+  MeshData m = buildMesh(key);
+  const Vec3 c = (m.boundsMin + m.boundsMax) * 0.5f;
+  float r = 0;
+  for (const auto& v : m.vertices) r = std::max(r, glm::length(v.pos - c));
+  const int index = static_cast<int>(meshes_.size());
+  meshes_.push_back(std::move(m));
+  centres_.push_back(c);
+  radii_.push_back(r);
+  byKey_.emplace(key, index);
+  return index;
+}
+
+namespace {
+
+bool isLive(const Camera* c) {
+  return c && c->live();
+}
+
+struct Frustum {
+  std::array<Vec4, 6> planes;
+  explicit Frustum(const glm::mat4& m) {
+    // Rows of the clip matrix combine into the six planes (normals point inward).
+    const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+        r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (auto& p : planes) p /= glm::length(Vec3(p));
+  }
+  bool sees(Vec3 c, float r) const {
+    for (const auto& p : planes)
+      if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
+struct Collector {
+  MeshCache& meshes;
+  std::unordered_set<std::string>* unknown;
+  const Frustum& frustum;
+  ViewPass& pass;
+  // Objects carrying a live overlay camera: the main view leaves their subtrees to that camera.
+  const std::vector<const SceneObject*>* skip;
+
+  void visit(const SceneObject& o, const glm::mat4& parent) {
+    if (!o.active()) return;
+    if (skip && std::find(skip->begin(), skip->end(), &o) != skip->end()) return;
+    const glm::mat4 world = parent * o.localMatrix();
+    for (const Shape* s : o.getComponents<Shape>()) {
+      if (!s->live()) continue;
+      const ShapeMesh sm = shapeMesh(*s);
+      if (sm.key.empty()) {
+        if (unknown && !isKnownPrimitive(s->primitive)) unknown->insert(s->primitive);
+        continue;
+      }
+      const int mi = meshes.indexOf(sm.key);
+      if (meshes.mesh(mi).vertices.empty()) continue;
+      glm::mat4 model = glm::translate(world, s->offset);
+      model = glm::scale(model, sm.scale);
+      const Vec3 c = Vec3(model * Vec4(meshes.centre(mi), 1));
+      const float scale =
+          std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+      if (!frustum.sees(c, meshes.radius(mi) * scale)) {
+        ++pass.culled;
+        continue;
+      }
+      pass.items.push_back({mi, model, Vec4(s->color.r, s->color.g, s->color.b, s->color.a)});
+    }
+    for (const SceneObject* ch : o.children()) visit(*ch, world);
+  }
+};
+
+glm::mat4 parentMatrix(const SceneObject& o) {
+  return o.parent() ? o.parent()->worldMatrix() : glm::mat4(1);
+}
+
+void order(ViewPass& p) {
+  auto translucent = [](const MeshDraw& d) { return d.color.a < 0.999f; };
+  auto mid = std::stable_partition(p.items.begin(), p.items.end(),
+                                   [&](const MeshDraw& d) { return !translucent(d); });
+  p.opaqueCount = static_cast<size_t>(mid - p.items.begin());
+  std::stable_sort(p.items.begin(), mid,
+                   [](const MeshDraw& a, const MeshDraw& b) { return a.mesh < b.mesh; });
+  // Translucent shapes go far to near so they blend over what is behind them.
+  const Vec3 eye = p.eye;
+  std::stable_sort(mid, p.items.end(), [&](const MeshDraw& a, const MeshDraw& b) {
+    return glm::length(Vec3(a.model[3]) - eye) > glm::length(Vec3(b.model[3]) - eye);
+  });
+}
+
+void setUp(ViewPass& p, const Camera& c, float aspect) {
+  p.camera = &c;
+  p.view = cameraView(c);
+  p.proj = cameraProjection(c, aspect);
+  p.eye = c.object().position();
+  p.farClip = c.farClip;
+}
+
+}  // namespace
+
+glm::mat4 cameraProjection(const Camera& c, float aspect) {
+  const float fov = std::clamp(c.fieldOfView, 1.0f, 179.0f);
+  const float n = std::max(c.nearClip, 1e-4f);
+  const float f = std::max(c.farClip, n * 1.001f);
+  return glm::perspective(glm::radians(fov), aspect > 0 ? aspect : 1.0f, n, f);
+}
+
+glm::mat4 cameraView(const Camera& c) {
+  // From position and rotation only: a scaled parent must not squash the view.
+  const SceneObject& o = c.object();
+  return glm::inverse(glm::translate(glm::mat4(1), o.position()) * glm::mat4_cast(o.rotation()));
+}
+
+const Camera* mainCamera(const World& w) {
+  const Camera* best = nullptr;
+  for (const Camera* c : w.findComponents<Camera>())
+    if (isLive(c) && !c->overlay && (!best || c->depth < best->depth)) best = c;
+  return best;
+}
+
+FramePlan planFrame(const World& w, float aspect, MeshCache& meshes,
+                    std::unordered_set<std::string>* unknown) {
+  FramePlan plan;
+  std::vector<const Camera*> overlays;
+  for (const Camera* c : w.findComponents<Camera>())
+    if (isLive(c) && c->overlay) overlays.push_back(c);
+  std::stable_sort(overlays.begin(), overlays.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
+  std::vector<const SceneObject*> skip;
+  for (const Camera* c : overlays) skip.push_back(&c->object());
+
+  if (const Camera* main = mainCamera(w)) {
+    plan.hasMain = true;
+    setUp(plan.main, *main, aspect);
+    const Frustum f(plan.main.proj * plan.main.view);
+    Collector col{meshes, unknown, f, plan.main, &skip};
+    for (const SceneObject* root : w.rootObjects()) col.visit(*root, glm::mat4(1));
+    order(plan.main);
+  }
+  for (const Camera* c : overlays) {
+    ViewPass& pass = plan.overlays.emplace_back();
+    setUp(pass, *c, aspect);
+    const Frustum f(pass.proj * pass.view);
+    Collector col{meshes, unknown, f, pass, nullptr};
+    col.visit(c->object(), parentMatrix(c->object()));
+    order(pass);
+  }
+  return plan;
+}
+
+}  // namespace rl

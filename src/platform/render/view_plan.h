@@ -1,0 +1,67 @@
+#pragma once
+// What one frame draws, worked out from the world without GL: the main camera, the overlay cameras
+// and, for each, the shapes it sees after frustum culling. The renderer only uploads and draws this.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/view.h"
+#include "platform/core/world.h"
+#include "platform/render/mesh.h"
+
+namespace rl {
+
+// The meshes built so far, by key; the renderer mirrors them on the GPU by index.
+class MeshCache {
+ public:
+  // Index of the mesh for the key, built on first use.
+  int indexOf(const std::string& key);
+  const MeshData& mesh(int index) const { return meshes_[static_cast<size_t>(index)]; }
+  size_t size() const { return meshes_.size(); }
+  // Bounding sphere of a mesh in its own space.
+  Vec3 centre(int index) const { return centres_[static_cast<size_t>(index)]; }
+  float radius(int index) const { return radii_[static_cast<size_t>(index)]; }
+
+ private:
+  std::unordered_map<std::string, int> byKey_;
+  std::vector<MeshData> meshes_;
+  std::vector<Vec3> centres_;
+  std::vector<float> radii_;
+};
+
+struct MeshDraw {
+  int mesh = 0;
+  glm::mat4 model{1};
+  Vec4 color{1};
+};
+
+struct ViewPass {
+  const Camera* camera = nullptr;
+  glm::mat4 view{1}, proj{1};
+  Vec3 eye{0};
+  float farClip = 1000;
+  std::vector<MeshDraw> items;  // opaque first, then translucent; each group sorted by mesh
+  size_t opaqueCount = 0;
+  size_t culled = 0;  // shapes left out by the frustum test
+};
+
+struct FramePlan {
+  bool hasMain = false;
+  ViewPass main;
+  std::vector<ViewPass> overlays;  // by depth, drawn after the main view over a cleared depth buffer
+};
+
+// The main camera: enabled, live and not an overlay, with the lowest depth (the first made wins a tie).
+const Camera* mainCamera(const World& w);
+
+// aspect is width / height of the drawable. Unknown primitives are reported once each in `unknown`.
+FramePlan planFrame(const World& w, float aspect, MeshCache& meshes,
+                    std::unordered_set<std::string>* unknown = nullptr);
+
+// Projection and view matrices of a camera for an aspect ratio.
+glm::mat4 cameraProjection(const Camera& c, float aspect);
+glm::mat4 cameraView(const Camera& c);
+
+}  // namespace rl

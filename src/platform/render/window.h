@@ -1,0 +1,70 @@
+#pragma once
+// The windowed game: an SDL2 window with an OpenGL 3.3 core context, the world's shapes drawn
+// flat-shaded under a sky gradient and fog, the interface's draw list and the console drawn with
+// Dear ImGui, sound through OpenAL, and SDL events fed to the input module.
+//
+// This folder is the only code that touches SDL, OpenGL, ImGui or OpenAL; everything it draws or
+// plays comes from headless modules, so the game runs the same without it.
+#include <functional>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+
+namespace rl {
+
+// Filled by runWindowed when WindowOptions::stats is set (the benchmark and the display test read it).
+struct WindowStats {
+  int framesPresented = 0;
+  // Seconds from process start to the first frame on screen.
+  double firstFrameSeconds = 0;
+  // Mean seconds per frame over the presented frames after the first.
+  double meanFrameSeconds = 0;
+  int drawableWidth = 0, drawableHeight = 0;
+  bool sound = false;  // an OpenAL device was opened
+  std::string glRenderer;
+};
+
+struct WindowOptions {
+  int width = 1280, height = 720;  // window size in screen units
+  bool fullscreen = false;         // desktop fullscreen; F11 and Alt+Enter toggle it
+  bool vsync = true;
+  // Writes the frame as a PNG after `frames` frames (at least one), then quits.
+  std::string screenshot;
+  // Quits after this many frames when > 0 (with screenshot: the frame to capture).
+  int frames = 0;
+  float mouseSensitivity = 1;  // multiplies relative mouse motion while aiming
+  float masterVolume = 1;      // 0..1, the listener's gain
+  std::string title = "Ridgeline";
+  WindowStats* stats = nullptr;
+};
+
+// The settings file: $XDG_CONFIG_HOME/ridgeline/settings.toml, else ~/.config/ridgeline/settings.toml.
+// Empty when neither variable is set.
+std::string defaultSettingsPath();
+
+// Reads the window settings (TOML):
+//   [window]   width = 1280, height = 720, fullscreen = false, vsync = true
+//   [controls] mouse_sensitivity = 1.0
+//   [audio]    master_volume = 1.0
+// A missing file gives the defaults silently; a file that does not parse gives one warning and the
+// defaults; a bad value (wrong type or out of range) gives a warning naming it, and its default is used.
+// Other sections belong to other parts of the game and are ignored. The file is never written.
+WindowOptions loadWindowSettings(const std::string& path, Log& log);
+
+// Runs the game in a window until it quits or the window closes: each frame polls events into the
+// input module, steps the world by the real frame time (clamped to 0.1 s), draws the main camera's
+// view, the overlay cameras, the interface and, behind the backquote key, the console, whose lines go
+// to consoleSubmit (its answer is shown in the scrollback). perFrameHook runs after each step.
+// Returns 0 on a normal end, 1 when the window or GL context could not be made (logged) or the
+// screenshot could not be written.
+int runWindowed(World& world, const WindowOptions& opts,
+                std::function<std::string(const std::string&)> consoleSubmit,
+                std::function<void()> perFrameHook = {});
+
+// While runWindowed runs (from consoleSubmit or perFrameHook): runs n more whole frames — events,
+// step, drawing, present — so the console's frame advance moves the game as it runs. Returns the
+// frames run (0 outside runWindowed, fewer when the game quits meanwhile).
+int advanceWindowFrames(int n);
+
+}  // namespace rl

@@ -1,0 +1,135 @@
+#include "platform/render/mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace rl {
+namespace {
+
+Vec3 faceNormal(const MeshData& m, size_t t) {
+  const Vec3 a = m.vertices[3 * t].pos, b = m.vertices[3 * t + 1].pos, c = m.vertices[3 * t + 2].pos;
+  return glm::cross(b - a, c - a);
+}
+Vec3 centroid(const MeshData& m, size_t t) {
+  return (m.vertices[3 * t].pos + m.vertices[3 * t + 1].pos + m.vertices[3 * t + 2].pos) / 3.0f;
+}
+
+// Every edge of a closed surface is shared by exactly two triangles, once in each direction.
+bool closed(const MeshData& m) {
+  using P = std::tuple<long, long, long>;
+  auto key = [](Vec3 p) { return P{std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4)}; };
+  std::map<std::pair<P, P>, int> edges;
+  for (size_t t = 0; t < m.triangleCount(); ++t)
+    for (size_t e = 0; e < 3; ++e)
+      ++edges[{key(m.vertices[3 * t + e].pos), key(m.vertices[3 * t + (e + 1) % 3].pos)}];
+  for (const auto& [e, n] : edges) {
+    auto back = edges.find({e.second, e.first});
+    if (n != 1 || back == edges.end() || back->second != 1) return false;
+  }
+  return true;
+}
+
+// Shapes are components (not copyable): each test makes its own.
+std::unique_ptr<Shape> shapeOf(std::string primitive, Vec3 size) {
+  auto s = std::make_unique<Shape>();
+  s->primitive = std::move(primitive);
+  s->size = size;
+  return s;
+}
+
+struct SolidCase {
+  std::string primitive;
+  Vec3 size;
+  Vec3 extent;  // expected size of the drawn solid after the scale
+};
+
+class Solids : public ::testing::TestWithParam<SolidCase> {};
+
+// Back faces are culled, so a triangle wound the wrong way is a hole in the object.
+TEST_P(Solids, AreClosedFacingOutwardAndSizedLikeTheShape) {
+  const auto& c = GetParam();
+  const ShapeMesh sm = shapeMesh(*shapeOf(c.primitive, c.size));
+  ASSERT_FALSE(sm.key.empty());
+  const MeshData m = buildMesh(sm.key);
+  ASSERT_GT(m.triangleCount(), 0u);
+  const Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
+  for (size_t t = 0; t < m.triangleCount(); ++t)
+    ASSERT_GT(glm::dot(faceNormal(m, t), centroid(m, t) - centre), 0) << "triangle " << t << " faces inward";
+  EXPECT_TRUE(closed(m));
+  const Vec3 drawn = (m.boundsMax - m.boundsMin) * sm.scale;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(drawn[i], c.extent[i], 1e-3f) << "axis " << i;
+  EXPECT_NEAR(glm::length(centre), 0, 1e-4f) << "shapes are centred on their object";
+}
+
+INSTANTIATE_TEST_SUITE_P(Primitives, Solids,
+                         ::testing::Values(SolidCase{"box", {1, 2, 3}, {1, 2, 3}},
+                                           SolidCase{"sphere", {2, 9, 9}, {2, 2, 2}},
+                                           SolidCase{"cylinder", {0.5f, 3, 9}, {0.5f, 3, 0.5f}},
+                                           SolidCase{"cone", {2, 1, 9}, {2, 1, 2}},
+                                           SolidCase{"capsule", {0.4f, 1.8f, 0}, {0.4f, 1.8f, 0.4f}},
+                                           // A capsule shorter than it is wide is a ball.
+                                           SolidCase{"capsule", {1, 0.5f, 0}, {1, 1, 1}}),
+                         [](const auto& info) { return info.param.primitive + std::to_string(info.index); });
+
+TEST(Mesh, CapsuleCapsStayRoundWhateverItsLength) {
+  for (float height : {0.6f, 3.0f}) {
+    const MeshData m = buildMesh(shapeMesh(*shapeOf("capsule", {0.5f, height, 0})).key);
+    EXPECT_NEAR(m.boundsMax.x - m.boundsMin.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(m.boundsMax.y - m.boundsMin.y, height, 1e-3f);
+    // The top cap is a half ball of the capsule's radius: its vertices lie 0.25 from the cap's centre.
+    const float capCentre = height / 2 - 0.25f;
+    for (const MeshVertex& v : m.vertices) {
+      if (v.pos.y > capCentre + 1e-4f) {
+        ASSERT_NEAR(glm::length(v.pos - Vec3(0, capCentre, 0)), 0.25f, 1e-4f);
+      }
+    }
+  }
+}
+
+TEST(Mesh, SizesShareUnitMeshesExceptCapsulesAndTerrain) {
+  EXPECT_EQ(shapeMesh(*shapeOf("box", {1, 1, 1})).key, shapeMesh(*shapeOf("box", {4, 5, 6})).key);
+  EXPECT_NE(shapeMesh(*shapeOf("capsule", {1, 2, 1})).key, shapeMesh(*shapeOf("capsule", {1, 3, 1})).key);
+  auto a = shapeOf("terrain", {100, 10, 100}), b = shapeOf("terrain", {100, 10, 100});
+  b->terrainSeed = 2;
+  EXPECT_NE(shapeMesh(*a).key, shapeMesh(*b).key) << "another seed is other hills";
+}
+
+TEST(Mesh, UnknownOrEmptyShapesDrawNothing) {
+  for (auto [primitive, size] : std::vector<std::pair<const char*, Vec3>>{
+           {"torus", {1, 1, 1}}, {"capsule", {0, 1, 0}}, {"terrain", {0, 5, 10}}})
+    EXPECT_TRUE(shapeMesh(*shapeOf(primitive, size)).key.empty()) << primitive;
+  EXPECT_TRUE(buildMesh("capsule:nonsense").vertices.empty());
+}
+
+TEST(Mesh, PlaneFacesUp) {
+  const MeshData m = buildMesh("plane");
+  ASSERT_EQ(m.triangleCount(), 2u);
+  for (size_t t = 0; t < 2; ++t) EXPECT_GT(faceNormal(m, t).y, 0);
+}
+
+TEST(Mesh, TerrainFollowsTheHeightFunctionAndFacesUp) {
+  auto sp = shapeOf("terrain", {200, 30, 160});
+  Shape& s = *sp;
+  s.terrainSeed = 7;
+  s.terrainResolution = 16;
+  const MeshData m = buildMesh(shapeMesh(s).key);
+  ASSERT_EQ(m.triangleCount(), 16u * 16u * 2u);
+  EXPECT_NEAR(m.boundsMin.x, -100, 1e-3f);
+  EXPECT_NEAR(m.boundsMax.z, 80, 1e-3f);
+  for (size_t t = 0; t < m.triangleCount(); ++t) ASSERT_GT(faceNormal(m, t).y, 0) << "triangle " << t;
+  // Every vertex lies on the heights the collider uses.
+  for (const MeshVertex& v : m.vertices) ASSERT_NEAR(v.pos.y, s.terrainHeight(v.pos.x, v.pos.z), 1e-3f);
+  // Higher ground is shaded differently from the valley floor.
+  float lowTint = 0, highTint = 0, lowY = 1e9f, highY = -1e9f;
+  for (const MeshVertex& v : m.vertices) {
+    if (v.pos.y < lowY) lowY = v.pos.y, lowTint = v.tint.b;
+    if (v.pos.y > highY) highY = v.pos.y, highTint = v.tint.b;
+  }
+  EXPECT_LT(highTint, lowTint);
+}
+
+}  // namespace
+}  // namespace rl

@@ -1,0 +1,183 @@
+// The interface list drawn into ImGui geometry, checked without a window: which points the triangles
+// cover.
+#include "platform/render/ui_draw.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+namespace rl {
+namespace {
+
+class UiGeometry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {1280, 720};
+    io.DeltaTime = 1.0f / 60;
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    font_ = io.Fonts->AddFontDefault();
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    ImGui::NewFrame();
+    dl_ = ImGui::GetBackgroundDrawList();
+  }
+  void TearDown() override {
+    ImGui::EndFrame();
+    ImGui::DestroyContext();
+  }
+
+  void draw(std::vector<rl::DrawItem> items, float scale = 1) {
+    DrawList list;
+    list.screenWidth = 1280;
+    list.screenHeight = 720;
+    list.items = std::move(items);
+    drawInterface(list, dl_, font_, scale);
+  }
+
+  // Whether an opaque triangle covers the point (anti-aliasing fringes have alpha 0 on their outer side
+  // and are a pixel wide, so points well inside or outside a shape are unambiguous).
+  bool covered(ImVec2 p) const {
+    const auto& idx = dl_->IdxBuffer;
+    const auto& vtx = dl_->VtxBuffer;
+    for (int i = 0; i + 2 < idx.Size; i += 3) {
+      const ImDrawVert &a = vtx[idx[i]], &b = vtx[idx[i + 1]], &c = vtx[idx[i + 2]];
+      if (((a.col >> IM_COL32_A_SHIFT) & 0xFF) == 0 && ((b.col >> IM_COL32_A_SHIFT) & 0xFF) == 0) continue;
+      auto side = [&](const ImVec2& u, const ImVec2& v) {
+        return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x);
+      };
+      const float d1 = side(a.pos, b.pos), d2 = side(b.pos, c.pos), d3 = side(c.pos, a.pos);
+      const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
+      if (!(neg && pos)) return true;
+    }
+    return false;
+  }
+
+  static rl::DrawItem image(ImageShape shape, Rect r) {
+    rl::DrawItem it;
+    it.kind = DrawKind::Image;
+    it.shape = shape;
+    it.rect = r;
+    it.clip = r;
+    it.color = {0, 0, 0, 1};
+    return it;
+  }
+
+  ImFont* font_ = nullptr;
+  ImDrawList* dl_ = nullptr;
+};
+
+TEST_F(UiGeometry, VignetteCoversAllButTheCentralCircle) {
+  // A wide screen: the clear circle's diameter is the height.
+  draw({image(ImageShape::Vignette, {0, 0, 1280, 720})});
+  const ImVec2 c{640, 360};
+  const float r = 360;
+  EXPECT_FALSE(covered(c));
+  for (float a : {0.0f, 0.7f, 1.6f, 2.5f, 3.9f, 5.5f}) {
+    EXPECT_FALSE(covered({c.x + 0.95f * r * std::cos(a), c.y + 0.95f * r * std::sin(a)}))
+        << "inside at " << a;
+    const ImVec2 out{c.x + 1.05f * r * std::cos(a), c.y + 1.05f * r * std::sin(a)};
+    if (out.y > 2 && out.y < 718) {
+      EXPECT_TRUE(covered(out)) << "outside at " << a;
+    }
+  }
+  for (ImVec2 p : {ImVec2{5, 5}, ImVec2{1275, 715}, ImVec2{200, 360}, ImVec2{1100, 360}, ImVec2{400, 40}})
+    EXPECT_TRUE(covered(p)) << p.x << "," << p.y;
+}
+
+TEST_F(UiGeometry, FillAmountClipsTheImage) {
+  rl::DrawItem it = image(ImageShape::Rect, {100, 100, 200, 40});
+  it.fill = 0.25f;
+  it.clip = {100, 100, 50, 40};
+  draw({it});
+  bool found = false;
+  for (const ImDrawCmd& cmd : dl_->CmdBuffer)
+    if (cmd.ElemCount > 0) {
+      found = true;
+      EXPECT_FLOAT_EQ(cmd.ClipRect.x, 100);
+      EXPECT_FLOAT_EQ(cmd.ClipRect.z, 150);
+    }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(UiGeometry, ShapesLandWhereTheListSays) {
+  struct Case {
+    ImageShape shape;
+    float angle;
+    ImVec2 in, out;
+  };
+  const Rect r{100, 100, 100, 60};  // centre (150, 130)
+  const std::vector<Case> cases{
+      {ImageShape::Circle, 0, {150, 130}, {103, 103}},     // the corner is outside the ellipse
+      {ImageShape::Ring, 0, {101, 130}, {150, 130}},       // the outline, not the middle
+      {ImageShape::Triangle, 0, {190, 130}, {190, 105}},   // points right: its tip is at the right edge
+      {ImageShape::Triangle, 90, {150, 170}, {110, 130}},  // turned clockwise: points down, off its old base
+      {ImageShape::Rect, 0, {199, 159}, {201, 130}},
+  };
+  for (const Case& c : cases) {
+    dl_->_ResetForNewFrame();
+    dl_->PushClipRectFullScreen();
+    rl::DrawItem it = image(c.shape, r);
+    it.angle = c.angle;
+    it.thickness = 4;
+    draw({it});
+    EXPECT_TRUE(covered(c.in)) << static_cast<int>(c.shape) << " angle " << c.angle;
+    EXPECT_FALSE(covered(c.out)) << static_cast<int>(c.shape) << " angle " << c.angle;
+  }
+}
+
+TEST_F(UiGeometry, ScreenPixelsMapToWindowUnits) {
+  // On a high-density screen the list is in drawable pixels, twice the window's units.
+  rl::DrawItem it;
+  it.kind = DrawKind::Rect;
+  it.rect = {200, 200, 100, 100};
+  it.color = {1, 1, 1, 1};
+  draw({it}, 0.5f);
+  EXPECT_TRUE(covered({125, 125}));
+  EXPECT_FALSE(covered({175, 125}));
+}
+
+TEST_F(UiGeometry, TextIsAlignedInItsRectangle) {
+  auto xRange = [&](TextAlign align) {
+    dl_->_ResetForNewFrame();
+    dl_->PushClipRectFullScreen();
+    rl::DrawItem it;
+    it.kind = DrawKind::Text;
+    it.text = "Play";
+    it.fontSize = 26;
+    it.rect = {100, 100, 400, 50};
+    it.align = align;
+    it.color = {1, 1, 1, 1};
+    draw({it});
+    float lo = 1e9f, hi = -1e9f;
+    for (const ImDrawVert& v : dl_->VtxBuffer) lo = std::min(lo, v.pos.x), hi = std::max(hi, v.pos.x);
+    return std::pair{lo, hi};
+  };
+  auto [l0, l1] = xRange(TextAlign::Left);
+  auto [c0, c1] = xRange(TextAlign::Center);
+  auto [r0, r1] = xRange(TextAlign::Right);
+  EXPECT_NEAR(l0, 100, 3);
+  EXPECT_NEAR((c0 + c1) / 2, 300, 3);
+  EXPECT_NEAR(r1, 500, 3);
+  EXPECT_NEAR(l1 - l0, r1 - r0, 1) << "the same text, the same width";
+}
+
+TEST_F(UiGeometry, WrappedTextBreaksIntoLinesWithinTheWidth) {
+  rl::DrawItem it;
+  it.kind = DrawKind::Text;
+  it.text = "the quick brown fox jumps over the lazy dog\nagain";
+  it.fontSize = 20;
+  it.rect = {0, 0, 120, 400};
+  it.wrapWidth = 120;
+  it.valign = TextVAlign::Top;
+  it.color = {1, 1, 1, 1};
+  draw({it});
+  float hi = 0, bottom = 0;
+  for (const ImDrawVert& v : dl_->VtxBuffer) hi = std::max(hi, v.pos.x), bottom = std::max(bottom, v.pos.y);
+  EXPECT_LE(hi, 121);
+  EXPECT_GT(bottom, 20 * 4) << "at least five lines";
+}
+
+}  // namespace
+}  // namespace rl
