@@ -240,6 +240,25 @@ Result cmdExists(CommandContext& c) {
   return Result::ok();
 }
 
+// position / localposition: a transform as [x, y, z], rounded to millimetres.
+Result cmdPosition(CommandContext& c, bool local) {
+  SceneObject* o = findObject(c.world, c.args[0]);
+  if (!o) return Result::failed("no object " + c.args[0]);
+  const Vec3 p = local ? o->localPosition() : o->position();
+  auto mm = [](float v) {
+    const double r = std::round(static_cast<double>(v) * 1000.0) / 1000.0;
+    return r == 0 ? 0.0 : r;  // no "-0"
+  };
+  c.out << Json::array({mm(p.x), mm(p.y), mm(p.z)}).dump() << '\n';
+  return Result::ok();
+}
+Result cmdWorldPosition(CommandContext& c) {
+  return cmdPosition(c, false);
+}
+Result cmdLocalPosition(CommandContext& c) {
+  return cmdPosition(c, true);
+}
+
 Result cmdCount(CommandContext& c) {
   const std::string& what = c.args[0];
   if (what == "tag") {
@@ -421,6 +440,11 @@ const Builtin kBuiltins[] = {
      "expect active \"Canvas/Pause Menu\" == false", 1, 1, cmdActive},
     {"exists", "exists <object>", "Prints whether an object of that name or path exists, active or not.",
      "expect exists Player == true", 1, 1, cmdExists},
+    {"position", "position <object>", "Prints an object's world position as [x, y, z], to the millimetre.",
+     "expect position Player == [0, 12, 0]", 1, 1, cmdWorldPosition},
+    {"localposition", "localposition <object>",
+     "Prints an object's position relative to its parent as [x, y, z] (for interface widgets: canvas units).",
+     "expect localposition Canvas/Panel == [0, 0, 0]", 1, 1, cmdLocalPosition},
     {"count", "count tag <tag> | count type <Type>",
      "Prints how many active objects carry the tag, or how many components of the type are on active "
      "objects.",

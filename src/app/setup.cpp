@@ -6,18 +6,19 @@
 
 #include "app/console.h"
 #include "app/probe.h"
-#include "platform/core/commands.h"
-#include "platform/core/registry.h"
 #include "platform/anim/anim.h"
 #include "platform/anim/bool_switch.h"
 #include "platform/audio/audio.h"
+#include "platform/core/commands.h"
+#include "platform/core/registry.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/openal_backend.h"
+#include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
-#include "platform/scenefile/scenefile.h"
 
 #ifndef RL_CONTENT_DIR
 #error "RL_CONTENT_DIR must name the content folder of the source tree"
@@ -58,6 +59,8 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
             return v > 0 && v <= 1 ? std::string() : "must be more than 0 and at most 1, not " + s;
           },
           ""));
+  app.add_option("--scene", o.startScene, "Scene to open first, by name or index (default: index 0)")
+      ->type_name("NAME|INDEX");
   app.add_option("--width", o.width, "Window width (default: the settings file, else 1280)")
       ->type_name("PIXELS")
       ->check(CLI::Range(320, 16384));
@@ -118,6 +121,8 @@ void registerEverything() {
   registerAnimCommands(c);
   registerBoolSwitch(r);
   registerSceneryComponents(r);
+  registerPhysicsComponents(r);
+  registerPhysicsCommands(c);
   // ---- other modules' registerXxxComponents(r) / registerXxxCommands(c) go here.
 }
 
@@ -138,6 +143,7 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   installPrefs(w, Prefs::open(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath, w.log()));
   // Input first: the interface reads its snapshot.
   installInput(w);
+  installPhysics(w);
   installUi(w);
   // Headless worlds record sounds; a window plays them (or runs silent when there is no device).
   installAudio(w, o.headless ? nullptr : makeOpenAlBackend(w.log()));
@@ -150,6 +156,13 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   const std::string dir = contentDirFor(o);
   w.setContentDir(dir);
   if (auto errors = installContent(w, dir); !errors.empty()) return errors;
+  if (!o.startScene.empty()) {
+    const SceneEntry* s = w.sceneByName(o.startScene);
+    if (!s && o.startScene.find_first_not_of("0123456789") == std::string::npos && o.startScene.size() < 6)
+      s = w.sceneByIndex(std::stoi(o.startScene));
+    if (!s) return {"no scene \"" + o.startScene + "\" in the catalogue"};
+    return w.openSceneNow(*s);
+  }
   if (const SceneEntry* first = w.sceneByIndex(0)) return w.openSceneNow(*first);
   return {};
 }

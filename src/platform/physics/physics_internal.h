@@ -1,0 +1,166 @@
+#pragma once
+// The module's private state: one Entry per collision object in the Bullet world.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/physics/physics.h"
+
+namespace rl {
+namespace physics_detail {
+
+// Collision groups: who pairs with whom for contacts. Rays and sweeps filter on their own.
+enum Group : int {
+  kDynamic = 1,
+  kStatic = 2,
+  kKinematic = 4,
+  kSensor = 16,
+  kCharacter = 32,
+};
+
+enum class Role { Collider, Body, Character };
+
+// Where a collider sits in the world and how large it is there.
+struct Placement {
+  Vec3 pos{0};
+  Quat rot{1, 0, 0, 0};
+  Vec3 scale{1};
+};
+
+struct Entry {
+  uint64_t serial = 0;
+  Role role = Role::Collider;
+  Collider* collider = nullptr;        // Role::Collider
+  RigidBody* body = nullptr;           // Role::Body
+  CharacterBody* character = nullptr;  // Role::Character
+  RigidBody* rider = nullptr;          // Role::Collider: the body it moves with (never part of its shape)
+  bool trigger = false;
+  bool moving = false;  // a collider that has moved (or rides a body): pairs like a kinematic body
+  bool inWorld = false;
+  bool dirty = false;  // a body whose shape must be rebuilt
+  int group = 0, mask = 0;
+
+  std::unique_ptr<btCollisionObject> obj;  // a btRigidBody for bodies
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> parts;  // a body's compound children
+  std::vector<Collider*> members;                        // the colliders behind the parts, same order
+  std::vector<Placement> memberPlacement;                // relative to the body, as built
+
+  // Geometry a concave shape points into.
+  std::vector<btScalar> vertices;
+  std::vector<int> indices;
+  std::vector<float> heights;
+  std::unique_ptr<btTriangleIndexVertexArray> mesh;
+  Vec3 shapeOffset{0};  // object-space offset of the shape's origin from the collider's centre
+
+  // Sync state.
+  glm::mat4 lastWorld{0};
+  Vec3 builtScale{1};
+  Vec3 lastPos{0};
+  Quat lastRot{1, 0, 0, 0};
+};
+
+inline btVector3 bt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 vec(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion bt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat quat(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform bt(Vec3 p, Quat q) {
+  return btTransform(bt(q), bt(p));
+}
+
+// The world placement of a collider's centre on an object: position, rotation and the size of the
+// object's axes (scale), read from the world matrix.
+Placement placementOf(const glm::mat4& world, Vec3 localPoint);
+
+// A shape for a collider at a scale (absolute values); null with *error set when it can't be built.
+// Concave geometry is kept in the entry.
+std::unique_ptr<btCollisionShape> buildShape(const Collider& c, Vec3 scale, Entry& e, std::string* error);
+// Volume of a convex collider's shape, for sharing a body's mass between its parts.
+float shapeVolume(const btCollisionShape& s);
+
+// Pairs for contacts: the groups and masks, and never two parts of the same moving body (a body and
+// the triggers it carries, say).
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+}  // namespace physics_detail
+
+struct PhysicsModule::Impl {
+  using Entry = physics_detail::Entry;
+
+  explicit Impl(World& w);
+  ~Impl();
+
+  World& world;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::PairFilter pairFilter;
+
+  std::vector<std::unique_ptr<Entry>> entries;
+  std::vector<Collider*> pendingColliders;
+  std::vector<RigidBody*> pendingBodies;
+  std::vector<CharacterBody*> pendingCharacters;
+  std::vector<Entry*> dirtyBodies;
+  uint64_t nextSerial = 1;
+
+  struct PairHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
+      return std::hash<uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
+    }
+  };
+  std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> touching;
+
+  // Lifecycle of entries.
+  Entry& newEntry(physics_detail::Role role);
+  void destroyEntry(Entry* e);
+  void addToWorld(Entry& e);
+  void removeFromWorld(Entry& e);
+  void flush();
+
+  RigidBody* nearestBody(const SceneObject& o) const;
+  void attachCollider(Collider& c);
+  void detachCollider(Collider& c);
+  void createBody(RigidBody& b);
+  void destroyBody(RigidBody& b);
+  void rebuildBody(Entry& e);
+  void markDirty(Entry& e);
+  void createCharacter(CharacterBody& c);
+
+  // Per step.
+  void sync();
+  // False when the collider's scale changed and its shape must be rebuilt.
+  bool syncCollider(Entry& e);
+  void syncBody(Entry& e);
+  void moveCharacter(Entry& e, double dt);
+  void applyForces(double dt);
+  void writeBack();
+  void contacts();
+
+  // Sweeps the character's capsule; the hit fraction and normal, or nothing.
+  struct SweepHit {
+    float fraction;
+    Vec3 normal;
+  };
+  std::optional<SweepHit> sweep(Entry& e, const btConvexShape& shape, Vec3 from, Vec3 to) const;
+
+  // The collider and object a contact or ray on an entry (and compound part) stands for.
+  Collider* colliderOf(const Entry& e, int part) const;
+};
+
+}  // namespace rl
