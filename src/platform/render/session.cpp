@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include "platform/render/session.h"
 
 #include <SDL.h>
@@ -95,6 +96,17 @@ bool WindowSession::open() {
     return false;
   }
   sdlVideo_ = true;
+  // Without a display SDL may fall back to drawing into memory: nobody would see the game, so that
+  // counts as no display unless asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string drv = driver ? driver : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((drv == "offscreen" || drv == "dummy") && !(asked && drv == asked)) {
+    log.error("window: no display to open a window on (video driver \"" + drv +
+              "\"); set DISPLAY, or run with --headless");
+    status_ = 1;
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -1,6 +1,7 @@
 #pragma once
 // Small component types with one setting of every kind, registered by the tests themselves.
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -90,7 +91,8 @@ inline std::string fixtureContent() {
 // A private, writable copy of the fixture content.
 inline std::filesystem::path scratchContent(const std::string& name) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(RL_BINARY_DIR) / "scenefile-scratch" / name;
+  // One folder per process: CTest runs the cases of this file in parallel processes.
+  const fs::path dir = fs::path(RL_BINARY_DIR) / "scenefile-scratch" / (name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir.parent_path());
   fs::copy(fixtureContent(), dir, fs::copy_options::recursive);
