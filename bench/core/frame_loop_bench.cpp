@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "plain_objects.h"
 #include "platform/core/world.h"
 
 namespace {
@@ -12,14 +13,7 @@ namespace {
 constexpr int kObjects = 2000;
 constexpr int kPerObject = 3;
 
-// The trivial work: a little arithmetic on the component's own state.
-struct Work {
-  float x = 0, v = 1;
-  void tick(float dt) {
-    x += v * dt;
-    if (x > 100) x = 0;
-  }
-};
+using bench::Work;
 
 struct Ticker : rl::Component {
   Work w;
@@ -51,28 +45,8 @@ void BM_WorldFrame(benchmark::State& state) {
 BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainLoop(benchmark::State& state) {
-  // The same work with no engine: heap-allocated objects in a vector, called through a virtual
-  // function as the components are. Two kinds of object, so the compiler can't guess the call away
-  // (a scene always holds several component types).
-  struct Base {
-    virtual ~Base() = default;
-    virtual void tick(float dt) = 0;
-  };
-  struct Plain : Base {
-    Work w;
-    void tick(float dt) override { w.tick(dt); }
-  };
-  struct Other : Base {
-    Work w;
-    void tick(float dt) override { w.tick(dt * 0.5f); }
-  };
-  std::vector<std::unique_ptr<Base>> items;
-  for (int i = 0; i < kObjects * kPerObject; ++i) {
-    if (i % 3 == 2)
-      items.push_back(std::make_unique<Other>());
-    else
-      items.push_back(std::make_unique<Plain>());
-  }
+  // The same work with no engine: heap objects in a vector, each called through its virtual tick.
+  auto items = bench::makePlainObjects(kObjects * kPerObject);
   for (auto _ : state) {
     for (auto& it : items) it->tick(1.0f / 60);
     benchmark::ClobberMemory();

@@ -86,10 +86,10 @@ TEST(Routines, EndWithTheirObject) {
 
 TEST(DelayedCalls, UnknownOperationIsAWarningNotACrash) {
   registerTracer();
+  Trace trace;  // outlives the world, whose teardown still reports removals
   World w;
   auto sink = std::make_shared<MemoryLogSink>();
   w.log().addSink(sink);
-  Trace trace;
   auto& t = w.createObject("T").addComponent<Tracer>();
   t.trace = &trace;
   t.callLater("NoSuchOp", 0);
