@@ -13,12 +13,14 @@
 #include "platform/core/registry.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
+#include "platform/kit/kit.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/openal_backend.h"
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
+#include "weapons/weapons.h"
 
 #ifndef RL_CONTENT_DIR
 #error "RL_CONTENT_DIR must name the content folder of the source tree"
@@ -123,6 +125,9 @@ void registerEverything() {
   registerSceneryComponents(r);
   registerPhysicsComponents(r);
   registerPhysicsCommands(c);
+  registerKitComponents(r);
+  registerKitCommands(c);
+  registerWeaponComponents(r);
   // ---- other modules' registerXxxComponents(r) / registerXxxCommands(c) go here.
 }
 

@@ -180,6 +180,10 @@ void InputModule::pointerButton(bool down) {
   button_.set(down);
 }
 
+void InputModule::secondaryButton(bool down) {
+  button2_.set(down);
+}
+
 void InputModule::wheel(float steps) {
   pendingWheel_ += steps;
 }
@@ -204,6 +208,8 @@ void InputModule::releaseAll() {
   }
   button_.set(false);
   button_.holdFrames = 0;
+  button2_.set(false);
+  button2_.holdFrames = 0;
   for (const Touch& t : touches_)
     if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled)
       fingerEvents_.push_back({t.id, t.position, TouchPhase::Cancelled});
@@ -214,6 +220,7 @@ void InputModule::releaseAll() {
 void InputModule::frameStart(World&) {
   for (Switch& s : keys_) s.snapshot();
   button_.snapshot();
+  button2_.snapshot();
 
   pointerDelta_ = pendingPointer_ - pointer_;
   pointer_ = pendingPointer_;

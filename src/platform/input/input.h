@@ -130,6 +130,10 @@ class InputModule : public Module {
   bool pointerHeld() const { return button_.held; }
   bool pointerPressed() const { return button_.down; }  // went down in this frame
   bool pointerReleased() const { return button_.up; }   // came up in this frame
+  // The secondary (right) mouse button; touches never press it.
+  bool secondaryHeld() const { return button2_.held; }
+  bool secondaryPressed() const { return button2_.down; }
+  bool secondaryReleased() const { return button2_.up; }
   // Sum of the wheel steps fed for this frame (positive: away from the player); 0 in the next frame.
   float wheelDelta() const { return wheel_; }
   // Relative mouse motion fed for this frame (pixels, y down), whatever the pointer position does.
@@ -150,6 +154,7 @@ class InputModule : public Module {
   void holdKey(Key k, int frames);
   void pointerMove(float x, float y);
   void pointerButton(bool down);
+  void secondaryButton(bool down);
   void wheel(float steps);
   void mouseDelta(float dx, float dy);
   // A finger event. The finger with id 0 also drives the pointer: it moves it, and its begin and end
@@ -184,6 +189,7 @@ class InputModule : public Module {
 
   Switch keys_[static_cast<int>(Key::Count)];
   Switch button_;
+  Switch button2_;
   Vec2 pointer_{0}, pendingPointer_{0}, pointerDelta_{0};
   float wheel_ = 0, pendingWheel_ = 0;
   Vec2 mouseDelta_{0}, pendingMouse_{0};

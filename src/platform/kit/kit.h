@@ -14,8 +14,9 @@
 
 namespace rl {
 
-class Slider;     // ui/ui.h
-struct RayHit;    // physics/physics.h
+class Slider;       // ui/ui.h
+class InputModule;  // input/input.h
+struct RayHit;      // physics/physics.h
 class KitBullet;
 
 // What the gun handler needs of a gun. The game's gun derives from it.
@@ -36,9 +37,11 @@ class KitWeapon : public Component {
 class GunHandler : public Component {
  public:
   std::vector<Ref<KitWeapon>> guns;  // filled from the children when empty
-  Ref<Camera> camera;                // the player's view camera; switching works only while it is enabled
+  // The player's view camera (default: the first world camera below the handler); switching works only
+  // while it is enabled.
+  Ref<Camera> camera;
   int currentIndex = -1;
-  std::string currentGunName;        // the current gun's object name
+  std::string currentGunName;  // the current gun's object name
 
   void onStart() override;
   void switchTo(int index);
@@ -66,36 +69,42 @@ class FirstPersonController : public Component {
   Ref<Camera> gunCamera;          // the gun-view overlay camera, hidden while scoped
   float lookSpeed = 0.15f;        // degrees per pixel of mouse or drag movement
   float pitchMin = -80, pitchMax = 80;
-  float kickRecovery = 8;         // per second, how fast kick and offset ease back
-  float swayAmount = 0.6f;        // degrees of scope sway
+  float kickRecovery = 8;   // per second, how fast kick and offset ease back
+  float swayAmount = 0.6f;  // degrees of scope sway
   float swaySpeed = 0.8f;
-  float moveSpeed = 0;            // the player stands on a tower: no walking by default
+  float moveSpeed = 0;  // the player stands on a tower: no walking by default
 
   // Written by the gun each frame or shot.
   float sensitivityX = 1, sensitivityY = 1;
-  float kickAngle = 0;            // vertical kick, degrees; added to the pitch, eased to 0
-  Vec3 cameraOffset{0};           // degrees; added to the camera's rest rotation, eased to 0
-  bool swayEnabled = false;       // scope sway switch
+  float kickAngle = 0;       // vertical kick, degrees; added to the pitch, eased to 0
+  Vec3 cameraOffset{0};      // degrees; added to the camera's rest rotation, eased to 0
+  bool swayEnabled = false;  // scope sway switch
   void hideGun(bool hide);
   bool gunHidden() const { return gunHidden_; }
 
   // Read by the gun.
-  Vec2 lookChange() const { return lookChange_; }   // this frame's change of look angle (x pitch, y yaw), degrees
-  Vec3 moveDirection() const { return moveDir_; }   // local movement direction, x is strafe
-  Vec3 velocity() const;                            // the character body's velocity
+  // This frame's change of look angle (x pitch, y yaw), degrees.
+  Vec2 lookChange() const { return lookChange_; }
+  Vec3 moveDirection() const { return moveDir_; }  // local movement direction, x is strafe
+  Vec3 velocity() const;                           // the character body's velocity
 
   // Input.
-  void look(Vec2 pixels);                           // adds a look delta for this frame
-  void aimAt(Vec3 worldPoint);                      // turns the view straight at a point
+  void look(Vec2 pixels);       // turns now; counted in the next lookChange()
+  void aimAt(Vec3 worldPoint);  // turns the view straight at a point
+  // Degrees: yaw grows turning left (seen from above), pitch grows looking up.
   float yaw() const { return yaw_; }
   float pitch() const { return pitch_; }
   bool steadied() const { return steady_; }
+  // The scope sway applied this frame (x pitch, y yaw), degrees.
+  Vec2 sway() const { return sway_; }
 
   void onCreate() override;
   void onUpdate() override;
 
  private:
+  void applyView();
   float yaw_ = 0, pitch_ = 0;
+  Vec2 sway_{0};
   Vec2 pending_{0}, lookChange_{0};
   Vec3 moveDir_{0};
   Quat cameraRest_{1, 0, 0, 0};
@@ -107,7 +116,7 @@ class FirstPersonController : public Component {
 // Desktop and touch controls for the gun handler.
 class FPSInputController : public Component {
  public:
-  Ref<GunHandler> handler;        // default: on the same object
+  Ref<GunHandler> handler;  // default: on the same object
   Ref<FirstPersonController> controller;
   Ref<Slider> zoomSlider;         // the desktop zoom controls move it (only the slider drives the view)
   std::vector<Binding> onSwitch;  // what Q does; empty: the handler switches to the next gun
@@ -117,8 +126,24 @@ class FPSInputController : public Component {
   void onUpdate() override;
   // The console's fire: a fire command in each of the next `frames` frames, as a held button would.
   void queueFire(int frames = 1) { queuedFire_ += frames; }
+  int queuedFire() const { return queuedFire_; }
+  // The zoom the right mouse button goes back to (the last slider value below 30).
+  float lastZoom() const { return lastZoom_; }
+  void onStart() override;
+  void onLive() override;
+  void onNotLive() override;
 
  private:
+  struct Finger {
+    int id;
+    bool fire;     // began in the fire area, not on a widget
+    bool ignored;  // began on a widget
+    float travel;  // pixels moved since it began
+  };
+  void desktop(InputModule& in);
+  void touchScreen(InputModule& in);
+  void zoomToggle();
+  std::vector<Finger> fingers_;
   int queuedFire_ = 0;
   float lastZoom_ = 10;
   int zoomTouch_ = -1;
@@ -128,25 +153,35 @@ class FPSInputController : public Component {
 // receivers it hits, nearest first.
 class KitBullet : public Component {
  public:
-  float speed = 600;              // m/s along its forward direction
+  float speed = 600;  // m/s along its forward direction
   float gravity = 9.81f;
   float lifetime = 5;
   int damage = 34;
   int hitForce = 50;
   int maxHits = 2;
   bool destroyOnHit = false;
-  std::vector<std::string> ignoreTags;   // hits on objects with these tags are passed through
-  std::vector<std::string> onlyTags;     // when not empty, only these tags stop the bullet
+  std::vector<std::string> ignoreTags;  // hits on objects with these tags are passed through
+  std::vector<std::string> onlyTags;    // when not empty, only these tags stop the bullet
   TemplateRef trail;
 
   Vec3 direction() const { return object().forward(); }
   Vec3 velocity() const { return velocity_; }
   int hits() const { return hits_; }
+  bool launched() const { return launched_; }
+  // It hit what stops it (or its last allowed receiver) and is being removed.
+  bool stopped() const { return done_; }
+  // Where the bullet is now between physics steps (it moves only in them): for cameras that follow it.
+  Vec3 flightPosition() const;
+  void onStart() override;
   void onPhysicsStep() override;
 
  private:
   void launch();
+  void finish();
   bool launched_ = false;
+  bool done_ = false;
+  double stepTime_ = 0;
+  Ref<Component> watcher_;  // the action camera following this bullet, if any
   Vec3 velocity_{0};
   int hits_ = 0;
 };
@@ -154,9 +189,9 @@ class KitBullet : public Component {
 // Base of everything a bullet can hit: plays hit sounds and leaves decals.
 class HitReceiver : public Component {
  public:
-  Ref<SceneObject> root;          // the top of the hierarchy when not set
-  TemplateRef impactEffect;       // spawned by the bullet at the hit point
-  TemplateRef decalEffect;        // spawned by the receiver's own hit handling
+  Ref<SceneObject> root;     // the top of the hierarchy when not set
+  TemplateRef impactEffect;  // spawned by the bullet at the hit point
+  TemplateRef decalEffect;   // spawned by the receiver's own hit handling
   float decalLifetime = 10;
   std::vector<SoundRef> hitSounds;
 
@@ -172,20 +207,41 @@ class HitReceiver : public Component {
 // Follows a bullet fired while scoped to what it hits, then hands the view back to the player.
 class ActionCamera : public Component {
  public:
-  std::vector<Vec3> presets{{0.4f, 0.15f, 1.2f}, {-0.6f, 0.3f, 0.8f}, {0.0f, 0.8f, 2.5f}};  // offsets from the bullet
-  int presetIndex = -1;           // -1 picks a random preset each time
-  float holdTime = 1.5f;          // seconds to watch the target after the hit
-  float slowMotion = 0.25f;       // time scale while following
+  // Offsets from the bullet.
+  std::vector<Vec3> presets{{0.4f, 0.15f, 1.2f}, {-0.6f, 0.3f, 0.8f}, {0.0f, 0.8f, 2.5f}};
+  int presetIndex = -1;      // -1 picks a random preset each time
+  float holdTime = 1.5f;     // seconds to watch the target after the hit
+  float slowMotion = 0.25f;  // time scale while following
   Ref<SceneObject> lookAtTarget;
-  Ref<SceneObject> targetRoot;    // root of what the bullet hit
+  Ref<SceneObject> targetRoot;  // root of what the bullet hit
 
   bool following() const { return following_; }
   void follow(KitBullet& bullet);
   void bulletHit(Vec3 point, SceneObject* hitRoot);
+  // The bullet being followed (null when none, or once it is gone).
+  KitBullet* bullet() const;
+  bool holding() const { return holdUntil_ > 0; }
+  // The camera the action camera drives (the Camera on its object).
+  Camera* view() const { return camera_.get(); }
+  // The player whose scope decides which shots are followed (the scene's first-person controller).
+  FirstPersonController* player();
+  // The action cameras live now, in every world: a bullet asks them at launch without a scene search.
+  static const std::vector<ActionCamera*>& live();
+  ~ActionCamera() override;
+  void onCreate() override;
   void onUpdate() override;
+  void onLive() override;
+  void onNotLive() override;
 
  private:
-  Ref<KitBullet> bullet_;
+  void place();
+  void finish();
+  void leave();
+  Ref<FirstPersonController> player_;
+  Ref<Camera> camera_;
+  // Held as a Component: KitBullet's `lifetime` setting hides the lifetime() a Ref<KitBullet> needs.
+  Ref<Component> bullet_;
+  Vec3 hitPoint_{0};
   Vec3 offset_{0};
   bool following_ = false;
   double holdUntil_ = 0;
@@ -195,7 +251,7 @@ class ActionCamera : public Component {
 // Marks a body that can go limp; its look-at object is what the action camera watches.
 class Ragdoll : public Component {
  public:
-  Ref<SceneObject> lookAt;        // default: the root
+  Ref<SceneObject> lookAt;  // default: the root
   void onCreate() override;
 };
 

@@ -229,7 +229,14 @@ void WindowSession::handle(const SDL_Event& e) {
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (!in || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+      if (!in || e.button.which == SDL_TOUCH_MOUSEID) return;
+      if (e.button.button == SDL_BUTTON_RIGHT) {
+        // A release always reaches the game, like a key's.
+        if (e.type == SDL_MOUSEBUTTONUP || !(console_.open() && io.WantCaptureMouse))
+          in->secondaryButton(e.type == SDL_MOUSEBUTTONDOWN);
+        return;
+      }
+      if (e.button.button != SDL_BUTTON_LEFT) return;
       if (e.type == SDL_MOUSEBUTTONDOWN && console_.open() && io.WantCaptureMouse) return;
       in->pointerMove(static_cast<float>(e.button.x) * toPixels, static_cast<float>(e.button.y) * toPixels);
       in->pointerButton(e.type == SDL_MOUSEBUTTONDOWN);

@@ -140,6 +140,7 @@ struct UiModule::Impl {
     std::string text;
   };
   std::vector<Area> pendingAreas, shownAreas;
+  std::vector<DrawItem> pendingItems, shownItems;
   struct Toast {
     std::string text;
     double until;
@@ -309,6 +310,12 @@ bool UiModule::textArea(Rect r, std::string text) {
   return true;
 }
 
+bool UiModule::drawImmediate(DrawItem item) {
+  if (!inInterface_) return false;
+  impl_->pendingItems.push_back(std::move(item));
+  return true;
+}
+
 void UiModule::toast(std::string text, double seconds) {
   if (!(seconds > 0)) return;
   impl_->toasts.push_back({std::move(text), impl_->world->realTime() + seconds});
@@ -401,12 +408,15 @@ void UiModule::frameStart(World& w) {
 void UiModule::interfaceStart(World&) {
   inInterface_ = true;
   impl_->pendingAreas.clear();
+  impl_->pendingItems.clear();
 }
 
 void UiModule::interfaceEnd(World&) {
   inInterface_ = false;
   impl_->shownAreas = std::move(impl_->pendingAreas);
   impl_->pendingAreas.clear();
+  impl_->shownItems = std::move(impl_->pendingItems);
+  impl_->pendingItems.clear();
 }
 
 void UiModule::frameEnd(World& w) {
@@ -421,6 +431,8 @@ void UiModule::sceneClosed(World&) {
   impl_->dragBar.reset();
   impl_->pendingAreas.clear();
   impl_->shownAreas.clear();
+  impl_->pendingItems.clear();
+  impl_->shownItems.clear();
   pressOnWidget_ = false;
   activity_ = false;
 }
@@ -558,6 +570,7 @@ const DrawList& UiModule::drawList() {
     m.list.items.push_back(std::move(box));
     m.list.items.push_back(std::move(text));
   }
+  for (const DrawItem& d : m.shownItems) m.list.items.push_back(d);
 
   // Toasts stack upwards from near the bottom edge, newest lowest.
   float y = height_ - 90 * s;

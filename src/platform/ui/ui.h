@@ -247,6 +247,9 @@ class UiModule : public Module {
   // resolution 1280x720, scaled like a canvas. Only collected while the interface hooks run; otherwise
   // ignored and false. The areas of a frame are shown until the next frame's interface pass ends.
   bool textArea(Rect r, std::string text);
+  // Any draw item, in screen pixels, over the widgets and the text areas (the radar's dots). Collected
+  // and shown like the text areas.
+  bool drawImmediate(DrawItem item);
   bool inInterfacePass() const { return inInterface_; }
   // A short message at the bottom of the screen for `seconds` of real time.
   void toast(std::string text, double seconds);

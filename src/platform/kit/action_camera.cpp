@@ -1,0 +1,134 @@
+#include <algorithm>
+#include <climits>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/kit/kit.h"
+
+namespace rl {
+
+namespace {
+
+std::vector<ActionCamera*>& liveCameras() {
+  static std::vector<ActionCamera*> v;
+  return v;
+}
+
+}  // namespace
+
+const std::vector<ActionCamera*>& ActionCamera::live() {
+  return liveCameras();
+}
+
+ActionCamera::~ActionCamera() {
+  leave();
+}
+
+void ActionCamera::leave() {
+  auto& v = liveCameras();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void ActionCamera::onLive() {
+  leave();
+  liveCameras().push_back(this);
+}
+
+FirstPersonController* ActionCamera::player() {
+  if (!player_) player_ = world().findComponent<FirstPersonController>();
+  return player_.get();
+}
+
+KitBullet* ActionCamera::bullet() const {
+  return following_ ? static_cast<KitBullet*>(bullet_.get()) : nullptr;
+}
+
+void ActionCamera::onCreate() {
+  camera_ = object().getComponent<Camera>();
+  if (Camera* c = camera_.get()) c->setEnabled(false);
+}
+
+void ActionCamera::follow(KitBullet& bullet) {
+  if (following_ || presets.empty()) return;
+  Camera* view = camera_.get();
+  if (!view) return;
+  const int n = static_cast<int>(presets.size());
+  const int i = presetIndex >= 0 && presetIndex < n ? presetIndex : world().random().range(0, n);
+  offset_ = presets[i];
+  bullet_ = static_cast<Component*>(&bullet);
+  following_ = true;
+  holdUntil_ = 0;
+  targetRoot.reset();
+  lookAtTarget.reset();
+  // The main view is the lowest enabled world camera: go below the player's.
+  int lowest = INT_MAX;
+  for (Camera* c : world().findComponents<Camera>())
+    if (c != view && c->enabled() && !c->overlay) lowest = std::min(lowest, c->depth);
+  if (lowest != INT_MAX) view->depth = lowest - 1;
+  view->setEnabled(true);
+  savedScale_ = world().timeScale();
+  world().setTimeScale(slowMotion);
+  place();
+}
+
+void ActionCamera::bulletHit(Vec3 point, SceneObject* hitRoot) {
+  if (!following_ || holdUntil_ > 0) return;
+  hitPoint_ = point;
+  targetRoot = hitRoot;
+  lookAtTarget = hitRoot;
+  if (hitRoot)
+    if (auto* r = hitRoot->getComponentInChildren<Ragdoll>(true); r && r->lookAt) lookAtTarget = r->lookAt;
+  // Counted in real seconds: the slow motion goes on while the camera watches.
+  holdUntil_ = world().realTime() + holdTime;
+  if (holdUntil_ <= 0) holdUntil_ = 1e-9;
+}
+
+void ActionCamera::place() {
+  const KitBullet* b = bullet();
+  if (!b) return;
+  const Vec3 at = b->flightPosition();
+  const SceneObject& bo = b->object();
+  // The preset is in the bullet's own frame: x right, y up, z behind it.
+  const Vec3 eye = at + bo.rotation() * offset_;
+  object().setPosition(eye);
+  if (glm::distance(at, eye) > 1e-4f) object().setForward(at - eye);
+}
+
+void ActionCamera::finish() {
+  following_ = false;
+  holdUntil_ = 0;
+  bullet_.reset();
+  if (Camera* c = camera_.get()) c->setEnabled(false);
+  world().setTimeScale(savedScale_);
+}
+
+void ActionCamera::onNotLive() {
+  leave();
+  // Switched off or removed mid-replay: never leave the game in slow motion.
+  if (following_) finish();
+}
+
+void ActionCamera::onUpdate() {
+  if (!following_) return;
+  if (holdUntil_ > 0) {
+    const SceneObject* target = lookAtTarget ? lookAtTarget.get() : targetRoot.get();
+    const Vec3 at = target ? target->position() : hitPoint_;
+    if (glm::distance(at, object().position()) > 1e-4f) object().setForward(at - object().position());
+    if (world().realTime() >= holdUntil_) {
+      finish();
+      return;
+    }
+  } else {
+    const KitBullet* b = bullet();
+    // Gone without reaching anything worth watching: straight back to the player.
+    if (!b || b->stopped()) {
+      finish();
+      return;
+    }
+    place();
+  }
+  // Whoever else sets the time scale each frame, the replay stays slow while it lasts.
+  world().setTimeScale(slowMotion);
+}
+
+}  // namespace rl

@@ -1,0 +1,213 @@
+// Registration of the kit's component types and its console commands.
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/kit/kit.h"
+#include "platform/ui/ui.h"
+
+namespace rl {
+
+void registerKitComponents(Registry& r) {
+  r.add<GunHandler>("GunHandler")
+      .doc("Owns the player's guns, activates one at a time and forwards fire, reload and zoom to it.")
+      .setting("guns", &GunHandler::guns, "the guns in switching order; empty: the guns below the handler")
+      .setting("camera", &GunHandler::camera,
+               "the player's view camera; switching works only while it is enabled")
+      .setting("currentIndex", &GunHandler::currentIndex,
+               "index of the current gun, -1 before the first switch")
+      .setting("currentGunName", &GunHandler::currentGunName, "object name of the current gun")
+      .op("Fire", &GunHandler::Fire)
+      .op("Reload", &GunHandler::Reload)
+      .op("SwitchNext", &GunHandler::SwitchNext)
+      .op("Zoom", &GunHandler::Zoom)
+      .op("ZoomIn", &GunHandler::ZoomIn)
+      .op("ZoomOut", &GunHandler::ZoomOut)
+      .op("SwitchTo", &GunHandler::switchTo);
+  r.add<FirstPersonController>("FirstPersonController")
+      .doc("Turns the player: the object yaws, its camera object pitches; takes the gun's kick and sway.")
+      .setting("cameraObject", &FirstPersonController::cameraObject,
+               "the pitched child holding the view camera; default: the first child with a world camera")
+      .setting("gunCamera", &FirstPersonController::gunCamera,
+               "the gun-view overlay camera; default: the first overlay camera below the object")
+      .setting("lookSpeed", &FirstPersonController::lookSpeed, "degrees per pixel of mouse or drag movement")
+      .setting("pitchMin", &FirstPersonController::pitchMin, "lowest view pitch, degrees")
+      .setting("pitchMax", &FirstPersonController::pitchMax, "highest view pitch, degrees")
+      .setting("kickRecovery", &FirstPersonController::kickRecovery,
+               "per second: how fast the kick and the camera offset ease back")
+      .setting("swayAmount", &FirstPersonController::swayAmount, "degrees of scope sway")
+      .setting("swaySpeed", &FirstPersonController::swaySpeed, "cycles per second of the scope sway")
+      .setting("moveSpeed", &FirstPersonController::moveSpeed, "walking speed (m/s) with W A S D; 0: stands")
+      .setting("sensitivityX", &FirstPersonController::sensitivityX,
+               "yaw look multiplier (the gun writes it)")
+      .setting("sensitivityY", &FirstPersonController::sensitivityY,
+               "pitch look multiplier (the gun writes it)")
+      .setting("kickAngle", &FirstPersonController::kickAngle, "vertical kick, degrees, eased to 0")
+      .setting("cameraOffset", &FirstPersonController::cameraOffset,
+               "degrees added to the camera's rest rotation (z rolls), eased to 0")
+      .setting("swayEnabled", &FirstPersonController::swayEnabled, "scope sway on (the gun writes it)");
+  r.add<FPSInputController>("FPSInputController")
+      .doc("Mouse, keyboard and touch controls for the gun handler and the first-person controller.")
+      .setting("handler", &FPSInputController::handler, "default: the gun handler on the same object")
+      .setting("controller", &FPSInputController::controller,
+               "default: the first-person controller on the same object")
+      .setting("zoomSlider", &FPSInputController::zoomSlider,
+               "the zoom slider the right mouse and wheel move")
+      .setting("onSwitch", &FPSInputController::onSwitch, "what Q runs; empty: the handler's next gun")
+      .setting("wheelStep", &FPSInputController::wheelStep, "slider units per wheel notch")
+      .setting("fireArea", &FPSInputController::fireArea,
+               "touch: screen fractions (x0, y0, x1, y1) that fire")
+      .setting("zoomArea", &FPSInputController::zoomArea,
+               "touch: screen fractions (x0, y0, x1, y1) where a tap zooms");
+  r.add<KitBullet>("KitBullet")
+      .doc(
+          "A ballistic bullet: flies under gravity and calls the hit receivers along its path, nearest "
+          "first.")
+      .setting("speed", &KitBullet::speed, "m/s along its forward direction")
+      .setting("gravity", &KitBullet::gravity, "m/s² of drop")
+      .setting("lifetime", &KitBullet::lifetime, "seconds before it removes itself")
+      .setting("damage", &KitBullet::damage, "read by the hit zones")
+      .setting("hitForce", &KitBullet::hitForce, "force on the rigid bodies it hits")
+      .setting("maxHits", &KitBullet::maxHits, "receivers it can reach before it stops")
+      .setting("destroyOnHit", &KitBullet::destroyOnHit, "stop at the first receiver")
+      .setting("ignoreTags", &KitBullet::ignoreTags, "tags it flies through")
+      .setting("onlyTags", &KitBullet::onlyTags, "when not empty: the only tags it meets")
+      .setting("trail", &KitBullet::trail, "template that flies along with it");
+  r.add<HitReceiver>("HitReceiver")
+      .doc("Something a bullet can hit: plays a hit sound and leaves a decal.")
+      .setting("root", &HitReceiver::root, "the object the hit belongs to; default: the top of the hierarchy")
+      .setting("impactEffect", &HitReceiver::impactEffect, "spawned by the bullet at the hit point")
+      .setting("decalEffect", &HitReceiver::decalEffect, "spawned at the hit point facing along the shot")
+      .setting("decalLifetime", &HitReceiver::decalLifetime, "seconds before the decal is removed")
+      .setting("hitSounds", &HitReceiver::hitSounds, "one is picked at random for each hit");
+  r.add<ActionCamera>("ActionCamera")
+      .doc("Follows a bullet fired through the scope in slow motion, watches what it hits, then hands back.")
+      .setting("presets", &ActionCamera::presets, "offsets from the bullet (x right, y up, z behind)")
+      .setting("presetIndex", &ActionCamera::presetIndex, "the preset used; -1 picks one at random each time")
+      .setting("holdTime", &ActionCamera::holdTime, "real seconds of watching the target after the hit")
+      .setting("slowMotion", &ActionCamera::slowMotion, "time scale while following");
+  r.add<Ragdoll>("Ragdoll")
+      .doc("A body that can go limp; the action camera watches its look-at object.")
+      .setting("lookAt", &Ragdoll::lookAt, "default: the top of the hierarchy");
+  r.add<Radar>("Radar")
+      .doc("Dots for the enemies around the player, turned with the player's view.")
+      .setting("range", &Radar::range, "metres shown from the centre to the ring")
+      .setting("area", &Radar::area, "reference pixels (x, y, w, h) of the radar")
+      .setting("enemyTag", &Radar::enemyTag, "tag of the objects shown");
+}
+
+namespace {
+
+bool parseCount(const std::string& s, int* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (end != s.c_str() + s.size() || v < 1 || v > 1000000) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+std::string number(float v) {
+  // Three decimals: enough for a view angle, and no float noise in what scripts compare.
+  float r = std::round(v * 1000.0f) / 1000.0f;
+  if (r == 0) r = 0;  // no "-0"
+  std::ostringstream o;
+  o << r;
+  return o.str();
+}
+
+CommandResult noHandler() {
+  return CommandResult::failed("no gun handler in the scene");
+}
+
+CommandResult fireFrames(CommandContext& c, int frames) {
+  if (auto* in = c.world.findComponent<FPSInputController>(); in && in->enabled()) {
+    in->queueFire(frames);
+    return CommandResult::ok();
+  }
+  GunHandler* h = c.world.findComponent<GunHandler>();
+  if (!h) return noHandler();
+  if (frames == 1) {
+    h->fire();
+    return CommandResult::ok();
+  }
+  return CommandResult::failed("hold fire needs the input controller in the scene");
+}
+
+}  // namespace
+
+void registerKitCommands(Commands& cmds) {
+  cmds.add({"aim", "aim <object> [<child>]",
+            "turns the player's view straight at an object (or at its named child)", "aim Target200 Bull",
+            [](CommandContext& c) {
+              if (c.args.empty() || c.args.size() > 2)
+                return CommandResult::malformed("usage: aim <object> [<child>]");
+              SceneObject* o = c.world.findAny(c.args[0]);
+              if (!o) return CommandResult::failed("no object \"" + c.args[0] + "\"");
+              if (c.args.size() == 2) {
+                SceneObject* ch = o->findChild(c.args[1]);
+                if (!ch) return CommandResult::failed(objectPath(o) + " has no child \"" + c.args[1] + "\"");
+                o = ch;
+              }
+              auto* fpc = c.world.findComponent<FirstPersonController>();
+              if (!fpc) return CommandResult::failed("no first-person controller in the scene");
+              fpc->aimAt(o->position());
+              return CommandResult::ok();
+            }});
+  cmds.add({"fire", "fire", "one fire command in the next frame, as the fire button gives", "fire",
+            [](CommandContext& c) {
+              if (!c.args.empty()) return CommandResult::malformed("usage: fire");
+              return fireFrames(c, 1);
+            }});
+  // "hold fire" shares its name with the keyboard's hold: keep whatever "hold" did for keys.
+  const Command* keys = cmds.find("hold");
+  std::function<CommandResult(CommandContext&)> keyHold = keys ? keys->run : nullptr;
+  const std::string keyUsage = keys ? keys->usage : "", keyDoc = keys ? keys->doc : "";
+  const std::string fireDoc = "\"hold fire <frames>\" fires in each of that many frames from the next one";
+  cmds.add({"hold", keyUsage.empty() ? "hold fire <frames>" : keyUsage + " | hold fire <frames>",
+            keyDoc.empty() ? fireDoc : keyDoc + "; " + fireDoc, "hold fire 30", [keyHold](CommandContext& c) {
+              if (!c.args.empty() && c.args[0] == "fire") {
+                int frames = 0;
+                if (c.args.size() != 2 || !parseCount(c.args[1], &frames))
+                  return CommandResult::malformed("usage: hold fire <frames> (a whole number of at least 1)");
+                return fireFrames(c, frames);
+              }
+              if (keyHold) return keyHold(c);
+              return CommandResult::malformed("usage: hold fire <frames>");
+            }});
+  cmds.add({"reload", "reload", "the player's reload command, now", "reload", [](CommandContext& c) {
+              if (!c.args.empty()) return CommandResult::malformed("usage: reload");
+              GunHandler* h = c.world.findComponent<GunHandler>();
+              if (!h) return noHandler();
+              h->reload();
+              return CommandResult::ok();
+            }});
+  cmds.add(
+      {"switch", "switch", "the gun handler switches to the next gun, now", "switch", [](CommandContext& c) {
+         if (!c.args.empty()) return CommandResult::malformed("usage: switch");
+         GunHandler* h = c.world.findComponent<GunHandler>();
+         if (!h) return noHandler();
+         h->switchNext();
+         return CommandResult::ok();
+       }});
+  cmds.add({"gun", "gun", "query: the object name of the current gun", "expect gun == Sniper Rifle",
+            [](CommandContext& c) {
+              if (!c.args.empty()) return CommandResult::malformed("usage: gun");
+              GunHandler* h = c.world.findComponent<GunHandler>();
+              if (!h) return noHandler();
+              c.out << h->currentGunName << "\n";
+              return CommandResult::ok();
+            }});
+  cmds.add({"view", "view", "query: the player's view as [yaw, pitch] in degrees", "expect view == [0, 5]",
+            [](CommandContext& c) {
+              if (!c.args.empty()) return CommandResult::malformed("usage: view");
+              auto* fpc = c.world.findComponent<FirstPersonController>();
+              if (!fpc) return CommandResult::failed("no first-person controller in the scene");
+              c.out << "[" << number(fpc->yaw()) << "," << number(fpc->pitch()) << "]\n";
+              return CommandResult::ok();
+            }});
+}
+
+}  // namespace rl

@@ -1,0 +1,31 @@
+#include "weapons/how_to.h"
+
+#include <string>
+
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/kit/kit.h"
+#include "platform/ui/ui.h"
+
+namespace rl {
+
+const char* const HowTo::kHelpText =
+    "\n  How to play\n\n   - Shoot :Left Mouse\n   - Zoom :Right Mouse\n   - Zoom Scale:Scroll Mouse\n"
+    "   - Keep Breath :Hold Left Shift\n   - Switch Guns :Q \n   - Change Bullet Action :F \n     ";
+
+void HowTo::onInterface() {
+  if (auto* ui = world().module<UiModule>()) ui->textArea(Rect{20, 20, 300, 170}, kHelpText + presetname);
+
+  const InputModule* input = world().module<InputModule>();
+  if (!input || !input->keyDown(Key::F)) return;
+  ActionCamera* cam = world().findComponent<ActionCamera>();
+  if (!cam) return;
+  cam->presetIndex += 1;
+  presetname = "Preset " + std::to_string(cam->presetIndex);
+  if (cam->presetIndex >= static_cast<int>(cam->presets.size())) {
+    cam->presetIndex = -1;
+    presetname = "Random Presets";
+  }
+}
+
+}  // namespace rl

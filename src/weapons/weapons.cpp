@@ -1,0 +1,122 @@
+#include "weapons/weapons.h"
+
+#include "platform/ui/ui.h"
+
+namespace rl {
+
+void resetWeaponStatics() {
+  Gun::resetStatics();
+  HideLancher::resetStatics();
+  ZoomController::resetStatics();
+  ButtonScriptCheck::resetStatics();
+}
+
+void registerWeaponComponents(Registry& r) {
+  r.add<Gun>("Gun")
+      .doc(
+          "The player's gun (bolt-action or semi-automatic rifle, rocket launcher): fires kit bullets from "
+          "the "
+          "view's centre, keeps chamber, magazine and spare cartridges, runs the bolt and reload cycles, "
+          "kicks "
+          "and sways, and follows the zoom slider. The gun handler drives it.")
+      .setting("Active", &Gun::Active, "this is the selected gun; written by the gun handler's switch")
+      .setting("Bullets", &Gun::Bullets, "bullet template (a KitBullet) spawned for each bullet of a shot")
+      .setting("LifeTimeBullet", &Gun::LifeTimeBullet, "seconds before each spawned bullet is removed")
+      .setting("Shell", &Gun::Shell, "spent-case template; carries a RigidBody")
+      .setting("ShellSpawn", &Gun::ShellSpawn,
+               "where cases are spawned; its right axis is the throw direction")
+      .setting("NormalCamera", &Gun::NormalCamera,
+               "the player's view camera (the gun handler gives its own when it starts)")
+      .setting("FireRate", &Gun::FireRate, "least seconds between two shots")
+      .setting("KickPower", &Gun::KickPower, "vertical view kick per shot, degrees")
+      .setting("ZoomFOVLists", &Gun::ZoomFOVLists, "zoom steps moved through by ZoomDelta")
+      .setting("IndexZoom", &Gun::IndexZoom, "current zoom step")
+      .setting("CooldownTime", &Gun::CooldownTime, "bolt action: seconds between a shot and the bolt cycle")
+      .setting("BoltTime", &Gun::BoltTime, "normalized time of the bolt clip at which the case is thrown")
+      .setting("CrosshairImg", &Gun::CrosshairImg, "crosshair picture (not drawn)")
+      .setting("CrosshairZoom", &Gun::CrosshairZoom, "zoomed crosshair picture (not drawn)")
+      .setting("HideGunWhileZooming", &Gun::HideGunWhileZooming, "hide the gun view while scoped")
+      .setting("SoundGunFire", &Gun::SoundGunFire, "played at each shot")
+      .setting("SoundBoltEnd", &Gun::SoundBoltEnd, "played when the bolt cycle completes")
+      .setting("SoundBoltStart", &Gun::SoundBoltStart, "played when the bolt cycle starts")
+      .setting("SoundReloadStart", &Gun::SoundReloadStart, "played when a reload starts")
+      .setting("SoundReloadEnd", &Gun::SoundReloadEnd,
+               "played when a reload completes with cartridges loaded")
+      .setting("MouseSensitive", &Gun::MouseSensitive, "look-sensitivity multiplier while not scoped")
+      .property<bool>(
+          "Zooming", [](const Gun&) { return Gun::Zooming; }, [](Gun&, bool v) { Gun::Zooming = v; },
+          "process-wide zoom flag (shared by every gun)")
+      .setting("SemiAuto", &Gun::SemiAuto, "true: semi-automatic; false: bolt action")
+      .setting("InfinityAmmo", &Gun::InfinityAmmo, "reloads fill the magazine without using AmmoPack")
+      .setting("BulletNum", &Gun::BulletNum, "bullets per shot")
+      .setting("Spread", &Gun::Spread, "scatter of each bullet's direction, thousandths")
+      .setting("Clip", &Gun::Clip, "cartridges in the magazine, not counting the chamber")
+      .setting("ClipSize", &Gun::ClipSize, "magazine capacity")
+      .setting("AmmoIn", &Gun::AmmoIn, "cartridges in the chamber, 0 or 1 (more is cut to 1)")
+      .setting("AmmoPack", &Gun::AmmoPack, "spare cartridges outside the magazine")
+      .setting("AmmoPackMax", &Gun::AmmoPackMax, "ceiling for AmmoPack")
+      .setting("fovTemp", &Gun::fovTemp, "normal field of view of NormalCamera, degrees")
+      .setting("IdlePose", &Gun::IdlePose, "idle animation state")
+      .setting("ShootPose", &Gun::ShootPose, "shot animation state")
+      .setting("ReloadPose", &Gun::ReloadPose, "reload animation state (none: the gun never reloads)")
+      .setting("BoltPose", &Gun::BoltPose, "bolt animation state")
+      .setting("FPSmotor", &Gun::FPSmotor,
+               "first-person controller (found on the player before the first frame)")
+      .property<int>(
+          "gunState", [](const Gun& g) { return g.state(); }, [](Gun&, int) {},
+          "read-only: 0 ready, 1 cooling down, 2 bolt cycle, 3 reload requested, 4 reloading")
+      .op("Shoot", &Gun::Shoot)
+      .op("Reload", &Gun::Reload)
+      .op("ZoomDelta", &Gun::ZoomDelta)
+      .op("Zoom", &Gun::Zoom)
+      .op("WaitAndShoot", &Gun::WaitAndShoot);
+
+  r.add<HideLancher>("HideLancher")
+      .doc(
+          "Shows the launcher's loaded rocket while the process-wide flag lancher is true, hides it "
+          "otherwise.")
+      .property<bool>(
+          "lancher", [](const HideLancher&) { return HideLancher::lancher; },
+          [](HideLancher&, bool v) { HideLancher::lancher = v; }, "process-wide: true shows the rocket");
+
+  r.add<ZoomController>("ZoomController")
+      .doc(
+          "The scope zoom slider on its own object: below 30 the guns zoom to the value (degrees of field of "
+          "view); at exactly 30 the change button shows. Launcher missions get one fixed zoom.")
+      .setting("changebtn", &ZoomController::changebtn,
+               "the weapon-change button, shown only at slider value 30")
+      .property<float>(
+          "value", [](const ZoomController&) { return ZoomController::value; },
+          [](ZoomController&, float v) { ZoomController::value = v; },
+          "process-wide zoom value the guns read")
+      .property<bool>(
+          "getvaltochange", [](const ZoomController&) { return ZoomController::getvaltochange; },
+          [](ZoomController&, bool v) { ZoomController::getvaltochange = v; },
+          "process-wide request to repeat the launcher test")
+      .property<bool>(
+          "checkrpg", [](const ZoomController& z) { return z.launcherChecked(); },
+          [](ZoomController&, bool) {}, "read-only: result of the last launcher test");
+
+  r.add<Btnscripts>("Btnscripts")
+      .doc(
+          "The weapon-change button: repeats the zoom controller's launcher test and switches to the next "
+          "gun.")
+      .setting("inss", &Btnscripts::inss, "the gun handler (found on \"Player\" before the first frame)")
+      .op("ChangeGun", &Btnscripts::ChangeGun);
+
+  r.add<ButtonScriptCheck>("ButtonScriptCheck")
+      .doc("Marks a list button; a locked one cannot be pressed.")
+      .setting("locked", &ButtonScriptCheck::locked, "the item cannot be pressed");
+
+  r.add<GunRot>("GunRot")
+      .doc("Spins a display model about its own up axis.")
+      .setting("RotationSpeed", &GunRot::RotationSpeed, "degrees per second");
+
+  r.add<HowTo>("HowTo")
+      .doc("The help panel with the controls; F cycles the action camera's presets.")
+      .property<std::string>(
+          "presetname", [](const HowTo& h) { return h.presetLabel(); }, [](HowTo&, std::string) {},
+          "read-only: label of the action camera's current preset");
+}
+
+}  // namespace rl

@@ -1,0 +1,24 @@
+#pragma once
+// The game's weapons: guns, the launcher rocket's visibility, the zoom slider, the weapon-change
+// button, the list-button marker, the display turntable and the help panel.
+#include "platform/core/registry.h"
+#include "weapons/btnscripts.h"
+#include "weapons/button_script_check.h"
+#include "weapons/gun.h"
+#include "weapons/gun_rot.h"
+#include "weapons/hide_lancher.h"
+#include "weapons/how_to.h"
+#include "weapons/zoom_controller.h"
+
+namespace rl {
+
+// Gun, HideLancher, ZoomController, Btnscripts, ButtonScriptCheck, GunRot, HowTo. Safe to call more
+// than once.
+void registerWeaponComponents(Registry& r);
+
+// Every static of the weapon components back to its start value (Gun::Zooming false, Gun::ins none,
+// HideLancher::lancher true, ZoomController slider none / value 0 / getvaltochange false,
+// ButtonScriptCheck::ins none). The statics otherwise live for the whole run, as the game needs.
+void resetWeaponStatics();
+
+}  // namespace rl

@@ -1,0 +1,79 @@
+#include "weapons/zoom_controller.h"
+
+#include <charconv>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/prefs/prefs.h"
+#include "platform/ui/ui.h"
+
+namespace rl {
+
+Ref<Slider> ZoomController::slider;
+float ZoomController::value = 0;
+bool ZoomController::getvaltochange = false;
+
+namespace {
+// Shortest text that reads back as the same float: 29.5, 30, 12.25.
+std::string numberText(float v) {
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, res.ptr);
+}
+}  // namespace
+
+void ZoomController::resetStatics() {
+  slider.reset();
+  value = 0;
+  getvaltochange = false;
+}
+
+bool ZoomController::launcherMission() const {
+  const Prefs* prefs = world().module<Prefs>();
+  return (prefs ? prefs->getInt("SelectedLevel") : 0) >= 4;
+}
+
+void ZoomController::change_value() {
+  checkrpg = world().find(kLauncherObject) != nullptr;
+}
+
+void ZoomController::onCreate() {
+  slider = object().getComponent<Slider>();
+  if (slider) slider->setValue(kNoZoom);
+  // A new scene starts unzoomed: without this the guns' first frame would read the value the last
+  // mission left (or 0 in the first one) and begin zooming before the slider's first frame.
+  value = kNoZoom;
+  if (launcherMission()) change_value();
+}
+
+void ZoomController::onUpdate() {
+  if (!slider) return;
+  const float v = slider->value;
+  if (!launcherMission()) {
+    value = v;
+  } else {
+    Log& log = world().log();
+    log.info("Level check");
+    if (!checkrpg) {
+      value = v;
+      log.info("value  " + numberText(value));
+    } else if (v < kNoZoom) {
+      value = kLauncherZoom;
+      log.info(numberText(value));
+    } else {
+      value = kNoZoom;
+    }
+    if (getvaltochange) {
+      change_value();
+      getvaltochange = false;
+    }
+  }
+  if (changebtn) {
+    if (v == kNoZoom)
+      changebtn->setActive(true);
+    else if (v < kNoZoom)
+      changebtn->setActive(false);
+  }
+}
+
+}  // namespace rl

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "platform/anim/anim.h"
+#include "platform/audio/audio.h"
+#include "platform/core/registry.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/kit/kit.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+#include "platform/scenefile/scenefile.h"
+#include "platform/ui/ui.h"
+#include "weapons/weapons.h"
+
+namespace rl {
+namespace {
+
+// The weapons range from the game's own content, opened the way the game opens it.
+class RangeScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Registry& r = Registry::global();
+    registerCoreComponents(r);
+    registerPhysicsComponents(r);
+    registerAnimComponents(r);
+    registerAudioComponents(r);
+    registerUiComponents(r);
+    registerKitComponents(r);
+    registerWeaponComponents(r);
+    resetWeaponStatics();
+    installInput(w);
+    installUi(w);
+    installAudio(w);
+    installPhysics(w);
+    installAnim(w);
+    installPrefs(w, Prefs::inMemory());
+    const std::string content = std::string(RL_SOURCE_DIR) + "/content";
+    auto errors = installContent(w, content);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+  }
+  // "SelectedLevel" 4 and above are the launcher missions.
+  void open(int selectedLevel = 0) {
+    w.module<Prefs>()->setInt("SelectedLevel", selectedLevel);
+    const SceneEntry* range = w.sceneByName("Weapons Range");
+    ASSERT_NE(range, nullptr);
+    auto errors = w.openSceneNow(*range);
+    for (auto& e : errors) ADD_FAILURE() << e;
+    ASSERT_TRUE(errors.empty());
+    w.step();
+  }
+  float zoomAfterAFrame(float slider) {
+    find("Canvas/ZoomSlider")->getComponent<Slider>()->setValue(slider);
+    w.step();
+    return ZoomController::value;
+  }
+  void TearDown() override { resetWeaponStatics(); }
+
+  SceneObject* find(const char* path) const { return w.findAny(path); }
+  Gun* gun(const char* name) const {
+    SceneObject* o = w.findAny(std::string("Player/FPSCamera/GunCamera/") + name);
+    return o ? o->getComponent<Gun>() : nullptr;
+  }
+
+  World w;
+};
+
+TEST_F(RangeScene, OpensWithTheSniperRifleUnzoomed) {
+  open();
+  auto* handler = find("Player")->getComponent<GunHandler>();
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->currentGunName, "Sniper Rifle");
+  for (const char* name : {"Sniper Rifle", "Assault Rifle", "Hands+RPG(fbx)"})
+    ASSERT_NE(gun(name), nullptr) << name;
+  EXPECT_TRUE(gun("Sniper Rifle")->object().active());
+  EXPECT_FALSE(gun("Assault Rifle")->object().active());
+  EXPECT_FALSE(gun("Hands+RPG(fbx)")->object().active());
+  EXPECT_EQ(gun("Sniper Rifle")->NormalCamera.get(), find("Player/FPSCamera")->getComponent<Camera>());
+  EXPECT_FLOAT_EQ(ZoomController::value, 30);
+  EXPECT_FALSE(Gun::Zooming);
+  EXPECT_FALSE(find("Canvas/ScopeOverlay")->activeSelf());
+  EXPECT_TRUE(find("Canvas/ChangeButton")->activeSelf());
+}
+
+TEST_F(RangeScene, ScopedShotAtTheNearestTargetHitsIt) {
+  open();
+  find("Canvas/ZoomSlider")->getComponent<Slider>()->setValue(8);
+  for (int i = 0; i < 60; ++i) w.step();
+  EXPECT_TRUE(Gun::Zooming);
+  EXPECT_TRUE(find("Canvas/ScopeOverlay")->activeSelf());
+  EXPECT_FALSE(find("Canvas/ChangeButton")->activeSelf());
+  EXPECT_LT(find("Player/FPSCamera")->getComponent<Camera>()->fieldOfView, 9);
+
+  auto* motor = find("Player")->getComponent<FirstPersonController>();
+  motor->aimAt(find("Target 50m/Bull")->position());
+  w.step();
+  w.module<AudioModule>()->takePlayed();
+  find("Player")->getComponent<GunHandler>()->fire();
+  Gun* sniper = gun("Sniper Rifle");
+  EXPECT_EQ(sniper->state(), Gun::CoolingDown);
+  for (int i = 0; i < 30; ++i) w.step();
+  bool impact = false;
+  for (auto& p : w.module<AudioModule>()->takePlayed()) impact |= p.clip == "impact";
+  EXPECT_TRUE(impact) << "the target's hit sound";
+  EXPECT_NE(w.find("BulletHole"), nullptr) << "the target's decal";
+}
+
+TEST_F(RangeScene, ChangeButtonCyclesTheGunsThroughTheLauncher) {
+  open();
+  auto* button = find("Canvas/ChangeButton")->getComponent<Btnscripts>();
+  auto* handler = find("Player")->getComponent<GunHandler>();
+  for (const char* expected : {"Assault Rifle", "Hands+RPG(fbx)", "Sniper Rifle"}) {
+    button->ChangeGun();
+    w.step();
+    EXPECT_EQ(handler->currentGunName, expected);
+    EXPECT_FLOAT_EQ(zoomAfterAFrame(10), 10) << "no fixed zoom outside the launcher missions";
+    zoomAfterAFrame(30);
+  }
+}
+
+TEST_F(RangeScene, InALauncherMissionOnlyTheLauncherHasTheFixedZoom) {
+  open(4);
+  auto* button = find("Canvas/ChangeButton")->getComponent<Btnscripts>();
+  // At creation the zoom controller saw every gun as the scene data has them, the launcher included.
+  EXPECT_FLOAT_EQ(zoomAfterAFrame(10), 25);
+  zoomAfterAFrame(30);
+  button->ChangeGun();  // to the assault rifle: the test is repeated
+  w.step();
+  EXPECT_FALSE(ZoomController::getvaltochange);
+  EXPECT_FLOAT_EQ(zoomAfterAFrame(10), 10);
+  zoomAfterAFrame(30);
+  button->ChangeGun();  // to the launcher
+  w.step();
+  EXPECT_FLOAT_EQ(zoomAfterAFrame(10), 25);
+  EXPECT_FLOAT_EQ(zoomAfterAFrame(3), 25);
+}
+
+TEST_F(RangeScene, EveryGunFiresAndComesBackReady) {
+  open();
+  auto* button = find("Canvas/ChangeButton")->getComponent<Btnscripts>();
+  auto* handler = find("Player")->getComponent<GunHandler>();
+  for (const char* name : {"Sniper Rifle", "Assault Rifle", "Hands+RPG(fbx)"}) {
+    for (int i = 0; i < 60; ++i) w.step();
+    Gun* g = gun(name);
+    const int before = g->Clip + g->AmmoIn;
+    handler->fire();
+    EXPECT_EQ(g->Clip + g->AmmoIn, before - 1) << name;
+    for (int i = 0; i < 240; ++i) w.step();
+    EXPECT_EQ(g->state(), Gun::Ready) << name;
+    EXPECT_EQ(g->AmmoIn, 1) << name;
+    button->ChangeGun();
+  }
+}
+
+}  // namespace
+}  // namespace rl

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "rig.h"
+
+namespace rl::test {
+namespace {
+
+class Switching : public WeaponWorld {
+ protected:
+  // A player with `n` guns under its view and a gun handler listing them, plus the change button.
+  void build(int n) {
+    buildPlayer();
+    handler = &player->addComponent<GunHandler>();
+    handler->camera = camera;
+    for (int i = 0; i < n; ++i) handler->guns.push_back(&addGun("Gun" + std::to_string(i)));
+    SceneObject& b = w.createObject("ChangeButton");
+    button = &b.addComponent<Btnscripts>();
+    endBuild();
+    frames(1);
+  }
+  int activeGun() const {
+    int found = -1;
+    for (size_t i = 0; i < guns.size(); ++i)
+      if (guns[i]->object().activeSelf()) {
+        EXPECT_EQ(found, -1) << "two guns active";
+        found = static_cast<int>(i);
+      }
+    return found;
+  }
+
+  GunHandler* handler = nullptr;
+  Btnscripts* button = nullptr;
+};
+
+TEST_F(Switching, ChangeGunWalksThroughThreeGunsAndWrapsToTheFirst) {
+  build(3);
+  EXPECT_EQ(button->inss.get(), handler);
+  EXPECT_EQ(activeGun(), 0);
+  for (int expected : {1, 2, 0, 1}) {
+    ZoomController::getvaltochange = false;
+    button->ChangeGun();
+    EXPECT_TRUE(ZoomController::getvaltochange);
+    EXPECT_EQ(activeGun(), expected);
+    for (size_t i = 0; i < guns.size(); ++i) EXPECT_EQ(guns[i]->Active, static_cast<int>(i) == expected);
+    frames(1);
+  }
+}
+
+TEST_F(Switching, SwitchClearsZoomRestoresTheViewAndLowersTheIncomingGun) {
+  build(2);
+  frames(30);  // the first gun has risen to its place
+  ZoomController::value = 10;
+  frames(5);
+  guns[0]->IndexZoom = 1;
+  ASSERT_LT(camera->fieldOfView, 50);
+  ASSERT_TRUE(Gun::Zooming);
+  button->ChangeGun();
+  EXPECT_FALSE(Gun::Zooming);
+  EXPECT_EQ(guns[0]->IndexZoom, 0);
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
+  Gun& incoming = *guns[1];
+  EXPECT_NEAR(incoming.object().localPosition().y, incoming.restPosition().y - 1, 1e-5f);
+}
+
+TEST_F(Switching, WithOneGunTheChangeButtonReactivatesIt) {
+  build(1);
+  frames(30);
+  Gun& g = *guns[0];
+  button->ChangeGun();
+  EXPECT_TRUE(g.Active);
+  EXPECT_TRUE(g.object().activeSelf());
+  EXPECT_NEAR(g.object().localPosition().y, g.restPosition().y - 1, 1e-5f) << "lowered to rise again";
+}
+
+TEST_F(Switching, NothingSwitchesWhileTheHandlersCameraIsOffButTheLauncherTestIsStillAsked) {
+  build(3);
+  camera->setEnabled(false);
+  ZoomController::getvaltochange = false;
+  button->ChangeGun();
+  EXPECT_TRUE(ZoomController::getvaltochange);
+  EXPECT_EQ(activeGun(), 0);
+}
+
+TEST_F(WeaponWorld, ChangeButtonWithoutPlayerOnlyAsksForTheLauncherTest) {
+  SceneObject& b = w.createObject("ChangeButton");
+  auto& button = b.addComponent<Btnscripts>();
+  frames(1);
+  button.ChangeGun();
+  EXPECT_TRUE(ZoomController::getvaltochange);
+}
+
+TEST_F(WeaponWorld, GunsNeverCreatedStillKeepTheirScenePose) {
+  // A gun whose object starts inactive is first created when the handler activates it; its rest pose
+  // must be where the scene put it, not the lowered place the switch moves it to.
+  buildPlayer();
+  auto& handler = player->addComponent<GunHandler>();
+  handler.camera = camera;
+  Gun& a = addGun("A");
+  Gun& b = addGun("B");
+  b.object().setActive(false);
+  handler.guns = {&a, &b};
+  endBuild();
+  frames(1);
+  handler.switchTo(1);
+  EXPECT_NEAR(b.restPosition().y, -0.2f, 1e-6f);
+  frames(60);
+  EXPECT_NEAR(b.object().localPosition().y, -0.2f + 0.015f, 1e-4f);
+}
+
+// ---- help panel, marker, turntable
+
+class HelpPanel : public WeaponWorld {
+ protected:
+  void pressF() {
+    w.module<InputModule>()->pressKey(Key::F);
+    frames(2);  // down in one frame, up in the next
+  }
+  std::string drawnText() {
+    for (const DrawItem& d : w.module<UiModule>()->drawList().items)
+      if (d.kind == DrawKind::Text && d.text.rfind(HowTo::kHelpText, 0) == 0) return d.text;
+    return "(no help text)";
+  }
+};
+
+TEST_F(HelpPanel, FCyclesTheActionCameraPresetsThenBackToRandom) {
+  SceneObject& camObj = w.createObject("ActionCamera");
+  camObj.addComponent<Camera>().setEnabled(false);
+  auto& action = camObj.addComponent<ActionCamera>();
+  ASSERT_EQ(action.presets.size(), 3u);
+  action.presetIndex = -1;
+  auto& help = w.createObject("Help").addComponent<HowTo>();
+  frames(1);
+  EXPECT_EQ(drawnText(), std::string(HowTo::kHelpText) + "Random Presets");
+  const std::pair<int, const char*> expected[] = {
+      {0, "Preset 0"}, {1, "Preset 1"}, {2, "Preset 2"}, {-1, "Random Presets"}, {0, "Preset 0"}};
+  for (auto [index, label] : expected) {
+    pressF();
+    EXPECT_EQ(action.presetIndex, index);
+    EXPECT_EQ(help.presetLabel(), label);
+    EXPECT_EQ(drawnText(), std::string(HowTo::kHelpText) + label);
+  }
+}
+
+TEST_F(HelpPanel, IgnoresFWithoutAnActionCamera) {
+  auto& help = w.createObject("Help").addComponent<HowTo>();
+  frames(1);
+  pressF();
+  EXPECT_EQ(help.presetLabel(), "Random Presets");
+}
+
+TEST_F(HelpPanel, TextIsTheControlsList) {
+  EXPECT_STREQ(
+      HowTo::kHelpText,
+      "\n  How to play\n\n   - Shoot :Left Mouse\n   - Zoom :Right Mouse\n   - Zoom Scale:Scroll Mouse\n"
+      "   - Keep Breath :Hold Left Shift\n   - Switch Guns :Q \n   - Change Bullet Action :F \n     ");
+  w.createObject("Help").addComponent<HowTo>();
+  frames(1);
+  for (const DrawItem& d : w.module<UiModule>()->drawList().items)
+    if (d.kind == DrawKind::Text && d.text.rfind(HowTo::kHelpText, 0) == 0) {
+      // Inside the 300 x 170 area at (20, 20) of the 1280 x 720 reference (the headless screen).
+      EXPECT_GE(d.rect.x, 20);
+      EXPECT_LT(d.rect.x, 60);
+      EXPECT_GE(d.rect.y, 20);
+      EXPECT_LT(d.rect.y, 60);
+    }
+}
+
+TEST_F(WeaponWorld, TurntableTurnsOnceIn18Seconds) {
+  SceneObject& o = w.createObject("Display");
+  o.setLocalEulerAngles(Vec3(0, 10, 0));
+  o.addComponent<GunRot>();
+  const Quat start = o.localRotation();
+  frames(36);  // 4.5 s: a quarter turn
+  EXPECT_NEAR(std::abs(glm::dot(o.localRotation(), quatFromEuler(Vec3(0, 100, 0)))), 1, 1e-5f);
+  frames(108);  // 18 s in all
+  EXPECT_NEAR(std::abs(glm::dot(o.localRotation(), start)), 1, 1e-5f);
+}
+
+}  // namespace
+}  // namespace rl::test
