@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/console.h"
+#include "platform/core/commands.h"
 #include "platform/core/registry.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scenefile/scenefile.h"
@@ -17,25 +18,10 @@ namespace {
 using Result = CommandResult;
 
 bool parseInt(const std::string& s, int* out) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  if (b != e && *b == '+') ++b;
-  long long v = 0;
-  const auto r = std::from_chars(b, e, v);
-  if (s.empty() || r.ec != std::errc() || r.ptr != e || v < INT_MIN || v > INT_MAX) return false;
-  *out = static_cast<int>(v);
-  return true;
+  return parseIntArg(s, out);
 }
-
 bool parseReal(const std::string& s, double* out) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  if (b != e && *b == '+') ++b;
-  double v = 0;
-  const auto r = std::from_chars(b, e, v);
-  if (s.empty() || r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
+  return parseDoubleArg(s, out);
 }
 
 std::string shortestDouble(double d) {

@@ -1,4 +1,5 @@
 #include "platform/audio/sound.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,17 +27,7 @@ void fail(std::string* error, std::string text) {
 
 // Names and chunk ids come from files: keep control bytes out of messages and logs.
 std::string printableId(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return out;
+  return printable(s);
 }
 
 // A number field within [lo, hi] (loOpen: above lo). Absent: leaves *out alone.

@@ -42,6 +42,12 @@ struct Command {
   std::function<CommandResult(CommandContext&)> run;
 };
 
+// Argument parsing shared by every module's commands: the whole word must be the number (an optional
+// leading '+' is allowed); floats must be finite; ints must fit in 32 bits.
+bool parseFloatArg(std::string_view s, float* out);
+bool parseDoubleArg(std::string_view s, double* out);
+bool parseIntArg(std::string_view s, int* out);
+
 class Commands {
  public:
   static Commands& global();

@@ -3,11 +3,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rl {
 
 enum class LogLevel { Info, Warning, Error };
+
+// Outside text made safe for one log line: control and non-ASCII bytes become \xNN.
+std::string printable(std::string_view text);
 
 struct LogLine {
   LogLevel level;

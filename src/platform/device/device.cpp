@@ -42,20 +42,6 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-std::string printable(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
-
 std::optional<std::string> addressProblem(std::string_view url) {
   if (url.empty()) return "the address is empty";
   if (url.size() > kMaxAddress) return "the address is longer than 2048 characters";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/commands.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 
 namespace rl {
@@ -37,8 +38,6 @@ std::vector<std::string> openerArgv(const std::string& program, const std::strin
 // Starts a program with these arguments (posix_spawnp, the process environment); its pid, or -1 with
 // *error set.
 pid_t spawnProgram(const std::vector<std::string>& argv, std::string* error);
-// The text with control characters and non-ASCII bytes escaped (\xNN), for log lines.
-std::string printable(std::string_view text);
 
 struct DeviceCall {
   enum class Kind { Open, Share, Quit } kind = Kind::Open;

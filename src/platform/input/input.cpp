@@ -1,4 +1,5 @@
 #include "platform/input/input.h"
+#include "platform/core/commands.h"
 
 #include <algorithm>
 #include <array>
@@ -50,17 +51,10 @@ constexpr Alias kAliases[] = {
 };
 
 bool parseFloat(const std::string& s, float* out) {
-  if (s.empty()) return false;
-  const char* b = s.data();
-  const char* e = b + s.size();
-  if (*b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, *out);
-  return ec == std::errc() && p == e && std::isfinite(*out);
+  return parseFloatArg(s, out);
 }
-
 bool parseInt(const std::string& s, int* out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
-  return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+  return parseIntArg(s, out);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "platform/core/commands.h"
 #include "platform/core/object.h"
 #include "platform/physics/physics.h"
 
@@ -53,9 +54,7 @@ void bodySetting(TypeBuilder<RigidBody>& b, std::string name, V RigidBody::*fiel
 }
 
 bool parseFloat(const std::string& s, float& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end && std::isfinite(out);
+  return parseFloatArg(s, &out);
 }
 
 std::string fixed3(float v) {

@@ -1,5 +1,5 @@
-#include <cstdlib>
 #include "platform/render/session.h"
+#include <cstdlib>
 
 #include <SDL.h>
 #include <epoxy/gl.h>

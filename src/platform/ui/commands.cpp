@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/core/commands.h"
 #include "platform/core/object.h"
 #include "platform/ui/ui.h"
 
@@ -11,13 +12,7 @@ namespace rl {
 namespace {
 
 bool parseFloat(const std::string& s, float* out) {
-  // from_chars for float is not everywhere yet; strtof with a full-match check does the same.
-  if (s.empty()) return false;
-  char* end = nullptr;
-  const float v = std::strtof(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
+  return parseFloatArg(s, out);
 }
 
 // One value line: line breaks shown as \n so the answer stays on one line.

@@ -1,8 +1,9 @@
 #pragma once
-// Starts a private Xvfb server on a free display number for the life of the object, so tests and
+// Starts a private Xvfb server on a display number of its own for the life of the object, so tests and
 // benchmarks can open real windows on machines without a screen. GL under it is Mesa's software
 // renderer.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -36,34 +37,53 @@ class VirtualDisplay {
       return;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    // Several test processes may race for a number: a server that dies at once lost the race.
-    for (int n = 90 + static_cast<int>(getpid() % 50); n < 400 && pid_ <= 0; ++n) {
-      if (taken(n)) continue;
-      const std::string display = ":" + std::to_string(n);
-      std::vector<std::string> args{server, display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      posix_spawn_file_actions_t fa;
-      posix_spawn_file_actions_init(&fa);
-      posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-      pid_t pid = 0;
-      const int rc = posix_spawn(&pid, server.c_str(), &fa, nullptr, argv.data(), environ);
-      posix_spawn_file_actions_destroy(&fa);
-      if (rc != 0) {
-        why_ = "cannot start Xvfb";
-        return;
-      }
-      if (waitReady(pid, n)) {
-        pid_ = pid;
-        display_ = display;
-      }
-    }
-    if (pid_ <= 0) {
-      why_ = "Xvfb did not come up on any free display";
+    // The server picks a free display itself and writes its number to fd 3 once it is ready, so
+    // test processes running side by side never race for a number.
+    int fds[2];
+    if (pipe(fds) != 0) {
+      why_ = "cannot make a pipe for Xvfb";
       return;
     }
+    std::vector<std::string> args{server, "-displayfd", "3",   "-screen", "0",
+                                  screen, "-nolisten",  "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, server.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (rc != 0) {
+      close(fds[0]);
+      why_ = "cannot start Xvfb";
+      return;
+    }
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    for (int waited = 0; waited < 10000 && number.find('\n') == std::string::npos; waited += 50) {
+      if (poll(&pfd, 1, 50) <= 0) continue;
+      char buf[32];
+      const ssize_t got = read(fds[0], buf, sizeof buf);
+      if (got <= 0) break;  // the server went away
+      number.append(buf, static_cast<size_t>(got));
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+      kill(pid, SIGTERM);
+      int st = 0;
+      waitpid(pid, &st, 0);
+      why_ = "Xvfb did not come up";
+      return;
+    }
+    pid_ = pid;
+    display_ = ":" + number;
     if (const char* d = std::getenv("DISPLAY")) oldDisplay_ = d;
     hadDisplay_ = std::getenv("DISPLAY") != nullptr;
     setenv("DISPLAY", display_.c_str(), 1);
@@ -91,28 +111,6 @@ class VirtualDisplay {
   const std::string& display() const { return display_; }
 
  private:
-  static bool taken(int n) {
-    struct stat st;
-    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-    return stat(lock.c_str(), &st) == 0 || stat(sock.c_str(), &st) == 0;
-  }
-
-  static bool waitReady(pid_t pid, int n) {
-    const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-    for (int i = 0; i < 200; ++i) {
-      int st = 0;
-      if (waitpid(pid, &st, WNOHANG) == pid) return false;  // it exited
-      struct stat s;
-      if (stat(sock.c_str(), &s) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    kill(pid, SIGTERM);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return false;
-  }
-
   pid_t pid_ = -1;
   std::string display_, why_, oldDisplay_;
   bool hadDisplay_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 // Small component types with one setting of every kind, registered by the tests themselves.
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -92,7 +92,8 @@ inline std::string fixtureContent() {
 inline std::filesystem::path scratchContent(const std::string& name) {
   namespace fs = std::filesystem;
   // One folder per process: CTest runs the cases of this file in parallel processes.
-  const fs::path dir = fs::path(RL_BINARY_DIR) / "scenefile-scratch" / (name + "-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::path(RL_BINARY_DIR) / "scenefile-scratch" / (name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir.parent_path());
   fs::copy(fixtureContent(), dir, fs::copy_options::recursive);
