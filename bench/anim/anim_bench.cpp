@@ -97,9 +97,6 @@ void BM_WorldStepFigures(benchmark::State& state) {
     ++frame;
   }
   benchmark::DoNotOptimize(world.find("Figure0")->findChild("Hips")->localPosition());
-  state.counters["us_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WorldStepFigures)->Unit(benchmark::kMicrosecond);
 
@@ -184,9 +181,6 @@ void BM_PlainPoseLoop(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(figs[0].pos[0]);
-  state.counters["us_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainPoseLoop)->Unit(benchmark::kMicrosecond);
 

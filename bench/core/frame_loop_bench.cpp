@@ -38,9 +38,6 @@ void BM_WorldFrame(benchmark::State& state) {
     world.step(1.0 / 60);
     benchmark::DoNotOptimize(world.countWithTag("Enemy"));
   }
-  state.counters["us_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMicrosecond);
 

@@ -78,9 +78,6 @@ void BM_BulletsStep(benchmark::State& state) {
         bullets[i] = fireBullet(f.world, f.dirs[i], 0);
       }
   }
-  state.counters["us_per_step"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BulletsStep)->Unit(benchmark::kMicrosecond);
 
@@ -97,9 +94,6 @@ void BM_BareRaycasts(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hits);
   }
-  state.counters["us_per_step"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BareRaycasts)->Unit(benchmark::kMicrosecond);
 
@@ -107,9 +101,6 @@ BENCHMARK(BM_BareRaycasts)->Unit(benchmark::kMicrosecond);
 void BM_FrameOnly(benchmark::State& state) {
   Field f;
   for (auto _ : state) f.world.step(0.02);
-  state.counters["us_per_step"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameOnly)->Unit(benchmark::kMicrosecond);
 

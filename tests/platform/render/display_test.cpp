@@ -89,7 +89,9 @@ class DisplayTest : public ::testing::Test {
     display_ = nullptr;
   }
   void SetUp() override {
-    if (!display_->ok()) GTEST_SKIP() << "no virtual display: " << display_->why();
+    // No Xvfb on the machine: skip. Xvfb there but not coming up is a fault worth seeing.
+    if (testing::VirtualDisplay::serverPath().empty()) GTEST_SKIP() << "no virtual display: " << display_->why();
+    ASSERT_TRUE(display_->ok()) << "no virtual display: " << display_->why();
     dir_ = fs::temp_directory_path() / ("rl-render-" + std::to_string(getpid()));
     fs::create_directories(dir_);
   }
