@@ -8,7 +8,6 @@ namespace rl {
 
 namespace {
 constexpr double kEps = 1e-9;
-constexpr size_t kPrefetch = 16;
 }  // namespace
 
 World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {}
@@ -532,12 +531,6 @@ void World::runFrame(double realDt) {
       c->onStart();
     }
   for (size_t i = 0; i < nu; ++i) {
-    // Components live all over the heap: fetch a few ahead so the loop doesn't wait on each one.
-    if (i + kPrefetch < nu) {
-      const char* ahead = reinterpret_cast<const char*>(updateList_[i + kPrefetch]);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + 64);
-    }
     if (Component* c = updateList_[i]; c->live_ && c->started_ && (c->hooks_ & Component::kUpdateHook)) {
       c->onUpdate();
       if (!(c->hooks_ & Component::kUpdateHook)) needCompact_ = true;
