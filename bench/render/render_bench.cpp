@@ -29,25 +29,13 @@
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
+#include "render_world.h"
 #include "virtual_display.h"
 
 namespace rl {
 namespace {
 
-std::unique_ptr<World> baseWorld() {
-  Registry& r = Registry::global();
-  registerCoreComponents(r);
-  registerUiComponents(r);
-  registerSceneryComponents(r);
-  registerAudioComponents(r);
-  WorldConfig cfg;
-  cfg.contentDir = RL_SOURCE_DIR "/content";
-  auto w = std::make_unique<World>(cfg);
-  installInput(*w);
-  installUi(*w);
-  installAudio(*w);
-  return w;
-}
+std::unique_ptr<World> baseWorld() { return testing::makeRenderWorld(); }
 
 // 300 shapes of every primitive in front of the camera, a tenth of them spinning, on a terrain.
 std::unique_ptr<World> benchWorld() {

@@ -16,6 +16,7 @@
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
+#include "render_world.h"
 #include "virtual_display.h"
 
 namespace rl {
@@ -53,20 +54,7 @@ std::optional<Image> readPng(const std::string& path) {
   return img;
 }
 
-std::unique_ptr<World> makeWorld() {
-  Registry& r = Registry::global();
-  registerCoreComponents(r);
-  registerUiComponents(r);
-  registerSceneryComponents(r);
-  registerAudioComponents(r);
-  WorldConfig cfg;
-  cfg.contentDir = RL_SOURCE_DIR "/content";
-  auto w = std::make_unique<World>(cfg);
-  installInput(*w);
-  installUi(*w);
-  installAudio(*w);  // the null back end: these machines have no sound device
-  return w;
-}
+std::unique_ptr<World> makeWorld() { return testing::makeRenderWorld(); }
 
 std::unique_ptr<World> showcaseWorld() {
   auto w = makeWorld();
