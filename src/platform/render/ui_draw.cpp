@@ -55,12 +55,16 @@ void vignette(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 c) {
     const float t = r / std::max(std::abs(dx), std::abs(dy));
     return ImVec2{centre.x + dx * t, centre.y + dy * t};
   };
+  // Each quad's anti-aliased fringe would show as a faint seam against its neighbour.
+  const ImDrawListFlags flags = dl->Flags;
+  dl->Flags &= ~ImDrawListFlags_AntiAliasedFill;
   for (int i = 0; i < n; ++i) {
     const float a0 = 2 * kPi * i / n + kPi / 4, a1 = 2 * kPi * (i + 1) / n + kPi / 4;
     const ImVec2 p0{centre.x + r * std::cos(a0), centre.y + r * std::sin(a0)};
     const ImVec2 p1{centre.x + r * std::cos(a1), centre.y + r * std::sin(a1)};
     dl->AddQuadFilled(p0, onSquare(a0), onSquare(a1), p1, c);
   }
+  dl->Flags = flags;
 }
 
 struct TextLine {
