@@ -35,11 +35,9 @@
 namespace rl {
 namespace {
 
-std::unique_ptr<World> baseWorld() { return testing::makeRenderWorld(); }
-
 // 300 shapes of every primitive in front of the camera, a tenth of them spinning, on a terrain.
 std::unique_ptr<World> benchWorld() {
-  auto w = baseWorld();
+  auto w = testing::makeRenderWorld();
   SceneObject& cam = w->createObject("Camera");
   cam.setLocalPosition({0, 12, 20});
   cam.setLocalEulerAngles({-12, 0, 0});
@@ -188,7 +186,7 @@ BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime(
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int firstFrameChild() {
-  auto w = baseWorld();
+  auto w = testing::makeRenderWorld();
   if (!installContent(*w, RL_SOURCE_DIR "/content").empty()) return 1;
   const SceneEntry* s = w->sceneByIndex(0);
   if (!s || !w->openSceneNow(*s).empty()) return 1;

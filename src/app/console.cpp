@@ -137,18 +137,6 @@ std::string formatJson(const Json& j, bool asFloat, bool top) {
   }
 }
 
-bool parseNumber(const std::string& s, double* out) {
-  if (s.empty()) return false;
-  const char* b = s.data();
-  const char* e = b + s.size();
-  if (*b == '+') ++b;
-  double v = 0;
-  const auto r = std::from_chars(b, e, v);
-  if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
-}
-
 bool near(double a, double b) {
   return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
@@ -188,7 +176,7 @@ std::string formatValue(const Json& value, const ValueType& type) {
 std::optional<bool> compareValues(const std::string& actual, const std::string& op,
                                   const std::string& expected) {
   double a = 0, b = 0;
-  if (parseNumber(actual, &a) && parseNumber(expected, &b)) {
+  if (parseDoubleArg(actual, &a) && parseDoubleArg(expected, &b)) {
     const bool eq = near(a, b);
     if (op == "==") return eq;
     if (op == "!=") return !eq;

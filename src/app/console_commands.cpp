@@ -17,13 +17,6 @@ namespace {
 
 using Result = CommandResult;
 
-bool parseInt(const std::string& s, int* out) {
-  return parseIntArg(s, out);
-}
-bool parseReal(const std::string& s, double* out) {
-  return parseDoubleArg(s, out);
-}
-
 std::string shortestDouble(double d) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, d);
@@ -86,7 +79,7 @@ Result cmdOpen(CommandContext& c) {
   World& w = c.world;
   if (w.catalogue().empty()) return Result::malformed("the scene catalogue is empty");
   int index = 0;
-  const SceneEntry* s = parseInt(c.args[0], &index) ? w.sceneByIndex(index) : w.sceneByName(c.args[0]);
+  const SceneEntry* s = parseIntArg(c.args[0], &index) ? w.sceneByIndex(index) : w.sceneByName(c.args[0]);
   if (!s) return Result::malformed("no scene \"" + c.args[0] + "\" in the catalogue");
   if (w.inFrame()) {
     w.openScene(s->index);
@@ -124,13 +117,13 @@ Result advanceFrames(CommandContext& c, int n) {
 
 Result cmdFrames(CommandContext& c) {
   int n = 0;
-  if (!parseInt(c.args[0], &n) || n < 0) return Result::malformed("frames needs a whole number >= 0");
+  if (!parseIntArg(c.args[0], &n) || n < 0) return Result::malformed("frames needs a whole number >= 0");
   return advanceFrames(c, n);
 }
 
 Result cmdSeconds(CommandContext& c) {
   double s = 0;
-  if (!parseReal(c.args[0], &s) || s < 0) return Result::malformed("seconds needs a number >= 0");
+  if (!parseDoubleArg(c.args[0], &s) || s < 0) return Result::malformed("seconds needs a number >= 0");
   const double ft = c.world.config().frameTime;
   // The tolerance keeps 1 second at 1/60 from rounding up to 61 frames.
   const double frames = std::ceil(s / ft - 1e-9);
@@ -146,22 +139,22 @@ Result cmdTimescale(CommandContext& c) {
     return Result::ok();
   }
   double v = 0;
-  if (!parseReal(c.args[0], &v) || v < 0) return Result::malformed("timescale needs a number >= 0");
+  if (!parseDoubleArg(c.args[0], &v) || v < 0) return Result::malformed("timescale needs a number >= 0");
   c.world.setTimeScale(static_cast<float>(v));
   return Result::ok();
 }
 
 Result cmdCall(CommandContext& c) {
-  const std::string& spec = c.args[0];
-  std::string objectName, member = spec;
-  if (const size_t colon = spec.rfind(':'); colon != std::string::npos) {
-    objectName = spec.substr(0, colon);
-    member = spec.substr(colon + 1);
-    if (objectName.empty()) return Result::malformed("call: empty object name in \"" + spec + "\"");
+  const std::string& callee = c.args[0];
+  std::string objectName, member = callee;
+  if (const size_t colon = callee.rfind(':'); colon != std::string::npos) {
+    objectName = callee.substr(0, colon);
+    member = callee.substr(colon + 1);
+    if (objectName.empty()) return Result::malformed("call: empty object name in \"" + callee + "\"");
   }
   std::string typeName, opName, why;
   if (!splitMember(member, &typeName, &opName))
-    return Result::malformed("call needs <Type>.<operation> or <object>:<Type>.<operation>, not \"" + spec +
+    return Result::malformed("call needs <Type>.<operation> or <object>:<Type>.<operation>, not \"" + callee +
                              "\"");
   const ComponentType* t = typeNamed(typeName, &why);
   if (!t) return Result::malformed(why);
@@ -170,7 +163,7 @@ Result cmdCall(CommandContext& c) {
   int arg = 0;
   if (c.args.size() > 1) {
     if (!op->takesInt) return Result::malformed(typeName + "." + opName + " takes no argument");
-    if (!parseInt(c.args[1], &arg))
+    if (!parseIntArg(c.args[1], &arg))
       return Result::malformed("call: \"" + c.args[1] + "\" is not a 32-bit integer");
   } else if (op->takesInt) {
     return Result::malformed(typeName + "." + opName + " takes an integer");
@@ -199,7 +192,7 @@ Result cmdPrefs(CommandContext& c) {
 
 Result cmdSetprefs(CommandContext& c) {
   int v = 0;
-  if (!parseInt(c.args[1], &v))
+  if (!parseIntArg(c.args[1], &v))
     return Result::malformed("setprefs: \"" + c.args[1] + "\" is not a 32-bit integer");
   Prefs* p = prefsOf(c.world);
   if (!p) return Result::failed("no prefs store");

@@ -226,11 +226,9 @@ void AudioModule::frameEnd(World& w) {
     for (const AudioSource::Shot& sh : s->oneShots_)
       backend_->updateVoice(sh.voice, std::clamp(s->volume * sh.volumeScale, 0.0f, 1.0f), pitch, pos);
   }
-  // The listener is the main camera: enabled, not an overlay, lowest depth (first made on a tie).
-  const Camera* main = nullptr;
-  for (const Camera* c : w.findComponents<Camera>())
-    if (c->enabled() && !c->overlay && (!main || c->depth < main->depth)) main = c;
-  if (main) backend_->setListener(main->object().position(), main->object().rotation());
+  // The listener is on the main camera.
+  if (const Camera* main = mainCamera(w))
+    backend_->setListener(main->object().position(), main->object().rotation());
 }
 
 void AudioModule::quit(World&) {

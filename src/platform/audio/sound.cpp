@@ -25,11 +25,6 @@ void fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-// Names and chunk ids come from files: keep control bytes out of messages and logs.
-std::string printableId(const std::string& s) {
-  return printable(s);
-}
-
 // A number field within [lo, hi] (loOpen: above lo). Absent: leaves *out alone.
 bool readNumber(const nlohmann::json& j, const char* key, double lo, double hi, bool loOpen, double* out,
                 std::string* error) {
@@ -242,7 +237,7 @@ std::optional<SoundClip> parseWav(std::span<const uint8_t> b, std::string* error
     const size_t body = pos + 8;
     const std::string id(reinterpret_cast<const char*>(h), 4);
     if (size > b.size() - body)
-      return bad("truncated: the \"" + printableId(id) + "\" chunk needs " + std::to_string(size) +
+      return bad("truncated: the \"" + printable(id) + "\" chunk needs " + std::to_string(size) +
                  " bytes, the file has " + std::to_string(b.size() - body) + " left");
     if (id == "fmt ") {
       fmt = b.data() + body;
@@ -374,7 +369,7 @@ bool SoundLibrary::validName(const std::string& name) {
 SoundLibrary::Entry SoundLibrary::load(const std::string& name) const {
   Entry e;
   if (!validName(name)) {
-    e.error = "sound \"" + printableId(name) +
+    e.error = "sound \"" + printable(name) +
               "\": not a valid sound name (letters, digits, '_', '-', '.', folders separated by '/', "
               "nothing outside sounds/)";
     return e;

@@ -4,8 +4,16 @@
 #include <cmath>
 
 #include "platform/core/registry.h"
+#include "platform/core/world.h"
 
 namespace rl {
+
+const Camera* mainCamera(const World& w) {
+  const Camera* best = nullptr;
+  for (const Camera* c : w.findComponents<Camera>())
+    if (c->live() && !c->overlay && (!best || c->depth < best->depth)) best = c;
+  return best;
+}
 
 float Shape::terrainHeight(float x, float z) const {
   // A few smooth octaves, phase-shifted by the seed; flat near the centre so the border road fits.

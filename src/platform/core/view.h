@@ -8,6 +8,8 @@
 
 namespace rl {
 
+class World;
+
 // A view into the world. The main camera is the enabled one with the lowest depth that is not an
 // overlay; an overlay camera (the gun view) draws only its own object's subtree, over the world.
 class Camera : public Component {
@@ -18,6 +20,9 @@ class Camera : public Component {
   int depth = 0;
   bool overlay = false;
 };
+
+// The main camera: live, not an overlay, with the lowest depth (the first made wins a tie); null if none.
+const Camera* mainCamera(const World& w);
 
 // A primitive shape drawn with a flat colour: box, sphere, capsule, cylinder, cone, plane or terrain.
 // Size is the box's extent; for a sphere x is the diameter; for capsule and cylinder x is the

@@ -50,13 +50,6 @@ constexpr Alias kAliases[] = {
     {"RightArrow", Key::Right},
 };
 
-bool parseFloat(const std::string& s, float* out) {
-  return parseFloatArg(s, out);
-}
-bool parseInt(const std::string& s, int* out) {
-  return parseIntArg(s, out);
-}
-
 }  // namespace
 
 std::optional<Key> keyFromName(std::string_view name) {
@@ -306,7 +299,7 @@ void registerInputCommands(Commands& cmds) {
               auto k = keyFromName(c.args[0]);
               if (!k) return CommandResult::malformed("unknown key \"" + c.args[0] + "\"");
               int frames = 0;
-              if (!parseInt(c.args[1], &frames) || frames < 1)
+              if (!parseIntArg(c.args[1], &frames) || frames < 1)
                 return CommandResult::malformed("frames must be a whole number of at least 1");
               InputModule* in = inputOf(c);
               if (!in) return noModule();
@@ -328,7 +321,7 @@ void registerInputCommands(Commands& cmds) {
                 return CommandResult::malformed(move ? "usage: pointer move <x> <y>"
                                                      : "usage: pointer " + what + " [x y]");
               float x = 0, y = 0;
-              if (a.size() == 3 && (!parseFloat(a[1], &x) || !parseFloat(a[2], &y)))
+              if (a.size() == 3 && (!parseFloatArg(a[1], &x) || !parseFloatArg(a[2], &y)))
                 return CommandResult::malformed("pointer: x and y must be numbers");
               InputModule* in = inputOf(c);
               if (!in) return noModule();
@@ -340,7 +333,7 @@ void registerInputCommands(Commands& cmds) {
             "turns the mouse wheel for the next frame (positive: away from the player)", "wheel -1",
             [](CommandContext& c) {
               float d = 0;
-              if (c.args.size() != 1 || !parseFloat(c.args[0], &d))
+              if (c.args.size() != 1 || !parseFloatArg(c.args[0], &d))
                 return CommandResult::malformed("usage: wheel <steps>");
               InputModule* in = inputOf(c);
               if (!in) return noModule();
@@ -350,7 +343,7 @@ void registerInputCommands(Commands& cmds) {
   cmds.add({"look", "look <dx> <dy>", "relative mouse motion in pixels for the next frame (aiming)",
             "look 40 -10", [](CommandContext& c) {
               float dx = 0, dy = 0;
-              if (c.args.size() != 2 || !parseFloat(c.args[0], &dx) || !parseFloat(c.args[1], &dy))
+              if (c.args.size() != 2 || !parseFloatArg(c.args[0], &dx) || !parseFloatArg(c.args[1], &dy))
                 return CommandResult::malformed("usage: look <dx> <dy>");
               InputModule* in = inputOf(c);
               if (!in) return noModule();
@@ -365,10 +358,10 @@ void registerInputCommands(Commands& cmds) {
               float x = 0, y = 0;
               if (a.size() != 4) return CommandResult::malformed("usage: touch <id> <phase> <x> <y>");
               auto phase = touchPhaseFromName(a[1]);
-              if (!parseInt(a[0], &id) || id < 0) return CommandResult::malformed("touch: bad finger id");
+              if (!parseIntArg(a[0], &id) || id < 0) return CommandResult::malformed("touch: bad finger id");
               if (!phase || *phase == TouchPhase::Stationary)
                 return CommandResult::malformed("touch: phase must be began, moved, ended or cancelled");
-              if (!parseFloat(a[2], &x) || !parseFloat(a[3], &y))
+              if (!parseFloatArg(a[2], &x) || !parseFloatArg(a[3], &y))
                 return CommandResult::malformed("touch: x and y must be numbers");
               InputModule* in = inputOf(c);
               if (!in) return noModule();

@@ -100,12 +100,11 @@ void registerKitComponents(Registry& r) {
 
 namespace {
 
+// A frame count: a whole number from 1 to a million.
 bool parseCount(const std::string& s, int* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(s.c_str(), &end, 10);
-  if (end != s.c_str() + s.size() || v < 1 || v > 1000000) return false;
-  *out = static_cast<int>(v);
+  int v = 0;
+  if (!parseIntArg(s, &v) || v < 1 || v > 1000000) return false;
+  *out = v;
   return true;
 }
 

@@ -53,10 +53,6 @@ void bodySetting(TypeBuilder<RigidBody>& b, std::string name, V RigidBody::*fiel
       std::move(doc));
 }
 
-bool parseFloat(const std::string& s, float& out) {
-  return parseFloatArg(s, &out);
-}
-
 std::string fixed3(float v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
@@ -71,7 +67,7 @@ CommandResult runRay(CommandContext& ctx) {
     return CommandResult::malformed("ray needs <x y z> <dx dy dz> <length>");
   float v[7];
   for (int i = 0; i < 7; ++i)
-    if (!parseFloat(a[static_cast<size_t>(i)], v[i]))
+    if (!parseFloatArg(a[static_cast<size_t>(i)], &v[i]))
       return CommandResult::malformed("ray: \"" + a[static_cast<size_t>(i)] + "\" is not a number");
   std::string mode = a.size() == 8 ? a[7] : "";
   if (!mode.empty() && mode != "count" && mode != "first")

@@ -123,13 +123,6 @@ glm::mat4 cameraView(const Camera& c) {
   return glm::inverse(glm::translate(glm::mat4(1), o.position()) * glm::mat4_cast(o.rotation()));
 }
 
-const Camera* mainCamera(const World& w) {
-  const Camera* best = nullptr;
-  for (const Camera* c : w.findComponents<Camera>())
-    if (isLive(c) && !c->overlay && (!best || c->depth < best->depth)) best = c;
-  return best;
-}
-
 FramePlan planFrame(const World& w, float aspect, MeshCache& meshes,
                     std::unordered_set<std::string>* unknown) {
   FramePlan plan;

@@ -53,9 +53,6 @@ struct FramePlan {
   std::vector<ViewPass> overlays;  // by depth, drawn after the main view over a cleared depth buffer
 };
 
-// The main camera: enabled, live and not an overlay, with the lowest depth (the first made wins a tie).
-const Camera* mainCamera(const World& w);
-
 // aspect is width / height of the drawable. Unknown primitives are reported once each in `unknown`.
 FramePlan planFrame(const World& w, float aspect, MeshCache& meshes,
                     std::unordered_set<std::string>* unknown = nullptr);

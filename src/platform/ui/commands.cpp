@@ -11,10 +11,6 @@ namespace rl {
 
 namespace {
 
-bool parseFloat(const std::string& s, float* out) {
-  return parseFloatArg(s, out);
-}
-
 // One value line: line breaks shown as \n so the answer stays on one line.
 std::string oneLine(const std::string& s) {
   std::string out;
@@ -85,7 +81,8 @@ CommandResult setValueCommand(CommandContext& ctx, bool slider) {
     return CommandResult::malformed(slider ? "usage: slider <object> <value>"
                                            : "usage: scrollbar <object> <value>");
   float v = 0;
-  if (!parseFloat(ctx.args[1], &v)) return CommandResult::malformed("not a number: \"" + ctx.args[1] + "\"");
+  if (!parseFloatArg(ctx.args[1], &v))
+    return CommandResult::malformed("not a number: \"" + ctx.args[1] + "\"");
   CommandResult fail;
   Component* c = slider ? static_cast<Component*>(target<Slider>(ctx, "slider", &fail))
                         : static_cast<Component*>(target<ScrollBar>(ctx, "scroll bar", &fail));
@@ -160,8 +157,9 @@ void registerUiCommands(Commands& cmds) {
                 return CommandResult::ok();
               }
               float w = 0, h = 0;
-              if (ctx.args.size() != 2 || !parseFloat(ctx.args[0], &w) || !parseFloat(ctx.args[1], &h) ||
-                  w < 1 || h < 1 || w != std::floor(w) || h != std::floor(h) || w > 65536 || h > 65536)
+              if (ctx.args.size() != 2 || !parseFloatArg(ctx.args[0], &w) ||
+                  !parseFloatArg(ctx.args[1], &h) || w < 1 || h < 1 || w != std::floor(w) ||
+                  h != std::floor(h) || w > 65536 || h > 65536)
                 return CommandResult::malformed(
                     "usage: screen [<width> <height>] with whole sizes from 1 to 65536");
               ui->setScreenSize(int(w), int(h));

@@ -54,10 +54,8 @@ std::optional<Image> readPng(const std::string& path) {
   return img;
 }
 
-std::unique_ptr<World> makeWorld() { return testing::makeRenderWorld(); }
-
 std::unique_ptr<World> showcaseWorld() {
-  auto w = makeWorld();
+  auto w = testing::makeRenderWorld();
   const auto errors = installContent(*w, RL_SOURCE_DIR "/content");
   EXPECT_TRUE(errors.empty()) << errors.front();
   const SceneEntry* s = w->sceneByName("Showcase");
@@ -78,7 +76,8 @@ class DisplayTest : public ::testing::Test {
   }
   void SetUp() override {
     // No Xvfb on the machine: skip. Xvfb there but not coming up is a fault worth seeing.
-    if (testing::VirtualDisplay::serverPath().empty()) GTEST_SKIP() << "no virtual display: " << display_->why();
+    if (testing::VirtualDisplay::serverPath().empty())
+      GTEST_SKIP() << "no virtual display: " << display_->why();
     ASSERT_TRUE(display_->ok()) << "no virtual display: " << display_->why();
     dir_ = fs::temp_directory_path() / ("rl-render-" + std::to_string(getpid()));
     fs::create_directories(dir_);
@@ -163,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizes,
 // A camera at the origin looking down -Z with a red box 3 m ahead; an overlay camera whose green box
 // is 6 m ahead, behind the red one.
 std::unique_ptr<World> overlayWorld(Camera** overlayOut) {
-  auto w = makeWorld();
+  auto w = testing::makeRenderWorld();
   SceneObject& main = w->createObject("Main");
   main.addComponent<Camera>();
   SceneObject& red = w->createObject("Red");
@@ -323,7 +322,7 @@ TEST(NoDisplay, WindowThatCannotOpenIsAnErrorNotACrash) {
   const char* old = std::getenv("DISPLAY");
   const std::string saved = old ? old : "";
   setenv("DISPLAY", ":473", 1);  // nothing listens there
-  auto world = makeWorld();
+  auto world = testing::makeRenderWorld();
   auto sink = std::make_shared<MemoryLogSink>();
   world->log().addSink(sink);
   WindowOptions o;
