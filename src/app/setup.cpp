@@ -20,7 +20,9 @@
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
+#include "state/level_manager.h"
 #include "weapons/weapons.h"
+#include "enemies/enemies.h"
 
 #ifndef RL_CONTENT_DIR
 #error "RL_CONTENT_DIR must name the content folder of the source tree"
@@ -128,6 +130,10 @@ void registerEverything() {
   registerKitComponents(r);
   registerKitCommands(c);
   registerWeaponComponents(r);
+  registerStateComponents(r);
+  registerStateCommands(c);
+  registerEnemyComponents(r);
+  registerEnemyCommands(c);
   // ---- other modules' registerXxxComponents(r) / registerXxxCommands(c) go here.
 }
 

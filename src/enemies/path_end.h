@@ -1,0 +1,21 @@
+#pragma once
+// The game's end of a path that does not loop (loop type "none"): the enemy got through. Its object is
+// removed at once and the failure flag PathEnd::Failed goes true; the mission controller watches it.
+//
+// Process-wide flag (a plain static, kept for the whole run). Writers: this end-of-path action (true),
+// the helicopter failure trigger (false before its first frame, true on a touch by "Heli") and the
+// mission controller (false when created and on a revival). PathEnd::resetStatics() sets it false.
+#include "platform/core/object.h"
+
+namespace rl {
+
+struct PathEnd {
+  static bool Failed;
+
+  // What the path follower does when an enemy reaches the end of a "none" path.
+  static void reached(SceneObject& enemy);
+
+  static void resetStatics();
+};
+
+}  // namespace rl
