@@ -12,6 +12,7 @@
 #include "platform/core/commands.h"
 #include "platform/core/registry.h"
 #include "platform/device/device.h"
+#include "platform/fx/fx.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
 #include "platform/physics/physics.h"
@@ -127,6 +128,8 @@ void registerEverything() {
   registerSceneryComponents(r);
   registerPhysicsComponents(r);
   registerPhysicsCommands(c);
+  registerFxComponents(r);
+  registerFxCommands(c);
   registerKitComponents(r);
   registerKitCommands(c);
   registerWeaponComponents(r);
