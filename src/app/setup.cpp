@@ -14,6 +14,7 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/openal_backend.h"
@@ -128,6 +129,8 @@ void registerEverything() {
   registerKitComponents(r);
   registerKitCommands(c);
   registerWeaponComponents(r);
+  registerPathsComponents(r);
+  registerPathsCommands(c);
   // ---- other modules' registerXxxComponents(r) / registerXxxCommands(c) go here.
 }
 
@@ -156,6 +159,7 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   device.headless = o.headless;
   installDevice(w, device);
   installAnim(w);
+  installPaths(w);
   // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
 
   const std::string dir = contentDirFor(o);
