@@ -15,6 +15,7 @@
 #include "platform/fx/fx.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/openal_backend.h"
@@ -133,6 +134,8 @@ void registerEverything() {
   registerKitComponents(r);
   registerKitCommands(c);
   registerWeaponComponents(r);
+  registerPathsComponents(r);
+  registerPathsCommands(c);
   registerStateComponents(r);
   registerStateCommands(c);
   registerEnemyComponents(r);
@@ -165,6 +168,8 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   device.headless = o.headless;
   installDevice(w, device);
   installAnim(w);
+  installPaths(w);
+  installEnemies(w);
   // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
 
   const std::string dir = contentDirFor(o);

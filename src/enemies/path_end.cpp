@@ -1,5 +1,8 @@
 #include "enemies/path_end.h"
 
+#include <memory>
+
+#include "platform/core/object.h"
 #include "platform/core/world.h"
 
 namespace rl {
@@ -10,9 +13,13 @@ void PathEnd::resetStatics() {
   Failed = false;
 }
 
-void PathEnd::reached(SceneObject& enemy) {
-  enemy.world().remove(&enemy);
+void PathEnd::pathEnded(PathFollower& follower) {
+  follower.world().remove(&follower.object());
   Failed = true;
+}
+
+void installEnemies(World& w) {
+  setPathEndAction(w, std::make_unique<PathEnd>());
 }
 
 }  // namespace rl

@@ -5,17 +5,20 @@
 // Process-wide flag (a plain static, kept for the whole run). Writers: this end-of-path action (true),
 // the helicopter failure trigger (false before its first frame, true on a touch by "Heli") and the
 // mission controller (false when created and on a revival). PathEnd::resetStatics() sets it false.
-#include "platform/core/object.h"
+#include "platform/paths/path_follower.h"
 
 namespace rl {
 
-struct PathEnd {
+class PathEnd : public PathEndAction {
+ public:
   static bool Failed;
 
-  // What the path follower does when an enemy reaches the end of a "none" path.
-  static void reached(SceneObject& enemy);
+  void pathEnded(PathFollower& follower) override;
 
   static void resetStatics();
 };
+
+// Installs PathEnd as the world's end-of-path action (the paths module too, when missing).
+void installEnemies(World& w);
 
 }  // namespace rl

@@ -9,6 +9,7 @@
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/kit/kit.h"
+#include "platform/paths/path_follower.h"
 #include "platform/physics/physics.h"
 #include "state/level_manager.h"
 
@@ -43,7 +44,7 @@ void StatusGame::onCreate() {
   SceneBuilder* b = world().sceneBuilder();
   explodeEffect = b && b->hasTemplate(kExplosionTemplate) ? TemplateRef{kExplosionTemplate} : TemplateRef{};
   sound = object().getComponent<AudioSource>();
-  // PATHS-PENDING enemyTransform = object().getComponent<PathFollower>();
+  enemyTransform = object().getComponent<PathFollower>();
   enemyAnim = object().getComponent<StateMachine>();
   if (enemyAnim)
     for (const SceneSpeed& s : kSceneSpeeds)
@@ -76,7 +77,7 @@ void StatusGame::count() {
 }
 
 void StatusGame::stop() {
-  // PATHS-PENDING if (PathFollower* f = enemyTransform.get()) f->pause(0);
+  if (PathFollower* f = enemyTransform.get()) f->Pause(0);
 }
 
 void StatusGame::playSound() {

@@ -16,6 +16,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "state/level_manager.h"
 
@@ -79,6 +80,7 @@ class EnemyWorld : public ::testing::Test {
     backend = b.get();
     installAudio(*world, std::move(b));
     installAnim(*world);
+    installEnemies(*world);
     auto t = std::make_unique<FunctionTemplates>();
     templates = t.get();
     world->setSceneBuilder(std::move(t));

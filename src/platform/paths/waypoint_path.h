@@ -1,0 +1,56 @@
+#pragma once
+// A waypoint path: content that followers move along. Its waypoints are the object's children in
+// order (their world positions), or, when it has no children, its `points` in the object's own space.
+// Between waypoints it runs a Catmull-Rom curve through them (`smooth`) or straight lines.
+//
+// The waypoints are read once, when the path is first used; call Refresh after moving them at run
+// time. A path with fewer than two waypoints logs an error when it is created, and followers on it
+// stay where they are.
+//
+//   {"name": "Patrol", "components": [{"type": "WaypointPath", "smooth": true}],
+//    "children": [{"name": "A", "position": [0, 0, 0]}, {"name": "B", "position": [10, 0, 0]}]}
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace rl {
+
+class WaypointPath : public Component {
+ public:
+  std::vector<Vec3> points;  // object space; used only when the object has no children
+  bool smooth = true;        // Catmull-Rom through the waypoints, else straight segments
+  bool draw = false;         // the window draws the curve (a debug aid)
+
+  // The most waypoints a path takes; more is an error and the path is cut to this many.
+  static constexpr int kMaxWaypoints = 4096;
+
+  void onCreate() override;
+
+  int count() const;
+  // World position of waypoint i (clamped into range); the origin for an empty path.
+  Vec3 point(int i) const;
+  bool usable() const { return count() >= 2; }
+  // Re-reads the waypoints (after moving them or the path at run time).
+  void Refresh();
+
+  // The point at t in [0, 1] of the way from waypoint a to waypoint b. Neighbouring waypoints (and,
+  // when closed, last to first) run along the curve; any other pair (a random route's jumps) runs
+  // straight. closed: the curve wraps round at the ends, as a looping follower uses it.
+  Vec3 segmentPoint(int a, int b, float t, bool closed) const;
+  // Length of the whole path, start to end (closed: back to the start as well).
+  float length(bool closed = false) const;
+  // Points along the curve for drawing: perSegment points per segment (1 to 64), the end included.
+  void sample(std::vector<Vec3>& out, int perSegment, bool closed = false) const;
+
+ private:
+  void ensure() const;
+  mutable std::vector<Vec3> cache_;
+  mutable bool cached_ = false;
+};
+
+// Uniform Catmull-Rom: the curve from p1 (t = 0) to p2 (t = 1) with p0 and p3 as neighbours.
+Vec3 catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t);
+
+}  // namespace rl
