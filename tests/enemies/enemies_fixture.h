@@ -119,6 +119,21 @@ class EnemyWorld : public ::testing::Test {
     return s;
   }
 
+  // A straight path along -Z from the origin, `length` metres, waypoints every 10 m.
+  WaypointPath& path(float length = 30) {
+    SceneObject& o = make("Path");
+    for (int i = 0; i * 10 <= length; ++i) make("W" + std::to_string(i), &o, Vec3(0, 0, -10.0f * i));
+    return o.addComponent<WaypointPath>();
+  }
+  // Puts the enemy on the path with the loop type (before its first frame).
+  PathFollower& follow(SceneObject& enemy, WaypointPath& p, const std::string& loop, float speed = 10) {
+    auto& f = enemy.addComponent<PathFollower>();
+    f.path = &p;
+    f.loopType = loop;
+    f.speed = speed;
+    return f;
+  }
+
   // Sounds played so far, by clip name.
   int played(const std::string& clip) const {
     int n = 0;

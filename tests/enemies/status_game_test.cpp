@@ -54,15 +54,26 @@ TEST_F(DeathTest, EachMissionAndKindDiesByItsOwnSteps) {
     SCOPED_TRACE(testing::Message() << "mission " << c.mission << ", " << c.name);
     fresh();
     LevelManager::levelLoaded = c.mission;
-    StatusGame& s = enemy(c.name);
-    auto* m = s.object().getComponent<StateMachine>();
+    WaypointPath& p = path();
+    world->beginBatch();
+    SceneObject& o = make(c.name);
+    o.addComponent<AudioSource>().clip = SoundRef{"impact"};
+    auto* m = &o.addComponent<StateMachine>();
+    m->setRootMotion(true);
+    PathFollower& f = follow(o, p, "loop");
+    StatusGame& s = o.addComponent<StatusGame>();
+    world->endBatch();
+    frames(5);
     s.ApplyDamage(100, Vec3(0), -1);
+    const Vec3 at = o.position();
+    frames(5);
     EXPECT_EQ(counters(), c.counted);
     EXPECT_EQ(played("impact"), 1);
     EXPECT_EQ(!m->rootMotion(), c.rootMotionOff);
     EXPECT_EQ(m->getBool("Dead"), c.deadAnim);
     EXPECT_EQ(templates->count("Fire"), c.exploded ? 1 : 0);
-    EXPECT_EQ(deathSteps(c.mission, c.name).stop, c.stopped);
+    EXPECT_EQ(f.paused(), c.stopped);
+    EXPECT_EQ(o.position() == at, c.stopped) << "a stopped enemy stays where it died";
   }
 }
 
