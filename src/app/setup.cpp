@@ -14,6 +14,7 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/nav/nav.h"
 #include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
@@ -131,6 +132,8 @@ void registerEverything() {
   registerWeaponComponents(r);
   registerPathsComponents(r);
   registerPathsCommands(c);
+  registerNavComponents(r);
+  registerNavCommands(c);
   // ---- other modules' registerXxxComponents(r) / registerXxxCommands(c) go here.
 }
 
@@ -160,6 +163,7 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   installDevice(w, device);
   installAnim(w);
   installPaths(w);
+  installNav(w);
   // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
 
   const std::string dir = contentDirFor(o);
