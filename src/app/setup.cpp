@@ -15,6 +15,7 @@
 #include "platform/fx/fx.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/nav/nav.h"
 #include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
@@ -136,6 +137,8 @@ void registerEverything() {
   registerWeaponComponents(r);
   registerPathsComponents(r);
   registerPathsCommands(c);
+  registerNavComponents(r);
+  registerNavCommands(c);
   registerStateComponents(r);
   registerStateCommands(c);
   registerEnemyComponents(r);
@@ -169,6 +172,7 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   installDevice(w, device);
   installAnim(w);
   installPaths(w);
+  installNav(w);
   installEnemies(w);
   // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
 
