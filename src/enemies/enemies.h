@@ -3,6 +3,7 @@
 // (Enemy, HeliFly, DestinationController), the end of a path that does not loop (PathEnd), the
 // helicopter failure trigger (LevelFailureforHeli) and the spinners (Rotate, RotateWing).
 #include "enemies/death_rules.h"
+#include "enemies/destination_controller.h"
 #include "enemies/enemy.h"
 #include "enemies/enemy_kind.h"
 #include "enemies/heli_fly.h"

@@ -70,6 +70,9 @@ void registerEnemyComponents(Registry& r) {
       .setting("rotationSpeed", &HeliFly::rotationSpeed, "turning: interpolation factor per second")
       .setting("flyingHeight", &HeliFly::flyingHeight, "world height it climbs to first")
       .setting("AutoDestroy", &HeliFly::AutoDestroy, "never climbs; removed 50 seconds after its first frame");
+  r.add<DestinationController>("DestinationController")
+      .doc("Walks its object's NavAgent to the target object, wherever that is now.")
+      .setting("target", &DestinationController::target, "the destination object");
   r.add<LevelFailureforHeli>("LevelFailureforHeli")
       .doc("The failure trigger: a touch by an object named exactly \"Heli\" fails the mission.")
       .property<bool>(

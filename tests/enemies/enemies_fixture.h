@@ -16,6 +16,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/nav/nav.h"
 #include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "state/level_manager.h"
@@ -81,6 +82,7 @@ class EnemyWorld : public ::testing::Test {
     installAudio(*world, std::move(b));
     installAnim(*world);
     installEnemies(*world);
+    nav = &installNav(*world);
     auto t = std::make_unique<FunctionTemplates>();
     templates = t.get();
     world->setSceneBuilder(std::move(t));
@@ -154,6 +156,7 @@ class EnemyWorld : public ::testing::Test {
 
   std::unique_ptr<World> world;
   PhysicsModule* physics = nullptr;
+  NavModule* nav = nullptr;
   NullAudioBackend* backend = nullptr;
   FunctionTemplates* templates = nullptr;
 };

@@ -183,3 +183,51 @@ TEST_F(MoverTest, TheSpinnersTurnByFixedAnglesPerFrameWhateverTheFrameTime) {
 
 }  // namespace
 }  // namespace rl::test
+
+namespace rl::test {
+namespace {
+
+class DestinationTest : public EnemyWorld {
+ protected:
+  // A 40 m floor with a 20 m wall across the way from z = 15 to z = -15.
+  void yard() {
+    SceneObject& floor = make("Floor", nullptr, Vec3(0, -0.5f, 0));
+    floor.addComponent<BoxCollider>().size = Vec3(40, 1, 40);
+    SceneObject& wall = make("Wall", nullptr, Vec3(0, 1, 0));
+    wall.addComponent<BoxCollider>().size = Vec3(1, 2, 20);
+  }
+  SceneObject& walker(Vec3 at, SceneObject* target, bool withAgent = true) {
+    world->beginBatch();
+    SceneObject& o = make("Soldier Nav", nullptr, at);
+    if (withAgent) o.addComponent<NavAgent>().speed = 4;
+    o.addComponent<DestinationController>().target = target;
+    world->endBatch();
+    return o;
+  }
+};
+
+TEST_F(DestinationTest, TheAgentWalksRoundTheWallToTheTargetAndFollowsItWhenItMoves) {
+  yard();
+  SceneObject& target = make("Target", nullptr, Vec3(8, 0, 0));
+  SceneObject& w = walker(Vec3(-8, 0, 0), &target);
+  seconds(12);
+  EXPECT_LT(glm::distance(Vec2(w.position().x, w.position().z), Vec2(8, 0)), 0.6f);
+  EXPECT_TRUE(w.getComponent<NavAgent>()->arrived());
+  target.setPosition(Vec3(8, 0, 12));
+  seconds(5);
+  EXPECT_LT(glm::distance(Vec2(w.position().x, w.position().z), Vec2(8, 12)), 0.6f);
+}
+
+TEST_F(DestinationTest, WithoutATargetOrAnAgentNothingMoves) {
+  yard();
+  SceneObject& target = make("Target", nullptr, Vec3(8, 0, 0));
+  SceneObject& noTarget = walker(Vec3(-8, 0, 0), nullptr);
+  SceneObject& noAgent = walker(Vec3(-8, 0, 5), &target, false);
+  seconds(3);
+  EXPECT_NEAR(glm::distance(Vec2(noTarget.position().x, noTarget.position().z), Vec2(-8, 0)), 0, 1e-3);
+  EXPECT_EQ(noAgent.position(), Vec3(-8, 0, 5));
+  EXPECT_FALSE(noTarget.getComponent<NavAgent>()->hasDestination());
+}
+
+}  // namespace
+}  // namespace rl::test
