@@ -7,6 +7,12 @@
 
 namespace rl {
 
+namespace {
+
+constexpr const char* kEnemyTag = "Enemy";
+
+}  // namespace
+
 bool PathEnd::Failed = false;
 
 void PathEnd::resetStatics() {
@@ -14,7 +20,10 @@ void PathEnd::resetStatics() {
 }
 
 void PathEnd::pathEnded(PathFollower& follower) {
-  follower.world().remove(&follower.object());
+  // Only an enemy gets through; anything else on a path (a cart, a flag) just stops at its end.
+  SceneObject& o = follower.object();
+  if (o.tag() != kEnemyTag) return;
+  follower.world().remove(&o);
   Failed = true;
 }
 

@@ -21,6 +21,7 @@ TEST_F(PathEndTest, OnlyAPathThatDoesNotLoopLetsTheEnemyThrough) {
     fresh();
     WaypointPath& p = path(30);
     SceneObject& e = make("Soldier");
+    e.setTag("Enemy");
     follow(e, p, c.loop, 10);
     e.addComponent<StatusGame>();
     Ref<SceneObject> enemy = &e;
@@ -34,6 +35,18 @@ TEST_F(PathEndTest, OnlyAPathThatDoesNotLoopLetsTheEnemyThrough) {
     seconds(20);
     EXPECT_EQ(PathEnd::Failed, c.through);
   }
+}
+
+TEST_F(PathEndTest, SomethingThatIsNoEnemyStopsAtTheEndWithoutFailingTheMission) {
+  WaypointPath& p = path(30);
+  SceneObject& cart = make("Supply Cart");
+  PathFollower& f = follow(cart, p, "none", 10);
+  Ref<SceneObject> alive = &cart;
+  seconds(4);
+  EXPECT_TRUE(alive);
+  EXPECT_TRUE(f.stopped());
+  EXPECT_NEAR(glm::distance(cart.position(), Vec3(0, 0, -30)), 0, 1e-3);
+  EXPECT_FALSE(PathEnd::Failed);
 }
 
 TEST_F(PathEndTest, AnEnemyKilledOnItsPathCannotFailTheMissionUnlessItKeepsFlying) {
@@ -56,6 +69,7 @@ TEST_F(PathEndTest, AnEnemyKilledOnItsPathCannotFailTheMissionUnlessItKeepsFlyin
     WaypointPath& p = path(30);
     world->beginBatch();
     SceneObject& e = make(c.name);
+    e.setTag("Enemy");
     follow(e, p, "none", 10);
     StatusGame& s = e.addComponent<StatusGame>();
     world->endBatch();
