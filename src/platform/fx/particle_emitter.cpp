@@ -28,7 +28,8 @@ Vec3 perpendicular(Vec3 v) {
 
 void ParticleEmitter::setMaxParticles(int n) {
   maxParticles = std::clamp(n, 1, kMaxParticlesLimit);
-  if (static_cast<int>(particles_.size()) > maxParticles) particles_.resize(static_cast<size_t>(maxParticles));
+  if (static_cast<int>(particles_.size()) > maxParticles)
+    particles_.resize(static_cast<size_t>(maxParticles));
   particles_.reserve(static_cast<size_t>(maxParticles));
 }
 

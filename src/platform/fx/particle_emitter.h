@@ -50,11 +50,11 @@ class ParticleEmitter : public Component {
   float lifetimeRandom = 0;
   float speed = 1;  // m/s; each particle leaves at speed * (1 ± speedRandom)
   float speedRandom = 0;
-  Vec3 direction{0, 1, 0};  // local axis of the cone
-  float coneAngle = 25;     // degrees from the axis, 0 to 180 (180: every direction)
-  float spawnRadius = 0;    // particles start anywhere in a ball of this radius
-  float gravity = 0;        // m/s² downward in world space
-  float drag = 0;           // each second the velocity is divided by (1 + drag)
+  Vec3 direction{0, 1, 0};                 // local axis of the cone
+  float coneAngle = 25;                    // degrees from the axis, 0 to 180 (180: every direction)
+  float spawnRadius = 0;                   // particles start anywhere in a ball of this radius
+  float gravity = 0;                       // m/s² downward in world space
+  float drag = 0;                          // each second the velocity is divided by (1 + drag)
   float startSize = 0.2f, endSize = 0.2f;  // metres across
   float sizeRandom = 0;
   Color startColor{1, 1, 1, 1};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/billboards_gl.h"
 #include "platform/render/view_plan.h"
 
 namespace rl {
@@ -55,6 +56,7 @@ class GlRenderer {
   std::vector<GpuMesh> meshes_;
   std::vector<float> staging_;
   size_t drawCalls_ = 0;
+  BillboardRenderer billboards_;
 };
 
 }  // namespace rl
