@@ -9,6 +9,7 @@
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/ragdoll.h"
 #include "platform/paths/path_follower.h"
 #include "platform/physics/physics.h"
 #include "state/level_manager.h"
@@ -124,7 +125,12 @@ void StatusGame::CopyTransformsRecurse(SceneObject& src, SceneObject& dst) {
   Ragdoll* rag = ragdollReplace.get();
   if (cam && rag && cam->targetRoot.get() == &object()) {
     cam->lookAtTarget = rag->lookAt;
-    if (RigidBody* body = rag->object().getComponent<RigidBody>()) body->addImpulse(velositydamage);
+    // A limp figure is many bodies held by joints: the push goes to all of it, shared by mass, so the
+    // body flies as one; a ragdoll that is one body takes it on that body.
+    if (rag->body())
+      rag->addImpulse(velositydamage);
+    else if (RigidBody* body = rag->object().getComponent<RigidBody>())
+      body->addImpulse(velositydamage);
   }
   for (SceneObject* d : dst.children()) {
     for (SceneObject* s : src.children())
