@@ -6,6 +6,7 @@
 
 #include "app/console.h"
 #include "app/probe.h"
+#include "enemies/enemies.h"
 #include "platform/anim/anim.h"
 #include "platform/anim/bool_switch.h"
 #include "platform/audio/audio.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/ui.h"
 #include "state/level_manager.h"
 #include "weapons/weapons.h"
-#include "enemies/enemies.h"
 
 #ifndef RL_CONTENT_DIR
 #error "RL_CONTENT_DIR must name the content folder of the source tree"

@@ -20,7 +20,8 @@ void Hit_Head::OnHit(const RayHit& hit, KitBullet& bullet) {
     if (StatusGame* s = r->getComponent<StatusGame>()) {
       // A scene may set any bullet damage; the triple must not overflow.
       const long long tripled = static_cast<long long>(bullet.damage) * kHeadFactor;
-      const int damage = tripled > INT_MAX ? INT_MAX : (tripled < INT_MIN ? INT_MIN : static_cast<int>(tripled));
+      const int damage =
+          tripled > INT_MAX ? INT_MAX : (tripled < INT_MIN ? INT_MIN : static_cast<int>(tripled));
       s->ApplyDamage(damage, bullet.direction() * static_cast<float>(bullet.hitForce), kHeadDeadBody);
     }
   playHitSound(hit.point);

@@ -14,7 +14,8 @@ namespace {
 // The kit receiver's settings, which every hit zone carries.
 template <class T>
 TypeBuilder<T>& receiverSettings(TypeBuilder<T>& b) {
-  return b.setting("root", &HitReceiver::root, "the object the hit belongs to; default: the top of the hierarchy")
+  return b
+      .setting("root", &HitReceiver::root, "the object the hit belongs to; default: the top of the hierarchy")
       .setting("impactEffect", &HitReceiver::impactEffect, "spawned by the bullet at the hit point")
       .setting("decalEffect", &HitReceiver::decalEffect, "spawned at the hit point facing along the shot")
       .setting("decalLifetime", &HitReceiver::decalLifetime, "seconds before the decal is removed")
@@ -36,17 +37,18 @@ void registerEnemyComponents(Registry& r) {
   sg.doc(
         "An enemy's hit points and death: counts the kill by kind, stops it, plays its death, swaps it "
         "for a dead body in its pose and removes it.")
-      .setting("deadbody", &StatusGame::deadbody, "dead-body templates: 0 and 1 for body hits, 2 for head hits")
+      .setting("deadbody", &StatusGame::deadbody,
+               "dead-body templates: 0 and 1 for body hits, 2 for head hits")
       .setting("hp", &StatusGame::hp, "hit points; at 0 or below the enemy is dead")
       .property<int>(
           "solider", [](const StatusGame&) { return StatusGame::solider; },
           [](StatusGame&, int v) { StatusGame::solider = v; }, "process-wide: soldiers killed this mission")
       .property<int>(
-          "tank", [](const StatusGame&) { return StatusGame::tank; }, [](StatusGame&, int v) { StatusGame::tank = v; },
-          "process-wide: tanks killed this mission")
+          "tank", [](const StatusGame&) { return StatusGame::tank; },
+          [](StatusGame&, int v) { StatusGame::tank = v; }, "process-wide: tanks killed this mission")
       .property<int>(
-          "heli", [](const StatusGame&) { return StatusGame::heli; }, [](StatusGame&, int v) { StatusGame::heli = v; },
-          "process-wide: helicopters killed this mission")
+          "heli", [](const StatusGame&) { return StatusGame::heli; },
+          [](StatusGame&, int v) { StatusGame::heli = v; }, "process-wide: helicopters killed this mission")
       .property<Vec3>(
           "velositydamage", [](const StatusGame& s) { return s.lastPush(); }, [](StatusGame&, Vec3) {},
           "read-only: the push of the last damage taken");
@@ -69,7 +71,8 @@ void registerEnemyComponents(Registry& r) {
       .setting("moveSpeed", &HeliFly::moveSpeed, "forward speed, units per second")
       .setting("rotationSpeed", &HeliFly::rotationSpeed, "turning: interpolation factor per second")
       .setting("flyingHeight", &HeliFly::flyingHeight, "world height it climbs to first")
-      .setting("AutoDestroy", &HeliFly::AutoDestroy, "never climbs; removed 50 seconds after its first frame");
+      .setting("AutoDestroy", &HeliFly::AutoDestroy,
+               "never climbs; removed 50 seconds after its first frame");
   r.add<DestinationController>("DestinationController")
       .doc("Walks its object's NavAgent to the target object, wherever that is now.")
       .setting("target", &DestinationController::target, "the destination object");
@@ -83,40 +86,43 @@ void registerEnemyComponents(Registry& r) {
 }
 
 void registerEnemyCommands(Commands& c) {
-  c.add({"kills", "kills", "query: the kill counters as [soldiers, tanks, helicopters]", "expect kills == [1, 0, 0]",
-         [](CommandContext& ctx) {
+  c.add({"kills", "kills", "query: the kill counters as [soldiers, tanks, helicopters]",
+         "expect kills == [1, 0, 0]", [](CommandContext& ctx) {
            if (!ctx.args.empty()) return CommandResult::malformed("usage: kills");
-           ctx.out << "[" << StatusGame::solider << "," << StatusGame::tank << "," << StatusGame::heli << "]\n";
+           ctx.out << "[" << StatusGame::solider << "," << StatusGame::tank << "," << StatusGame::heli
+                   << "]\n";
            return CommandResult::ok();
          }});
-  c.add({"failed", "failed", "query: whether an enemy got through (the failure flag)", "expect failed == false",
-         [](CommandContext& ctx) {
+  c.add({"failed", "failed", "query: whether an enemy got through (the failure flag)",
+         "expect failed == false", [](CommandContext& ctx) {
            if (!ctx.args.empty()) return CommandResult::malformed("usage: failed");
            ctx.out << (PathEnd::Failed ? "true" : "false") << "\n";
            return CommandResult::ok();
          }});
-  c.add({"damage", "damage <object> <amount> [head|body]",
-         "damages the object's StatusGame as a hit zone would: head picks dead body 2, body (the default) 0 or "
-         "1 at random; the push points from the player to the object",
-         "damage \"Soldier Path 1\" 100 head", [](CommandContext& ctx) {
-           const auto& a = ctx.args;
-           if (a.size() < 2 || a.size() > 3 || (a.size() == 3 && a[2] != "head" && a[2] != "body"))
-             return CommandResult::malformed("usage: damage <object> <amount> [head|body]");
-           int amount = 0;
-           if (!parseIntArg(a[1], &amount)) return CommandResult::malformed("damage: the amount is a whole number");
-           SceneObject* o = ctx.world.findAny(a[0]);
-           if (!o || o->removing()) return CommandResult::failed("no object \"" + a[0] + "\"");
-           StatusGame* s = o->getComponent<StatusGame>();
-           if (!s) return CommandResult::failed(objectPath(o) + " has no StatusGame");
-           const bool head = a.size() == 3 && a[2] == "head";
-           Vec3 push(0);
-           if (SceneObject* p = ctx.world.findWithTag("Player")) {
-             const Vec3 d = o->position() - p->position();
-             if (glm::dot(d, d) > 1e-12f) push = glm::normalize(d) * kConsoleHitForce;
-           }
-           s->ApplyDamage(amount, push, head ? 2 : ctx.world.random().range(0, 2));
-           return CommandResult::ok();
-         }});
+  c.add(
+      {"damage", "damage <object> <amount> [head|body]",
+       "damages the object's StatusGame as a hit zone would: head picks dead body 2, body (the default) 0 or "
+       "1 at random; the push points from the player to the object",
+       "damage \"Soldier Path 1\" 100 head", [](CommandContext& ctx) {
+         const auto& a = ctx.args;
+         if (a.size() < 2 || a.size() > 3 || (a.size() == 3 && a[2] != "head" && a[2] != "body"))
+           return CommandResult::malformed("usage: damage <object> <amount> [head|body]");
+         int amount = 0;
+         if (!parseIntArg(a[1], &amount))
+           return CommandResult::malformed("damage: the amount is a whole number");
+         SceneObject* o = ctx.world.findAny(a[0]);
+         if (!o || o->removing()) return CommandResult::failed("no object \"" + a[0] + "\"");
+         StatusGame* s = o->getComponent<StatusGame>();
+         if (!s) return CommandResult::failed(objectPath(o) + " has no StatusGame");
+         const bool head = a.size() == 3 && a[2] == "head";
+         Vec3 push(0);
+         if (SceneObject* p = ctx.world.findWithTag("Player")) {
+           const Vec3 d = o->position() - p->position();
+           if (glm::dot(d, d) > 1e-12f) push = glm::normalize(d) * kConsoleHitForce;
+         }
+         s->ApplyDamage(amount, push, head ? 2 : ctx.world.random().range(0, 2));
+         return CommandResult::ok();
+       }});
 }
 
 }  // namespace rl

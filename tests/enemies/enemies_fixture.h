@@ -31,7 +31,8 @@ class FunctionTemplates : public SceneBuilder {
 
   std::vector<std::string> check(World&, const SceneEntry&) override { return {}; }
   void build(World&, const SceneEntry&) override {}
-  SceneObject* instantiate(World& w, const std::string& name, Vec3 pos, Quat rot, std::string* error) override {
+  SceneObject* instantiate(World& w, const std::string& name, Vec3 pos, Quat rot,
+                           std::string* error) override {
     auto it = makers.find(name);
     if (it == makers.end()) {
       if (error) *error = "no template " + name;

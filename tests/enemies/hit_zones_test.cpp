@@ -28,7 +28,9 @@ class HitZoneTest : public EnemyWorld {
     bullet(Vec3(0, at.y, 0), glm::normalize(at - Vec3(0, at.y, 0)), damage);
     frames(10);
   }
-  void SetUp() override { templates->makers["Decal"] = [](SceneObject&) {}; }
+  void SetUp() override {
+    templates->makers["Decal"] = [](SceneObject&) {};
+  }
 };
 
 TEST_F(HitZoneTest, TheZoneDecidesWhoseHpFallsAndByHowMuch) {

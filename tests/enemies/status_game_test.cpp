@@ -108,7 +108,7 @@ TEST_F(DeathTest, EveryEnemyCreatedResetsTheCounters) {
 
 TEST_F(DeathTest, TheSceneNameSetsTheAnimationSpeed) {
   const std::pair<const char*, float> cases[] = {
-      {"Scene 2", 1.5f}, {"Scene 3", 1.75f}, {"Scene 4", 2.0f}, {"Scene 5", 2.25f},
+      {"Scene 2", 1.5f}, {"Scene 3", 1.75f}, {"Scene 4", 2.0f},   {"Scene 5", 2.25f},
       {"Scene 6", 0.5f}, {"scene 2", 0.5f},  {"Game Play", 0.5f},
   };
   for (const auto& [scene, speed] : cases) {
