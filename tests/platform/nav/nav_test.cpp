@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/object.h"
+#include "platform/core/view.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
@@ -156,6 +157,35 @@ TEST(NavMesh, OutsideValuesAreCappedWithAnError) {
     EXPECT_FALSE(f.nav->hasMesh());
     EXPECT_TRUE(f.log->contains(c.logged));
     EXPECT_FALSE(f.nav->findPath({0, 0, 0}, {1, 0, 1}).has_value());
+  }
+}
+
+TEST(NavMesh, GroundOfEveryKindIsWalkable) {
+  for (const char* kind : {"box", "plane", "terrain"}) {
+    SCOPED_TRACE(kind);
+    Fixture f;
+    SceneObject& g = f.w.createObject("Ground");
+    const std::string k = kind;
+    float y = 0;
+    if (k == "box") {
+      g.setPosition({0, -0.5f, 0});
+      g.addComponent<BoxCollider>().size = {40, 1, 40};
+    } else {
+      auto& shape = g.addComponent<Shape>();
+      shape.primitive = k;
+      shape.size = {40, k == "terrain" ? 3.0f : 0.0f, 40};
+      if (k == "terrain") {
+        g.addComponent<TerrainCollider>();
+        y = shape.terrainHeight(12, 0);
+      } else {
+        g.addComponent<MeshCollider>();
+      }
+    }
+    ASSERT_TRUE(f.nav->rebuild());
+    const auto p = f.nav->findPath({-12, y, 0}, {12, y, 0});
+    ASSERT_TRUE(p.has_value());
+    EXPECT_GT(p->length, 23.5f);
+    EXPECT_NEAR(p->corners.back().y, y, 0.5f);
   }
 }
 
