@@ -43,6 +43,7 @@ class NavAgent : public Component {
   Vec3 destination_{0};
   Vec3 checked_{1e30f};  // the destination last checked for reachability
   Vec3 velocity_{0};
+  Vec3 placed_{0};  // where the crowd last put the object
   bool hasDestination_ = false, arrived_ = false, unreachable_ = false, moveSent_ = false;
   bool offMeshLogged_ = false;
 };

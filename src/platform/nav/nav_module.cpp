@@ -92,6 +92,8 @@ struct NavModule::Impl {
       return;
     }
     a.slot_ = slot;
+    a.placed_ = Vec3(at[0], at[1], at[2]);
+    a.object().setPosition(a.placed_);
     a.offMeshLogged_ = false;
     a.moveSent_ = false;
     a.checked_ = Vec3(1e30f);
@@ -220,6 +222,12 @@ void NavModule::sceneClosed(World&) {
 void NavModule::stepCrowd(float dt) {
   Impl& im = *impl_;
   if (!im.crowd || im.agents.empty() || !(dt > 0)) return;
+  // An object moved by something else since the last step (a respawn, a teleport) starts again there.
+  for (NavAgent* a : im.agents)
+    if (a->slot_ >= 0 && glm::length2(a->object().position() - a->placed_) > 1.0f) {
+      im.leave(*a);
+      im.join(*a);
+    }
   im.crowd->update(std::min(dt, 0.25f), nullptr);
   for (NavAgent* a : im.agents) {
     if (a->slot_ < 0) continue;
@@ -228,6 +236,7 @@ void NavModule::stepCrowd(float dt) {
     const Vec3 p(ca->npos[0], ca->npos[1], ca->npos[2]);
     a->velocity_ = Vec3(ca->vel[0], ca->vel[1], ca->vel[2]);
     a->object().setPosition(p);
+    a->placed_ = p;
     Vec3 flat(a->velocity_.x, 0, a->velocity_.z);
     if (a->turnToMove && glm::length2(flat) > 1e-4f) a->object().setForward(flat);
     if (a->hasDestination_ && !a->arrived_ && !a->unreachable_) {

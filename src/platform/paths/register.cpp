@@ -49,7 +49,6 @@ void registerPathsComponents(Registry& r) {
                "waypoints in the object's space, used when it has no children")
       .setting("smooth", &WaypointPath::smooth,
                "a Catmull-Rom curve through the waypoints, else straight lines")
-      .setting("draw", &WaypointPath::draw, "the window draws the curve (a debug aid)")
       .op("Refresh", &WaypointPath::Refresh);
   r.add<PathFollower>("PathFollower")
       .doc(

@@ -21,7 +21,6 @@ class WaypointPath : public Component {
  public:
   std::vector<Vec3> points;  // object space; used only when the object has no children
   bool smooth = true;        // Catmull-Rom through the waypoints, else straight segments
-  bool draw = false;         // the window draws the curve (a debug aid)
 
   // The most waypoints a path takes; more is an error and the path is cut to this many.
   static constexpr int kMaxWaypoints = 4096;

@@ -202,5 +202,22 @@ TEST(NavMesh, MoversAndIgnoredTagsAreNotGround) {
   EXPECT_NEAR(p->length, 10, 0.1f) << "neither the tagged enemy nor the body blocks the mesh";
 }
 
+TEST(NavAgent, AMovedObjectStartsAgainWhereItWasPut) {
+  Fixture f;
+  f.floor();
+  NavAgent& a = f.agent("A", {-10, 0, 0});
+  f.run(0.1);
+  a.setDestination({10, 0, 0});
+  f.run(0.5);
+  a.object().setPosition({5, 0, 5});  // a respawn
+  f.run(5);
+  EXPECT_TRUE(a.arrived());
+  EXPECT_NEAR(a.object().position().x, 10, 0.5f);
+  EXPECT_NEAR(a.object().position().z, 0, 0.5f);
+  a.object().setPosition({0, 0, 15});
+  f.w.step(1.0 / 60);
+  EXPECT_NEAR(a.object().position().z, 15, 0.2f) << "it stays where it was put, not where the crowd had it";
+}
+
 }  // namespace
 }  // namespace rl
