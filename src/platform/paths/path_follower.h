@@ -9,7 +9,8 @@
 //   "pingPong"  reverse the waypoint order and start again: turn round and walk back, for ever
 //   "yoyo"      run back along the path without turning round (it keeps facing the outward way)
 //   "random"    shuffle the waypoints and start again from where it stands (the world's Random)
-// An unknown loop type or easing is an error in the log; such a follower stays where it is.
+// An unknown loop type or easing is an error in the log; such a follower stays where it is. The loop
+// type, easing and path are read when it starts (before its first frame); Restart reads them again.
 //
 // Waypoint events: events[i] runs when waypoint eventWaypoints[i] is reached (waypoint i when
 // eventWaypoints has no entry i), once per arrival, through the registry's bound operations.
