@@ -77,6 +77,7 @@ class NavModule : public Module {
   void addAgent(NavAgent& a);
   void removeAgent(NavAgent& a);
   void destinationChanged(NavAgent& a);
+  void agentSettingsChanged(NavAgent& a);
 
   struct Impl;
 

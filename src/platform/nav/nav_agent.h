@@ -29,6 +29,9 @@ class NavAgent : public Component {
   Vec3 destination() const { return destination_; }
   bool hasDestination() const { return hasDestination_; }
   void Stop();
+  // Hands speed, acceleration, radius and height to the crowd after a change at run time (settings set
+  // through the registry do this themselves).
+  void refresh();
 
   // In the crowd now (live, on the mesh).
   bool onMesh() const { return slot_ >= 0; }

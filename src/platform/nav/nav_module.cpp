@@ -63,6 +63,21 @@ struct NavModule::Impl {
     return *ref != 0;
   }
 
+  static dtCrowdAgentParams params(const NavAgent& a) {
+    dtCrowdAgentParams prm{};
+    prm.radius = std::clamp(a.radius, 0.05f, NavAgent::kMaxRadius);
+    prm.height = std::clamp(a.height, 0.1f, 20.0f);
+    prm.maxAcceleration = std::clamp(a.acceleration, 0.0f, 1000.0f);
+    prm.maxSpeed = std::clamp(a.speed, 0.0f, NavAgent::kMaxSpeed);
+    prm.collisionQueryRange = prm.radius * 12;
+    prm.pathOptimizationRange = prm.radius * 30;
+    prm.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    prm.obstacleAvoidanceType = 3;
+    prm.separationWeight = 2;
+    return prm;
+  }
+
   // Joins the crowd at the nearest point of the mesh.
   void join(NavAgent& a) {
     if (!crowd || a.slot_ >= 0) return;
@@ -75,17 +90,7 @@ struct NavModule::Impl {
       a.offMeshLogged_ = true;
       return;
     }
-    dtCrowdAgentParams prm{};
-    prm.radius = std::clamp(a.radius, 0.05f, NavAgent::kMaxRadius);
-    prm.height = std::clamp(a.height, 0.1f, 20.0f);
-    prm.maxAcceleration = std::clamp(a.acceleration, 0.0f, 1000.0f);
-    prm.maxSpeed = std::clamp(a.speed, 0.0f, NavAgent::kMaxSpeed);
-    prm.collisionQueryRange = prm.radius * 12;
-    prm.pathOptimizationRange = prm.radius * 30;
-    prm.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    prm.obstacleAvoidanceType = 3;
-    prm.separationWeight = 2;
+    const dtCrowdAgentParams prm = params(a);
     const int slot = crowd->addAgent(at, &prm);
     if (slot < 0) {
       world.log().error(who(a) + ": the crowd is full (" + std::to_string(kMaxAgents) + " agents)");
@@ -298,6 +303,12 @@ void NavModule::removeAgent(NavAgent& a) {
 
 void NavModule::destinationChanged(NavAgent& a) {
   impl_->sendTarget(a);
+}
+
+void NavModule::agentSettingsChanged(NavAgent& a) {
+  if (!impl_->crowd || a.slot_ < 0) return;
+  const dtCrowdAgentParams prm = Impl::params(a);
+  impl_->crowd->updateAgentParameters(a.slot_, &prm);
 }
 
 NavModule& installNav(World& w) {

@@ -45,6 +45,17 @@ CommandResult runNavMesh(CommandContext& ctx) {
   return CommandResult::ok();
 }
 
+// A setting the crowd takes at once when it changes while the agent walks.
+void agentSetting(TypeBuilder<NavAgent>& b, std::string name, float NavAgent::*field, std::string doc) {
+  b.property<float>(
+      std::move(name), [field](const NavAgent& a) { return a.*field; },
+      [field](NavAgent& a, float v) {
+        a.*field = v;
+        a.refresh();
+      },
+      std::move(doc));
+}
+
 }  // namespace
 
 void registerNavComponents(Registry& r) {
@@ -59,13 +70,13 @@ void registerNavComponents(Registry& r) {
       .setting("tileCells", &NavMeshSettings::tileCells, "cells along a tile's side, 16 to 256")
       .setting("ignoreTags", &NavMeshSettings::ignoreTags,
                "colliders on or under objects so tagged are not ground");
-  r.add<NavAgent>("NavAgent")
-      .doc("Walks its object over the navigation mesh to a destination, avoiding the other agents.")
-      .setting("speed", &NavAgent::speed, "metres per second at most, 0 to 50")
-      .setting("acceleration", &NavAgent::acceleration, "metres per second per second")
-      .setting("radius", &NavAgent::radius, "kept apart from other agents by this much, up to 5")
-      .setting("height", &NavAgent::height)
-      .setting("stoppingDistance", &NavAgent::stoppingDistance, "arrived within this far of the destination")
+  auto b = r.add<NavAgent>("NavAgent");
+  b.doc("Walks its object over the navigation mesh to a destination, avoiding the other agents.");
+  agentSetting(b, "speed", &NavAgent::speed, "metres per second at most, 0 to 50");
+  agentSetting(b, "acceleration", &NavAgent::acceleration, "metres per second per second");
+  agentSetting(b, "radius", &NavAgent::radius, "kept apart from other agents by this much, up to 5");
+  agentSetting(b, "height", &NavAgent::height, "metres");
+  b.setting("stoppingDistance", &NavAgent::stoppingDistance, "arrived within this far of the destination")
       .setting("turnToMove", &NavAgent::turnToMove, "looks along its velocity")
       .property<Vec3>(
           "destination", [](const NavAgent& a) { return a.destination(); },

@@ -58,8 +58,14 @@ void registerPathsComponents(Registry& r) {
       .setting("path", &PathFollower::path, "the WaypointPath to follow")
       .setting("speed", &PathFollower::speed, "metres per second along the curve, 0 to 1000")
       .setting("startWaypoint", &PathFollower::startWaypoint, "the waypoint it starts on")
-      .setting("loopType", &PathFollower::loopType, "none, loop, pingPong, random or yoyo")
-      .setting("easing", &PathFollower::easing, "per segment: linear, easeIn, easeOut or easeInOut")
+      .property<std::string>(
+          "loopType", [](const PathFollower& f) { return f.loopType; },
+          [](PathFollower& f, std::string v) { f.setLoopType(std::move(v)); },
+          "none, loop, pingPong, random or yoyo")
+      .property<std::string>(
+          "easing", [](const PathFollower& f) { return f.easing; },
+          [](PathFollower& f, std::string v) { f.setEasing(std::move(v)); },
+          "per segment: linear, easeIn, easeOut or easeInOut")
       .setting("lookAlongPath", &PathFollower::lookAlongPath, "turns to look along the way")
       .setting("turnRate", &PathFollower::turnRate, "degrees per second; 0 or less turns at once")
       .setting("upright", &PathFollower::upright, "looks along the horizontal direction only")

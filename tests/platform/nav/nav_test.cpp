@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "platform/core/view.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav.h"
@@ -18,6 +19,8 @@ struct Fixture {
   World w;
   NavModule* nav = nullptr;
   Fixture() {
+    static const bool registered = (registerNavComponents(Registry::global()), true);
+    (void)registered;
     auto sink = std::make_shared<MemoryLogSink>();
     log = sink.get();
     w.log().addSink(sink);
@@ -217,6 +220,26 @@ TEST(NavAgent, AMovedObjectStartsAgainWhereItWasPut) {
   a.object().setPosition({0, 0, 15});
   f.w.step(1.0 / 60);
   EXPECT_NEAR(a.object().position().z, 15, 0.2f) << "it stays where it was put, not where the crowd had it";
+}
+
+TEST(NavAgent, SpeedSetOnTheWayTakesEffect) {
+  Fixture f;
+  f.floor();
+  NavAgent& a = f.agent("A", {-15, 0, 0});
+  a.speed = 1;
+  f.run(0.1);
+  a.setDestination({15, 0, 0});
+  f.run(2);
+  const float slow = a.object().position().x;
+  EXPECT_LT(slow, -12.5f);
+  const ComponentType* t = Registry::global().find("NavAgent");
+  ASSERT_NE(t, nullptr);
+  struct NoRefs : RefResolver {
+    SceneObject* object(const std::string&) const override { return nullptr; }
+  } none;
+  t->setting("speed")->set(a, Json(6.0), none);  // as a scene or the console sets it
+  f.run(2);
+  EXPECT_GT(a.object().position().x - slow, 8) << "at 6 m/s, not 1";
 }
 
 }  // namespace
