@@ -49,6 +49,9 @@ void registerPathsComponents(Registry& r) {
                "waypoints in the object's space, used when it has no children")
       .setting("smooth", &WaypointPath::smooth,
                "a Catmull-Rom curve through the waypoints, else straight lines")
+      .setting("draw", &WaypointPath::draw,
+               "shows the curve as thin boxes, a debug aid (Refresh after a change)")
+      .setting("drawColor", &WaypointPath::drawColor, "colour of the drawn curve")
       .op("Refresh", &WaypointPath::Refresh);
   r.add<PathFollower>("PathFollower")
       .doc(

@@ -7,6 +7,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
+#include "platform/core/view.h"
 #include "platform/core/world.h"
 #include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
@@ -373,6 +374,33 @@ TEST(WaypointPath, SmoothCurvePassesThroughItsWaypointsAndBulges) {
   PathFollower& pf = f.follower(&p, "none", 5);
   f.run(20);
   expectNear(pf.object().position(), kCorner.back());
+}
+
+TEST(WaypointPath, DrawShowsTheCurveAndGoesWithThePath) {
+  for (bool draw : {false, true}) {
+    SCOPED_TRACE(draw);
+    Fixture f;
+    SceneObject& o = f.w.createObject("Route");
+    for (const Vec3& v : kCorner) f.w.createObject("W", &o).setPosition(v);
+    auto p = std::make_unique<WaypointPath>();
+    p->draw = draw;
+    p->smooth = false;
+    auto& path = static_cast<WaypointPath&>(o.addComponent(std::move(p)));
+    f.w.step(0.02);
+    EXPECT_EQ(path.drawnPieces(), draw ? 2u : 0u);
+    EXPECT_EQ(path.count(), 3) << "the pieces are not waypoints";
+    SceneObject* piece = f.w.find("Route curve");
+    EXPECT_EQ(piece != nullptr, draw);
+    if (piece) {
+      ASSERT_NE(piece->getComponent<Shape>(), nullptr);
+      EXPECT_NEAR(piece->getComponent<Shape>()->size.z, 10, 1e-4);
+      expectNear(piece->position(), {5, 0, 0});
+    }
+    f.w.remove(&o);
+    f.w.step(0.02);
+    f.w.step(0.02);
+    EXPECT_EQ(f.w.find("Route curve"), nullptr);
+  }
 }
 
 TEST(WaypointPath, PointsListIsInThePathObjectsSpace) {
