@@ -215,7 +215,7 @@ void NavModule::frameStart(World&) {
   ensureBuilt();
 }
 
-void NavModule::frameEnd(World& w) {
+void NavModule::lateStep(World& w) {
   stepCrowd(static_cast<float>(w.deltaTime()));
 }
 
