@@ -14,15 +14,15 @@
 #include "enemies/rotate.h"
 #include "enemies/rotate_wing.h"
 #include "enemies/status_game.h"
-#include "platform/core/commands.h"
 #include "platform/core/registry.h"
 
 namespace rl {
 
 // Every enemy component type. Safe to call more than once.
 void registerEnemyComponents(Registry& r);
-// "kills", "failed", "damage", "follower".
-void registerEnemyCommands(Commands& c);
+struct Folder;
+// The enemy components and "kills", "failed" and "damage".
+const Folder& enemiesFolder();
 
 // The kill counters back to 0 and PathEnd::Failed back to false. They otherwise live for the whole
 // run, as the game needs.

@@ -1,15 +1,21 @@
-// Registration of the enemy components and their console commands.
+// The enemies folder: the enemy components, their console commands and the reset of their
+// process-wide values.
 #include <glm/geometric.hpp>
 #include <ostream>
 #include <string>
 
 #include "enemies/enemies.h"
+#include "platform/core/folder.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
 namespace rl {
 
 namespace {
+
+// The push of a console hit: a kit bullet's default hit force.
+constexpr float kConsoleHitForce = 50;
+constexpr int kHeadDeadBody = 2;
 
 // The kit receiver's settings, which every hit zone carries.
 template <class T>
@@ -22,8 +28,47 @@ TypeBuilder<T>& receiverSettings(TypeBuilder<T>& b) {
       .setting("hitSounds", &HitReceiver::hitSounds, "one is picked at random for each hit");
 }
 
-// The push of a console hit: a kit bullet's default hit force.
-constexpr float kConsoleHitForce = 50;
+CommandResult cmdKills(CommandContext& c) {
+  c.out << formatNumbers({double(StatusGame::solider), double(StatusGame::tank), double(StatusGame::heli)})
+        << "\n";
+  return CommandResult::ok();
+}
+
+CommandResult cmdFailed(CommandContext& c) {
+  c.out << (PathEnd::Failed ? "true" : "false") << "\n";
+  return CommandResult::ok();
+}
+
+CommandResult cmdDamage(CommandContext& c) {
+  const auto& a = c.args;
+  if (a.size() == 3 && a[2] != "head" && a[2] != "body")
+    return CommandResult::malformed("usage: damage <object> <amount> [head|body]");
+  int amount = 0;
+  if (!parseIntArg(a[1], &amount)) return CommandResult::malformed("damage: the amount is a whole number");
+  CommandResult fail;
+  StatusGame* s = commandComponent<StatusGame>(c, a[0], "StatusGame", &fail);
+  if (!s) return fail;
+  const SceneObject& o = s->object();
+  Vec3 push(0);
+  if (SceneObject* p = c.world.findWithTag("Player")) {
+    const Vec3 d = o.position() - p->position();
+    if (glm::dot(d, d) > 1e-12f) push = glm::normalize(d) * kConsoleHitForce;
+  }
+  const bool head = a.size() == 3 && a[2] == "head";
+  s->ApplyDamage(amount, push, head ? kHeadDeadBody : c.world.random().range(0, 2));
+  return CommandResult::ok();
+}
+
+constexpr CommandSpec kCommands[] = {
+    {"kills", "kills", 0, 0, "query: the kill counters as [soldiers, tanks, helicopters]",
+     "expect kills == [1, 0, 0]", cmdKills},
+    {"failed", "failed", 0, 0, "query: whether an enemy got through (the failure flag)",
+     "expect failed == false", cmdFailed},
+    {"damage", "damage <object> <amount> [head|body]", 2, 3,
+     "damages the object's StatusGame as a hit zone would: head picks dead body 2, body (the default) 0 or 1 "
+     "at random; the push points from the player to the object",
+     "damage \"Soldier Path 1\" 100 head", cmdDamage},
+};
 
 }  // namespace
 
@@ -85,44 +130,9 @@ void registerEnemyComponents(Registry& r) {
   r.add<RotateWing>("RotateWing").doc("Spins a rotor about its up axis by 1000 degrees a frame.");
 }
 
-void registerEnemyCommands(Commands& c) {
-  c.add({"kills", "kills", "query: the kill counters as [soldiers, tanks, helicopters]",
-         "expect kills == [1, 0, 0]", [](CommandContext& ctx) {
-           if (!ctx.args.empty()) return CommandResult::malformed("usage: kills");
-           ctx.out << "[" << StatusGame::solider << "," << StatusGame::tank << "," << StatusGame::heli
-                   << "]\n";
-           return CommandResult::ok();
-         }});
-  c.add({"failed", "failed", "query: whether an enemy got through (the failure flag)",
-         "expect failed == false", [](CommandContext& ctx) {
-           if (!ctx.args.empty()) return CommandResult::malformed("usage: failed");
-           ctx.out << (PathEnd::Failed ? "true" : "false") << "\n";
-           return CommandResult::ok();
-         }});
-  c.add(
-      {"damage", "damage <object> <amount> [head|body]",
-       "damages the object's StatusGame as a hit zone would: head picks dead body 2, body (the default) 0 or "
-       "1 at random; the push points from the player to the object",
-       "damage \"Soldier Path 1\" 100 head", [](CommandContext& ctx) {
-         const auto& a = ctx.args;
-         if (a.size() < 2 || a.size() > 3 || (a.size() == 3 && a[2] != "head" && a[2] != "body"))
-           return CommandResult::malformed("usage: damage <object> <amount> [head|body]");
-         int amount = 0;
-         if (!parseIntArg(a[1], &amount))
-           return CommandResult::malformed("damage: the amount is a whole number");
-         SceneObject* o = ctx.world.findAny(a[0]);
-         if (!o || o->removing()) return CommandResult::failed("no object \"" + a[0] + "\"");
-         StatusGame* s = o->getComponent<StatusGame>();
-         if (!s) return CommandResult::failed(objectPath(o) + " has no StatusGame");
-         const bool head = a.size() == 3 && a[2] == "head";
-         Vec3 push(0);
-         if (SceneObject* p = ctx.world.findWithTag("Player")) {
-           const Vec3 d = o->position() - p->position();
-           if (glm::dot(d, d) > 1e-12f) push = glm::normalize(d) * kConsoleHitForce;
-         }
-         s->ApplyDamage(amount, push, head ? 2 : ctx.world.random().range(0, 2));
-         return CommandResult::ok();
-       }});
+const Folder& enemiesFolder() {
+  static const Folder f{"enemies", registerEnemyComponents, kCommands, resetEnemyStatics};
+  return f;
 }
 
 }  // namespace rl

@@ -5,7 +5,6 @@
 //
 // Process-wide (a plain static, kept for the whole run and across scene changes).
 // LevelManager::resetStatics() puts it back to 0 (tests; a fresh run).
-#include "platform/core/commands.h"
 #include "platform/core/component.h"
 #include "platform/core/registry.h"
 
@@ -20,7 +19,9 @@ class LevelManager : public Component {
 
 // Registers LevelManager with its levelLoaded setting. Safe to call more than once.
 void registerStateComponents(Registry& r);
-// "mission [index]": reads or sets LevelManager.levelLoaded from any scene.
-void registerStateCommands(Commands& c);
+
+struct Folder;
+// LevelManager and "mission [index]", which reads or sets LevelManager.levelLoaded from any scene.
+const Folder& stateFolder();
 
 }  // namespace rl

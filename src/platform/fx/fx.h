@@ -9,7 +9,8 @@ namespace rl {
 
 // Registers ParticleEmitter. Safe to call more than once.
 void registerFxComponents(Registry& r);
-// "particles": see the command's usage and doc.
-void registerFxCommands(Commands& c);
+struct Folder;
+// ParticleEmitter and the "particles" command.
+const Folder& fxFolder();
 
 }  // namespace rl

@@ -1,4 +1,5 @@
 // Registration of the effects' component types and the console's "particles".
+#include "platform/core/folder.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/fx/fx.h"
@@ -78,10 +79,19 @@ void registerFxComponents(Registry& r) {
   b.op("Emit", &ParticleEmitter::Emit);
 }
 
-void registerFxCommands(Commands& c) {
-  c.add({"particles", "particles <object>",
-         "Prints the number of live particles of the object's emitters and its descendants'.",
-         "expect particles Fire == 0", runParticles});
+namespace {
+
+constexpr CommandSpec kCommands[] = {
+    {"particles", "particles <object>", 1, 1,
+     "Prints the number of live particles of the object's emitters and its descendants'.",
+     "expect particles Fire == 0", runParticles},
+};
+
+}  // namespace
+
+const Folder& fxFolder() {
+  static const Folder f{"platform/fx", registerFxComponents, kCommands, nullptr};
+  return f;
 }
 
 }  // namespace rl

@@ -10,7 +10,8 @@
 //
 // Limits, each an error in the log with no mesh built: more than kMaxCellsPerSide cells along a side,
 // more than kMaxTiles tiles, more than kMaxTriangles input triangles. Agents past kMaxAgents are logged
-// and do not join. The crowd steps once per frame, after the components' frame steps.
+// and do not join. The crowd steps in the modules' late step, after the components' frame steps,
+// delayed calls and routines (so destinations set this frame count).
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,7 +55,7 @@ class NavModule : public Module {
   ~NavModule() override;
 
   void frameStart(World& w) override;
-  void frameEnd(World& w) override;
+  void lateStep(World& w) override;
   void sceneClosed(World& w) override;
 
   // Builds the mesh from the scene now (drops the old one and puts the agents back on the new one).
@@ -77,6 +78,7 @@ class NavModule : public Module {
   void addAgent(NavAgent& a);
   void removeAgent(NavAgent& a);
   void destinationChanged(NavAgent& a);
+  void agentSettingsChanged(NavAgent& a);
 
   struct Impl;
 
@@ -88,7 +90,8 @@ class NavModule : public Module {
 // making the agents.
 NavModule& installNav(World& w);
 void registerNavComponents(Registry& r);
-// "navpath" and "navmesh": see their usage and doc.
-void registerNavCommands(Commands& c);
+struct Folder;
+// The folder's components and its console commands "navpath" and "navmesh".
+const Folder& navFolder();
 
 }  // namespace rl

@@ -32,6 +32,10 @@ void NavAgent::setDestination(Vec3 p) {
   if (auto* m = world().module<NavModule>()) m->destinationChanged(*this);
 }
 
+void NavAgent::refresh() {
+  if (auto* m = world().module<NavModule>()) m->agentSettingsChanged(*this);
+}
+
 void NavAgent::Stop() {
   hasDestination_ = false;
   arrived_ = false;

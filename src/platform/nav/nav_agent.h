@@ -29,6 +29,9 @@ class NavAgent : public Component {
   Vec3 destination() const { return destination_; }
   bool hasDestination() const { return hasDestination_; }
   void Stop();
+  // Hands speed, acceleration, radius and height to the crowd after a change at run time (settings set
+  // through the registry do this themselves).
+  void refresh();
 
   // In the crowd now (live, on the mesh).
   bool onMesh() const { return slot_ >= 0; }
@@ -43,6 +46,7 @@ class NavAgent : public Component {
   Vec3 destination_{0};
   Vec3 checked_{1e30f};  // the destination last checked for reachability
   Vec3 velocity_{0};
+  Vec3 placed_{0};  // where the crowd last put the object
   bool hasDestination_ = false, arrived_ = false, unreachable_ = false, moveSent_ = false;
   bool offMeshLogged_ = false;
 };

@@ -63,6 +63,21 @@ struct NavModule::Impl {
     return *ref != 0;
   }
 
+  static dtCrowdAgentParams params(const NavAgent& a) {
+    dtCrowdAgentParams prm{};
+    prm.radius = std::clamp(a.radius, 0.05f, NavAgent::kMaxRadius);
+    prm.height = std::clamp(a.height, 0.1f, 20.0f);
+    prm.maxAcceleration = std::clamp(a.acceleration, 0.0f, 1000.0f);
+    prm.maxSpeed = std::clamp(a.speed, 0.0f, NavAgent::kMaxSpeed);
+    prm.collisionQueryRange = prm.radius * 12;
+    prm.pathOptimizationRange = prm.radius * 30;
+    prm.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    prm.obstacleAvoidanceType = 3;
+    prm.separationWeight = 2;
+    return prm;
+  }
+
   // Joins the crowd at the nearest point of the mesh.
   void join(NavAgent& a) {
     if (!crowd || a.slot_ >= 0) return;
@@ -75,23 +90,15 @@ struct NavModule::Impl {
       a.offMeshLogged_ = true;
       return;
     }
-    dtCrowdAgentParams prm{};
-    prm.radius = std::clamp(a.radius, 0.05f, NavAgent::kMaxRadius);
-    prm.height = std::clamp(a.height, 0.1f, 20.0f);
-    prm.maxAcceleration = std::clamp(a.acceleration, 0.0f, 1000.0f);
-    prm.maxSpeed = std::clamp(a.speed, 0.0f, NavAgent::kMaxSpeed);
-    prm.collisionQueryRange = prm.radius * 12;
-    prm.pathOptimizationRange = prm.radius * 30;
-    prm.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    prm.obstacleAvoidanceType = 3;
-    prm.separationWeight = 2;
+    const dtCrowdAgentParams prm = params(a);
     const int slot = crowd->addAgent(at, &prm);
     if (slot < 0) {
       world.log().error(who(a) + ": the crowd is full (" + std::to_string(kMaxAgents) + " agents)");
       return;
     }
     a.slot_ = slot;
+    a.placed_ = Vec3(at[0], at[1], at[2]);
+    a.object().setPosition(a.placed_);
     a.offMeshLogged_ = false;
     a.moveSent_ = false;
     a.checked_ = Vec3(1e30f);
@@ -208,7 +215,7 @@ void NavModule::frameStart(World&) {
   ensureBuilt();
 }
 
-void NavModule::frameEnd(World& w) {
+void NavModule::lateStep(World& w) {
   stepCrowd(static_cast<float>(w.deltaTime()));
 }
 
@@ -220,6 +227,12 @@ void NavModule::sceneClosed(World&) {
 void NavModule::stepCrowd(float dt) {
   Impl& im = *impl_;
   if (!im.crowd || im.agents.empty() || !(dt > 0)) return;
+  // An object moved by something else since the last step (a respawn, a teleport) starts again there.
+  for (NavAgent* a : im.agents)
+    if (a->slot_ >= 0 && glm::length2(a->object().position() - a->placed_) > 1.0f) {
+      im.leave(*a);
+      im.join(*a);
+    }
   im.crowd->update(std::min(dt, 0.25f), nullptr);
   for (NavAgent* a : im.agents) {
     if (a->slot_ < 0) continue;
@@ -228,6 +241,7 @@ void NavModule::stepCrowd(float dt) {
     const Vec3 p(ca->npos[0], ca->npos[1], ca->npos[2]);
     a->velocity_ = Vec3(ca->vel[0], ca->vel[1], ca->vel[2]);
     a->object().setPosition(p);
+    a->placed_ = p;
     Vec3 flat(a->velocity_.x, 0, a->velocity_.z);
     if (a->turnToMove && glm::length2(flat) > 1e-4f) a->object().setForward(flat);
     if (a->hasDestination_ && !a->arrived_ && !a->unreachable_) {
@@ -289,6 +303,12 @@ void NavModule::removeAgent(NavAgent& a) {
 
 void NavModule::destinationChanged(NavAgent& a) {
   impl_->sendTarget(a);
+}
+
+void NavModule::agentSettingsChanged(NavAgent& a) {
+  if (!impl_->crowd || a.slot_ < 0) return;
+  const dtCrowdAgentParams prm = Impl::params(a);
+  impl_->crowd->updateAgentParameters(a.slot_, &prm);
 }
 
 NavModule& installNav(World& w) {

@@ -41,6 +41,14 @@ void addTriangles(Geometry& g, const glm::mat4& m, const std::vector<Vec3>& vert
   }
 }
 
+void faceUp(const std::vector<Vec3>& verts, std::vector<int>& idx) {
+  for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+    const Vec3 a = verts[static_cast<size_t>(idx[i])], b = verts[static_cast<size_t>(idx[i + 1])],
+               c = verts[static_cast<size_t>(idx[i + 2])];
+    if (glm::cross(b - a, c - a).y < 0) std::swap(idx[i + 1], idx[i + 2]);
+  }
+}
+
 void boxTriangles(Vec3 center, Vec3 size, std::vector<Vec3>& verts, std::vector<int>& idx) {
   Shape box;
   box.primitive = "box";
@@ -193,6 +201,8 @@ bool gatherGeometry(World& w, const NavMeshSettings& s, Geometry& g, std::string
           idx = m->indices;
         } else if (const Shape* sh = o.getComponent<Shape>()) {
           shapeTriangles(*sh, verts, idx);
+          // A plane is one surface, stood on from above whichever way its triangles wind.
+          if (sh->primitive == "plane") faceUp(verts, idx);
         }
         break;
       }

@@ -232,6 +232,20 @@ void PathFollower::fireEvent(int wp) {
   }
 }
 
+std::optional<float> PathFollower::groundBelow(const PhysicsModule& phys, Vec3 from) const {
+  auto own = [this](const RayHit& h) {
+    return h.object && (h.object.get() == &object() || h.object->isDescendantOf(&object()));
+  };
+  const float length = 2 * kProbe + kStepUp;
+  auto first = phys.raycast(from, Vec3(0, -1, 0), length);
+  if (!first) return std::nullopt;
+  if (!own(*first)) return first->point.y;
+  // Its own colliders (hit zones) are not ground: look past them.
+  for (const RayHit& h : phys.raycastAll(from, Vec3(0, -1, 0), length))
+    if (!own(h)) return h.point.y;
+  return std::nullopt;
+}
+
 void PathFollower::place(bool turnAtOnce, float dt) {
   const WaypointPath& p = *path;
   float u = 1;
@@ -251,11 +265,14 @@ void PathFollower::place(bool turnAtOnce, float dt) {
   Vec3 pos = from_ == to_ ? p.point(to_) : p.segmentPoint(from_, to_, u, closed());
   if (followGround) {
     if (auto* phys = world().module<PhysicsModule>()) {
-      constexpr float kProbe = 500;
-      for (const RayHit& h : phys->raycastAll(pos + Vec3(0, kProbe, 0), Vec3(0, -1, 0), 2 * kProbe)) {
-        if (h.object && (h.object.get() == &object() || h.object->isDescendantOf(&object()))) continue;
-        pos.y = h.point.y + groundOffset;
-        break;
+      // From a step above where it stands now (so a roof overhead is not ground), else from high above
+      // (the first frame, or ground far above the path).
+      const float y0 = std::max(pos.y, object().position().y);
+      for (float above : {y0 + kStepUp, pos.y + kProbe}) {
+        if (auto ground = groundBelow(*phys, Vec3(pos.x, above, pos.z))) {
+          pos.y = *ground + groundOffset;
+          break;
+        }
       }
     }
   }
@@ -279,6 +296,36 @@ void PathFollower::place(bool turnAtOnce, float dt) {
   object().setRotation(angle <= step || angle < 1e-4f
                            ? want
                            : glm::slerp(have, glm::dot(have, want) < 0 ? -want : want, step / angle));
+}
+
+void PathFollower::setLoopType(std::string type) {
+  loopType = std::move(type);
+  if (!started() || !ready_) return;
+  loop_ = parseLoopType(loopType);
+  if (loop_ == LoopType::Invalid) {
+    world().log().error(who(*this) + ": unknown loop type \"" + printable(loopType) +
+                        "\" (none, loop, pingPong, random or yoyo); it stops");
+    stopped_ = true;
+    return;
+  }
+  if (loop_ != LoopType::Yoyo) facingBack_ = false;
+  // The segment under way may change shape (a loop closes the curve): keep the time along it.
+  if (!stopped_ && pos_ + 1 < route_.size()) {
+    const float t = segTime_;
+    enterSegment();
+    segTime_ = t;
+  }
+}
+
+void PathFollower::setEasing(std::string e) {
+  easing = std::move(e);
+  if (!started() || !ready_) return;
+  easing_ = parseEasing(easing);
+  if (easing_ == Easing::Invalid) {
+    world().log().error(who(*this) + ": unknown easing \"" + printable(easing) +
+                        "\" (linear, easeIn, easeOut or easeInOut); it stops");
+    stopped_ = true;
+  }
 }
 
 void PathFollower::Pause(float seconds) {

@@ -9,13 +9,16 @@
 //   "pingPong"  reverse the waypoint order and start again: turn round and walk back, for ever
 //   "yoyo"      run back along the path without turning round (it keeps facing the outward way)
 //   "random"    shuffle the waypoints and start again from where it stands (the world's Random)
-// An unknown loop type or easing is an error in the log; such a follower stays where it is.
+// An unknown loop type or easing is an error in the log; such a follower stays where it is. The path
+// is read when it starts (before its first frame; Restart reads it again); a loop type or easing set
+// through setLoopType / setEasing (the registry's settings do) applies at once.
 //
 // Waypoint events: events[i] runs when waypoint eventWaypoints[i] is reached (waypoint i when
 // eventWaypoints has no entry i), once per arrival, through the registry's bound operations.
 // Pause(seconds): above 0 resumes after that many seconds of scaled time; 0 pauses until Resume.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,7 @@ namespace rl {
 
 class PathFollower;
 class World;
+class PhysicsModule;
 
 // What happens when a follower with loop type "none" reaches its last waypoint. The game installs
 // its own with setPathEndAction (the platform default just stops the follower there). Called once per
@@ -66,6 +70,9 @@ class PathFollower : public Component {
   void onStart() override;
   void onUpdate() override;
 
+  void setLoopType(std::string type);
+  void setEasing(std::string e);
+
   void Pause(float seconds);
   void Resume();
   // Pause with whole seconds, for bindings and the console.
@@ -94,6 +101,8 @@ class PathFollower : public Component {
   void nextPass();
   void place(bool turnAtOnce, float dt);
   void fireEvent(int wp);
+  std::optional<float> groundBelow(const PhysicsModule& phys, Vec3 from) const;
+  static constexpr float kStepUp = 3, kProbe = 500;
   bool closed() const { return loop_ == LoopType::Loop; }
 
   LoopType loop_ = LoopType::None;

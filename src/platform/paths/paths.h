@@ -19,7 +19,8 @@ class PathsModule : public Module {
 // Adds the paths module to the world (or returns the one already there).
 PathsModule& installPaths(World& w);
 void registerPathsComponents(Registry& r);
-// "follower" and "path": see their usage and doc.
-void registerPathsCommands(Commands& c);
+struct Folder;
+// The folder's components and its console commands "follower" and "path".
+const Folder& pathsFolder();
 
 }  // namespace rl

@@ -1,6 +1,5 @@
 // Component registration and the console's "follower" and "path".
-#include <cstdio>
-
+#include "platform/core/folder.h"
 #include "platform/core/object.h"
 #include "platform/paths/paths.h"
 
@@ -8,19 +7,10 @@ namespace rl {
 
 namespace {
 
-std::string fixed3(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
-  if (std::string(buf) == "-0.000") return "0.000";
-  return buf;
-}
-
 CommandResult runFollower(CommandContext& ctx) {
-  if (ctx.args.size() != 1) return CommandResult::malformed("usage: follower <object>");
-  SceneObject* o = ctx.world.findAny(ctx.args[0]);
-  if (!o) return CommandResult::failed("no object \"" + printable(ctx.args[0]) + "\"");
-  auto* f = o->getComponent<PathFollower>();
-  if (!f) return CommandResult::failed(objectPath(o) + " has no PathFollower");
+  CommandResult fail;
+  auto* f = commandComponent<PathFollower>(ctx, ctx.args[0], "PathFollower", &fail);
+  if (!f) return fail;
   ctx.out << "path " << (f->path ? objectPath(&f->path->object()) : std::string("none")) << " waypoint "
           << f->waypoint() << " next " << f->nextWaypoint() << " paused " << (f->paused() ? "true" : "false")
           << " loop " << f->loopType << " stopped " << (f->stopped() ? "true" : "false") << "\n";
@@ -28,12 +18,10 @@ CommandResult runFollower(CommandContext& ctx) {
 }
 
 CommandResult runPath(CommandContext& ctx) {
-  if (ctx.args.size() != 1) return CommandResult::malformed("usage: path <object>");
-  SceneObject* o = ctx.world.findAny(ctx.args[0]);
-  if (!o) return CommandResult::failed("no object \"" + printable(ctx.args[0]) + "\"");
-  auto* p = o->getComponent<WaypointPath>();
-  if (!p) return CommandResult::failed(objectPath(o) + " has no WaypointPath");
-  ctx.out << p->count() << " waypoints " << fixed3(p->length()) << " m "
+  CommandResult fail;
+  auto* p = commandComponent<WaypointPath>(ctx, ctx.args[0], "WaypointPath", &fail);
+  if (!p) return fail;
+  ctx.out << p->count() << " waypoints " << formatNumber(p->length(), 3) << " m "
           << (p->smooth ? "smooth" : "straight") << "\n";
   return CommandResult::ok();
 }
@@ -49,7 +37,9 @@ void registerPathsComponents(Registry& r) {
                "waypoints in the object's space, used when it has no children")
       .setting("smooth", &WaypointPath::smooth,
                "a Catmull-Rom curve through the waypoints, else straight lines")
-      .setting("draw", &WaypointPath::draw, "the window draws the curve (a debug aid)")
+      .setting("draw", &WaypointPath::draw,
+               "shows the curve as thin boxes, a debug aid (Refresh after a change)")
+      .setting("drawColor", &WaypointPath::drawColor, "colour of the drawn curve")
       .op("Refresh", &WaypointPath::Refresh);
   r.add<PathFollower>("PathFollower")
       .doc(
@@ -59,8 +49,14 @@ void registerPathsComponents(Registry& r) {
       .setting("path", &PathFollower::path, "the WaypointPath to follow")
       .setting("speed", &PathFollower::speed, "metres per second along the curve, 0 to 1000")
       .setting("startWaypoint", &PathFollower::startWaypoint, "the waypoint it starts on")
-      .setting("loopType", &PathFollower::loopType, "none, loop, pingPong, random or yoyo")
-      .setting("easing", &PathFollower::easing, "per segment: linear, easeIn, easeOut or easeInOut")
+      .property<std::string>(
+          "loopType", [](const PathFollower& f) { return f.loopType; },
+          [](PathFollower& f, std::string v) { f.setLoopType(std::move(v)); },
+          "none, loop, pingPong, random or yoyo")
+      .property<std::string>(
+          "easing", [](const PathFollower& f) { return f.easing; },
+          [](PathFollower& f, std::string v) { f.setEasing(std::move(v)); },
+          "per segment: linear, easeIn, easeOut or easeInOut")
       .setting("lookAlongPath", &PathFollower::lookAlongPath, "turns to look along the way")
       .setting("turnRate", &PathFollower::turnRate, "degrees per second; 0 or less turns at once")
       .setting("upright", &PathFollower::upright, "looks along the horizontal direction only")
@@ -78,17 +74,26 @@ void registerPathsComponents(Registry& r) {
       .op("Restart", &PathFollower::Restart);
 }
 
-void registerPathsCommands(Commands& c) {
-  c.add(
-      {"follower", "follower <object>",
-       "Prints the object's PathFollower: its path, the waypoint last reached, the next one, paused, the "
-       "loop type and whether it has stopped.",
-       "expect follower Soldier1 == \"path Paths/A waypoint 2 next 3 paused false loop loop stopped false\"",
-       runFollower});
-  c.add({"path", "path <object>",
-         "Prints the object's WaypointPath: the number of waypoints, the length in metres (3 decimals) and "
-         "smooth or straight.",
-         "expect path Paths/A == \"4 waypoints 30.000 m straight\"", runPath});
+namespace {
+
+constexpr CommandSpec kCommands[] = {
+    {"follower", "follower <object>", 1, 1,
+     "Prints the object's PathFollower: its path, the waypoint last reached, the next one, paused, the "
+     "loop type and whether it has stopped.",
+     "expect follower Soldier1 == \"path Paths/A waypoint 2 next 3 paused false loop loop stopped false\"",
+     runFollower},
+    {"path", "path <object>", 1, 1,
+     "Prints the object's WaypointPath: the number of waypoints, the length in metres (rounded to the "
+     "millimetre) and "
+     "smooth or straight.",
+     "expect path Paths/A == \"4 waypoints 30 m straight\"", runPath},
+};
+
+}  // namespace
+
+const Folder& pathsFolder() {
+  static const Folder f{"platform/paths", registerPathsComponents, kCommands, nullptr};
+  return f;
 }
 
 }  // namespace rl

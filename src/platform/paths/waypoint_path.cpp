@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/object.h"
+#include "platform/core/view.h"
 #include "platform/core/world.h"
 
 namespace rl {
@@ -42,6 +43,38 @@ void WaypointPath::ensure() const {
 void WaypointPath::Refresh() {
   cached_ = false;
   ensure();
+  if (started()) redraw();
+}
+
+void WaypointPath::onStart() {
+  redraw();
+}
+
+void WaypointPath::onRemoved() {
+  for (auto& p : pieces_)
+    if (p) world().remove(p.get());
+  pieces_.clear();
+}
+
+void WaypointPath::redraw() {
+  onRemoved();
+  if (!draw || count() < 2) return;
+  constexpr int kPerSegment = 8;
+  std::vector<Vec3> pts;
+  sample(pts, smooth ? kPerSegment : 1);
+  const std::string name = object().name() + " curve";
+  for (size_t i = 1; i < pts.size(); ++i) {
+    const Vec3 d = pts[i] - pts[i - 1];
+    const float len = glm::length(d);
+    if (len < 1e-4f) continue;
+    SceneObject& o = world().createObject(name);
+    o.setPosition((pts[i] + pts[i - 1]) * 0.5f);
+    o.setForward(d / len);
+    auto& shape = o.addComponent<Shape>();
+    shape.size = {0.15f, 0.15f, len};
+    shape.color = drawColor;
+    pieces_.emplace_back(&o);
+  }
 }
 
 int WaypointPath::count() const {

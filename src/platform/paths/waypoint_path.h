@@ -14,26 +14,34 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/ref.h"
 
 namespace rl {
+
+class SceneObject;
 
 class WaypointPath : public Component {
  public:
   std::vector<Vec3> points;  // object space; used only when the object has no children
   bool smooth = true;        // Catmull-Rom through the waypoints, else straight segments
-  bool draw = false;         // the window draws the curve (a debug aid)
+  bool draw = false;         // shows the curve as thin boxes (a debug aid; drawn by the window)
+  Color drawColor{1, 0.85f, 0.1f, 1};
 
   // The most waypoints a path takes; more is an error and the path is cut to this many.
   static constexpr int kMaxWaypoints = 4096;
 
   void onCreate() override;
+  void onStart() override;
+  void onRemoved() override;
 
   int count() const;
   // World position of waypoint i (clamped into range); the origin for an empty path.
   Vec3 point(int i) const;
   bool usable() const { return count() >= 2; }
-  // Re-reads the waypoints (after moving them or the path at run time).
+  // Re-reads the waypoints (after moving them or the path at run time), and redraws the curve.
   void Refresh();
+  // The objects that show the curve while draw is on (top-level objects named "<path> curve").
+  size_t drawnPieces() const { return pieces_.size(); }
 
   // The point at t in [0, 1] of the way from waypoint a to waypoint b. Neighbouring waypoints (and,
   // when closed, last to first) run along the curve; any other pair (a random route's jumps) runs
@@ -46,8 +54,10 @@ class WaypointPath : public Component {
 
  private:
   void ensure() const;
+  void redraw();
   mutable std::vector<Vec3> cache_;
   mutable bool cached_ = false;
+  std::vector<Ref<SceneObject>> pieces_;
 };
 
 // Uniform Catmull-Rom: the curve from p1 (t = 0) to p2 (t = 1) with p0 and p3 as neighbours.

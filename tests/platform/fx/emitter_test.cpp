@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/core/folder.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/fx/fx.h"
@@ -293,7 +294,7 @@ TEST(ParticleEmitter, ConsoleCountsLiveParticlesOfATree) {
   c.Emit(3);
   ASSERT_EQ(e.liveCount(), 7);
   Commands cmds;
-  registerFxCommands(cmds);
+  declareCommands(cmds, fxFolder());
   const Command* cmd = cmds.find("particles");
   ASSERT_NE(cmd, nullptr);
   struct Case {

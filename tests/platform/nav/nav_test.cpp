@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/core/view.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
@@ -17,6 +19,8 @@ struct Fixture {
   World w;
   NavModule* nav = nullptr;
   Fixture() {
+    static const bool registered = (registerNavComponents(Registry::global()), true);
+    (void)registered;
     auto sink = std::make_shared<MemoryLogSink>();
     log = sink.get();
     w.log().addSink(sink);
@@ -159,6 +163,35 @@ TEST(NavMesh, OutsideValuesAreCappedWithAnError) {
   }
 }
 
+TEST(NavMesh, GroundOfEveryKindIsWalkable) {
+  for (const char* kind : {"box", "plane", "terrain"}) {
+    SCOPED_TRACE(kind);
+    Fixture f;
+    SceneObject& g = f.w.createObject("Ground");
+    const std::string k = kind;
+    float y = 0;
+    if (k == "box") {
+      g.setPosition({0, -0.5f, 0});
+      g.addComponent<BoxCollider>().size = {40, 1, 40};
+    } else {
+      auto& shape = g.addComponent<Shape>();
+      shape.primitive = k;
+      shape.size = {40, k == "terrain" ? 3.0f : 0.0f, 40};
+      if (k == "terrain") {
+        g.addComponent<TerrainCollider>();
+        y = shape.terrainHeight(12, 0);
+      } else {
+        g.addComponent<MeshCollider>();
+      }
+    }
+    ASSERT_TRUE(f.nav->rebuild());
+    const auto p = f.nav->findPath({-12, y, 0}, {12, y, 0});
+    ASSERT_TRUE(p.has_value());
+    EXPECT_GT(p->length, 23.5f);
+    EXPECT_NEAR(p->corners.back().y, y, 0.5f);
+  }
+}
+
 TEST(NavMesh, MoversAndIgnoredTagsAreNotGround) {
   Fixture f;
   f.floor();
@@ -170,6 +203,43 @@ TEST(NavMesh, MoversAndIgnoredTagsAreNotGround) {
   const auto p = f.nav->findPath({-5, 0, 0}, {5, 0, 0});
   ASSERT_TRUE(p.has_value());
   EXPECT_NEAR(p->length, 10, 0.1f) << "neither the tagged enemy nor the body blocks the mesh";
+}
+
+TEST(NavAgent, AMovedObjectStartsAgainWhereItWasPut) {
+  Fixture f;
+  f.floor();
+  NavAgent& a = f.agent("A", {-10, 0, 0});
+  f.run(0.1);
+  a.setDestination({10, 0, 0});
+  f.run(0.5);
+  a.object().setPosition({5, 0, 5});  // a respawn
+  f.run(5);
+  EXPECT_TRUE(a.arrived());
+  EXPECT_NEAR(a.object().position().x, 10, 0.5f);
+  EXPECT_NEAR(a.object().position().z, 0, 0.5f);
+  a.object().setPosition({0, 0, 15});
+  f.w.step(1.0 / 60);
+  EXPECT_NEAR(a.object().position().z, 15, 0.2f) << "it stays where it was put, not where the crowd had it";
+}
+
+TEST(NavAgent, SpeedSetOnTheWayTakesEffect) {
+  Fixture f;
+  f.floor();
+  NavAgent& a = f.agent("A", {-15, 0, 0});
+  a.speed = 1;
+  f.run(0.1);
+  a.setDestination({15, 0, 0});
+  f.run(2);
+  const float slow = a.object().position().x;
+  EXPECT_LT(slow, -12.5f);
+  const ComponentType* t = Registry::global().find("NavAgent");
+  ASSERT_NE(t, nullptr);
+  struct NoRefs : RefResolver {
+    SceneObject* object(const std::string&) const override { return nullptr; }
+  } none;
+  t->setting("speed")->set(a, Json(6.0), none);  // as a scene or the console sets it
+  f.run(2);
+  EXPECT_GT(a.object().position().x - slow, 8) << "at 6 m/s, not 1";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
+#include "platform/core/view.h"
 #include "platform/core/world.h"
 #include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
@@ -158,6 +159,35 @@ TEST(PathFollower, EndActionRunsOnceOnlyForNone) {
     const bool none = std::string(loop) == "none";
     EXPECT_EQ(calls, none ? 1 : 0);
     EXPECT_EQ(!walker, none) << "the action removes the walker at its arrival";
+  }
+}
+
+TEST(PathFollower, LoopTypeSetOnTheWayAppliesAtOnce) {
+  struct Case {
+    const char* to;
+    bool stopped;  // 5 s later
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"loop", false, ""}, {"none", true, ""}, {"spiral", true, "unknown loop type \"spiral\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    Fixture f;
+    int calls = 0;
+    setPathEndAction(f.w, std::make_unique<RemoveAndFlag>(&calls));
+    PathFollower& pf = f.follower(&f.path(kCorner), "pingPong");
+    f.run(1);
+    pf.setLoopType(c.to);
+    const Vec3 at = pf.object().position();
+    f.run(0.5);
+    if (std::string(c.to) == "spiral") {
+      expectNear(pf.object().position(), at);
+      EXPECT_TRUE(f.log->contains(c.logged));
+      continue;
+    }
+    EXPECT_EQ(calls, 0);
+    f.run(5);
+    EXPECT_EQ(calls, c.stopped ? 1 : 0) << "the end acts by the new loop type";
   }
 }
 
@@ -346,6 +376,33 @@ TEST(WaypointPath, SmoothCurvePassesThroughItsWaypointsAndBulges) {
   expectNear(pf.object().position(), kCorner.back());
 }
 
+TEST(WaypointPath, DrawShowsTheCurveAndGoesWithThePath) {
+  for (bool draw : {false, true}) {
+    SCOPED_TRACE(draw);
+    Fixture f;
+    SceneObject& o = f.w.createObject("Route");
+    for (const Vec3& v : kCorner) f.w.createObject("W", &o).setPosition(v);
+    auto p = std::make_unique<WaypointPath>();
+    p->draw = draw;
+    p->smooth = false;
+    auto& path = static_cast<WaypointPath&>(o.addComponent(std::move(p)));
+    f.w.step(0.02);
+    EXPECT_EQ(path.drawnPieces(), draw ? 2u : 0u);
+    EXPECT_EQ(path.count(), 3) << "the pieces are not waypoints";
+    SceneObject* piece = f.w.find("Route curve");
+    EXPECT_EQ(piece != nullptr, draw);
+    if (piece) {
+      ASSERT_NE(piece->getComponent<Shape>(), nullptr);
+      EXPECT_NEAR(piece->getComponent<Shape>()->size.z, 10, 1e-4);
+      expectNear(piece->position(), {5, 0, 0});
+    }
+    f.w.remove(&o);
+    f.w.step(0.02);
+    f.w.step(0.02);
+    EXPECT_EQ(f.w.find("Route curve"), nullptr);
+  }
+}
+
 TEST(WaypointPath, PointsListIsInThePathObjectsSpace) {
   Fixture f;
   SceneObject& o = f.w.createObject("Path");
@@ -359,18 +416,36 @@ TEST(WaypointPath, PointsListIsInThePathObjectsSpace) {
 }
 
 TEST(PathFollower, FollowsTheGroundBelowButNotItself) {
-  Fixture f;
-  installPhysics(f.w);
-  SceneObject& floor = f.w.createObject("Floor");
-  floor.setPosition({0, 1.5f, 0});
-  floor.addComponent<BoxCollider>().size = {100, 1, 100};  // top at y = 2
-  PathFollower& pf = f.follower(&f.path({{0, 0, 0}, {40, 0, 0}}), "none", 5);
-  pf.followGround = true;
-  pf.groundOffset = 0.5f;
-  pf.object().addComponent<BoxCollider>().size = {1, 1, 1};  // its own body is not ground
-  f.run(1);
-  EXPECT_NEAR(pf.object().position().y, 2.5f, 1e-3);
-  EXPECT_NEAR(pf.object().position().x, 5, 0.1f);
+  struct Case {
+    const char* what;
+    float floorTop;
+    bool roof;  // a roof 4 m over the floor, across the whole path
+  };
+  const Case cases[] = {
+      {"ground just above the path", 2, false},
+      {"under a roof", 2, true},
+      {"ground far above the path", 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    installPhysics(f.w);
+    SceneObject& floor = f.w.createObject("Floor");
+    floor.setPosition({0, c.floorTop - 0.5f, 0});
+    floor.addComponent<BoxCollider>().size = {100, 1, 100};
+    if (c.roof) {
+      SceneObject& roof = f.w.createObject("Roof");
+      roof.setPosition({0, c.floorTop + 4.5f, 0});
+      roof.addComponent<BoxCollider>().size = {100, 1, 100};
+    }
+    PathFollower& pf = f.follower(&f.path({{0, 0, 0}, {40, 0, 0}}), "none", 5);
+    pf.followGround = true;
+    pf.groundOffset = 0.5f;
+    pf.object().addComponent<BoxCollider>().size = {1, 1, 1};  // its own body is not ground
+    f.run(1);
+    EXPECT_NEAR(pf.object().position().y, c.floorTop + 0.5f, 1e-3);
+    EXPECT_NEAR(pf.object().position().x, 5, 0.1f);
+  }
 }
 
 }  // namespace
