@@ -12,6 +12,7 @@
 #include "platform/kit/ragdoll.h"
 #include "platform/paths/path_follower.h"
 #include "platform/physics/physics.h"
+#include "state/keys.h"
 #include "state/level_manager.h"
 
 namespace rl {
@@ -28,7 +29,7 @@ struct SceneSpeed {
   float speed;
 };
 constexpr SceneSpeed kSceneSpeeds[] = {
-    {"Scene 2", 1.5f}, {"Scene 3", 1.75f}, {"Scene 4", 2.0f}, {"Scene 5", 2.25f}};
+    {keys::kScene2, 1.5f}, {keys::kScene3, 1.75f}, {keys::kScene4, 2.0f}, {keys::kScene5, 2.25f}};
 
 }  // namespace
 
