@@ -1,8 +1,8 @@
-// Sixty enemies at once, built from the game's own templates: 30 soldiers and tanks on waypoint
-// paths, 15 wanderers, 10 soldiers walking by navigation mesh in one crowd and 5 helicopters, every
-// soldier animated. One iteration is one frame of 1/60 s: the enemies' logic, their animation, the
-// physics step due and the crowd. The baseline moves 60 bare points along the same curves and lines
-// in the same run, so the ratio of the two is what the enemies cost over the arithmetic of their
+// Sixty enemies at once (and four times as many), built from the game's own templates: 30 soldiers
+// and tanks on waypoint paths, 15 wanderers, 10 soldiers walking by navigation mesh in one crowd and
+// 5 helicopters, every soldier animated. One iteration is one frame of 1/60 s: the enemies' logic, their
+// animation, the physics step due and the crowd. The baseline moves 60 bare points along the same curves and
+// lines in the same run, so the ratio of the two is what the enemies cost over the arithmetic of their
 // motion. The navigation mesh build of the Enemy Range is timed on its own.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +24,7 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+// One set: 30 on paths, 15 wanderers, 10 navigating, 5 helicopters. The benchmarks run 1 and 4 sets.
 constexpr int kOnPaths = 30, kWanderers = 15, kNavigators = 10, kHelicopters = 5;
 const std::string kContent = std::string(RL_SOURCE_DIR) + "/content";
 
@@ -41,7 +42,7 @@ float speedOf(int i) {
 }
 // Where the i-th navigating soldier starts and the point its target circles.
 rl::Vec3 navStart(int i) {
-  return {-20.0f + 4.0f * i, 0, -260};
+  return {-20.0f + 4.0f * (i % 10), 0, -260.0f - 4.0f * (i / 10)};
 }
 rl::Vec3 targetAt(int i, double t) {
   const float a = static_cast<float>(t * 0.2 + i);
@@ -71,9 +72,12 @@ struct Field {
   rl::World world{config()};
   rl::NavModule* nav = nullptr;
   std::vector<rl::Ref<rl::SceneObject>> targets;
+  int navigators = 0;
   bool ok = true;
 
-  Field() {
+  explicit Field(int sets) {
+    const int onPaths = kOnPaths * sets, wanderers = kWanderers * sets, helicopters = kHelicopters * sets;
+    navigators = kNavigators * sets;
     installGame(world);
     nav = world.module<rl::NavModule>();
     auto& ground = world.createObject("Ground");
@@ -96,7 +100,7 @@ struct Field {
     }
     nav->rebuild();
 
-    for (int i = 0; i < kOnPaths; ++i) {
+    for (int i = 0; i < onPaths; ++i) {
       // Every sixth is a tank.
       const bool tank = i % 6 == 5;
       rl::SceneObject* e = spawn(tank ? "EnemyTank" : "EnemySoldier", paths[i % 6][0]);
@@ -107,9 +111,9 @@ struct Field {
       f.speed = speedOf(i);
       f.startWaypoint = i / 6 % 4;
     }
-    for (int i = 0; i < kWanderers; ++i)
-      if (!spawn("WanderingSoldier", {-100.0f + 14.0f * i, 0, -60})) return;
-    for (int i = 0; i < kNavigators; ++i) {
+    for (int i = 0; i < wanderers; ++i)
+      if (!spawn("WanderingSoldier", {-100.0f + 14.0f * (i % 15), 0, -60.0f - 3.0f * (i / 15)})) return;
+    for (int i = 0; i < navigators; ++i) {
       auto& t = world.createObject("Target");
       t.setPosition(targetAt(i, 0));
       targets.emplace_back(&t);
@@ -124,8 +128,9 @@ struct Field {
       e->addComponent<rl::DestinationController>().target = &t;
       world.endBatch();
     }
-    for (int i = 0; i < kHelicopters; ++i)
-      if (!spawn("EnemyHeli", {-200.0f + 100.0f * i, 10.0f * i, -350})) return;
+    for (int i = 0; i < helicopters; ++i)
+      if (!spawn("EnemyHeli", {-200.0f + 100.0f * (i % 5), 10.0f * (i % 5), -350.0f - 20.0f * (i / 5)}))
+        return;
     // Past the start: every enemy made, every first frame run, the helicopters partly up.
     for (int i = 0; i < 30; ++i) step();
   }
@@ -136,14 +141,14 @@ struct Field {
     return e;
   }
   void step() {
-    for (int i = 0; i < kNavigators; ++i)
+    for (int i = 0; i < navigators; ++i)
       if (rl::SceneObject* t = targets[i].get()) t->setPosition(targetAt(i, world.time()));
     world.step(kFrame);
   }
 };
 
-void BM_SixtyEnemiesFrame(benchmark::State& state) {
-  Field f;
+void BM_EnemiesFrame(benchmark::State& state) {
+  Field f(static_cast<int>(state.range(0)));
   if (!f.ok) {
     state.SkipWithError("the enemy templates could not be built");
     return;
@@ -151,32 +156,36 @@ void BM_SixtyEnemiesFrame(benchmark::State& state) {
   for (auto _ : state) f.step();
   state.counters["enemies"] = static_cast<double>(f.world.countWithTag("Enemy"));
 }
-BENCHMARK(BM_SixtyEnemiesFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnemiesFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // The same motions as bare arithmetic: points along the same Catmull-Rom loops at the same speeds,
 // wanderers and walkers straight at their points, helicopters climbing and flying forward.
 void BM_BarePointsFrame(benchmark::State& state) {
+  const int sets = static_cast<int>(state.range(0));
+  const int onPaths = kOnPaths * sets, wanderers = kWanderers * sets, navigators = kNavigators * sets,
+            helicopters = kHelicopters * sets;
   const auto paths = loops();
   struct OnPath {
     int path, seg;
     float t, speed;
   };
   std::vector<OnPath> onPath;
-  for (int i = 0; i < kOnPaths; ++i) onPath.push_back({i % 6, i / 6 % 4, 0, speedOf(i)});
-  std::vector<rl::Vec3> points(kOnPaths + kWanderers + kNavigators + kHelicopters, rl::Vec3(0));
-  std::vector<rl::Vec3> goals(kWanderers + kNavigators, rl::Vec3(0));
-  for (int i = 0; i < kWanderers; ++i) {
-    points[kOnPaths + i] = {-100.0f + 14.0f * i, 0, -60};
+  for (int i = 0; i < onPaths; ++i) onPath.push_back({i % 6, i / 6 % 4, 0, speedOf(i)});
+  std::vector<rl::Vec3> points(onPaths + wanderers + navigators + helicopters, rl::Vec3(0));
+  std::vector<rl::Vec3> goals(wanderers + navigators, rl::Vec3(0));
+  for (int i = 0; i < wanderers; ++i) {
+    points[onPaths + i] = {-100.0f + 14.0f * (i % 15), 0, -60.0f - 3.0f * (i / 15)};
     goals[i] = {static_cast<float>(i * 13 % 400 - 200), 0, static_cast<float>(i * 29 % 400 - 200)};
   }
-  for (int i = 0; i < kNavigators; ++i) points[kOnPaths + kWanderers + i] = navStart(i);
-  for (int i = 0; i < kHelicopters; ++i)
-    points[kOnPaths + kWanderers + kNavigators + i] = {-200.0f + 100.0f * i, 10.0f * i, -350};
+  for (int i = 0; i < navigators; ++i) points[onPaths + wanderers + i] = navStart(i);
+  for (int i = 0; i < helicopters; ++i)
+    points[onPaths + wanderers + navigators + i] = {-200.0f + 100.0f * (i % 5), 10.0f * (i % 5),
+                                                    -350.0f - 20.0f * (i / 5)};
   const float dt = static_cast<float>(kFrame);
   double time = 0;
   for (auto _ : state) {
     time += kFrame;
-    for (int i = 0; i < kOnPaths; ++i) {
+    for (int i = 0; i < onPaths; ++i) {
       OnPath& p = onPath[i];
       const auto& w = paths[p.path];
       const int n = static_cast<int>(w.size());
@@ -188,22 +197,22 @@ void BM_BarePointsFrame(benchmark::State& state) {
       }
       points[i] = rl::catmullRom(a, b, c, d, p.t);
     }
-    for (int i = 0; i < kWanderers + kNavigators; ++i) {
-      rl::Vec3& at = points[kOnPaths + i];
-      const rl::Vec3 goal = i < kWanderers ? goals[i] : targetAt(i - kWanderers, time);
+    for (int i = 0; i < wanderers + navigators; ++i) {
+      rl::Vec3& at = points[onPaths + i];
+      const rl::Vec3 goal = i < wanderers ? goals[i] : targetAt(i - wanderers, time);
       const rl::Vec3 to = goal - at;
       const float dist = glm::length(to), stepLen = 3 * dt;
       at = dist <= stepLen ? goal : at + to * (stepLen / dist);
     }
-    for (int i = 0; i < kHelicopters; ++i) {
-      rl::Vec3& at = points[kOnPaths + kWanderers + kNavigators + i];
+    for (int i = 0; i < helicopters; ++i) {
+      rl::Vec3& at = points[onPaths + wanderers + navigators + i];
       at += at.y < 40 ? rl::Vec3(0, 5 * dt, 0) : glm::normalize(rl::Vec3(-at.x, 0, -at.z)) * (14 * dt);
     }
     benchmark::DoNotOptimize(points.data());
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_BarePointsFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarePointsFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // The navigation mesh of the Enemy Range, built from its colliders as the scene opens.
 void BM_EnemyRangeNavMeshBuild(benchmark::State& state) {
