@@ -1,7 +1,9 @@
 // Every folder of the game, named once. A new folder adds its register.cpp and one line here.
+#include "ads/ads.h"
 #include "app/console.h"
 #include "app/setup.h"
 #include "enemies/enemies.h"
+#include "mission/mission.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/device/device.h"
@@ -21,9 +23,10 @@ namespace rl {
 
 std::span<const Folder* const> gameFolders() {
   static const Folder* const folders[] = {
-      &coreFolder(),  &appFolder(),  &sceneFileFolder(), &inputFolder(),   &audioFolder(),   &deviceFolder(),
-      &uiFolder(),    &animFolder(), &sceneryFolder(),   &physicsFolder(), &fxFolder(),      &navFolder(),
-      &pathsFolder(), &kitFolder(),  &stateFolder(),     &weaponsFolder(), &enemiesFolder(),
+      &coreFolder(),    &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
+      &deviceFolder(),  &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
+      &fxFolder(),      &navFolder(),     &pathsFolder(),     &kitFolder(),     &stateFolder(),
+      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(),
   };
   return folders;
 }

@@ -59,6 +59,9 @@ class DeviceModule : public Module {
   bool share(const std::string& title, const std::string& url);
   // Quits the game (at the end of the frame when called inside one).
   void quit();
+  // From now on the screen never dims or sleeps while the game runs (nothing undoes it).
+  void keepScreenAwake() { screenAwake_ = true; }
+  bool screenAwake() const { return screenAwake_; }
 
   const std::string& applicationId() const { return opts_.applicationId; }
   void setApplicationId(std::string id) { opts_.applicationId = std::move(id); }
@@ -79,6 +82,7 @@ class DeviceModule : public Module {
   World& world_;
   DeviceOptions opts_;
   std::vector<DeviceCall> calls_;
+  bool screenAwake_ = false;
   size_t openedTaken_ = 0, sharedTaken_ = 0;
   std::vector<pid_t> children_;
 };

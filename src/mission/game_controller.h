@@ -1,0 +1,113 @@
+#pragma once
+// One mission: switches on the chosen level object, counts the time limit down and watches failure
+// (time up, or an enemy got through) and success (no enemy left). It owns the pause window, the
+// outcome windows, their buttons and the mission scene's ad calls.
+//
+// Process-wide: GameController::escape (the pause flag) and GameController::Instance, both reset when
+// the next mission scene's controller is created.
+//
+// Choices where the game's rules are open:
+// - No gun in the scene: the gun steps do nothing; on failure the player objects are deactivated.
+// - A mission index outside `levels`: it is brought to the nearest mission (and the index with it, so
+//   a replay after the last mission replays the last one) with a warning; with no level object at all
+//   the scene plays as it stands, and a missing interface object is named once in the log.
+// - The kill counters start at 0 with the controller, so a scene without enemies banks nothing stale.
+// - A revival brings the player back into play: the player objects the failure deactivated, the gun
+//   and the play interface.
+// - The time scale: an action camera following a bullet keeps its slow motion (the slower of the two
+//   scales wins), so the kill camera still plays behind the per-frame pause step.
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/ref.h"
+
+namespace rl {
+
+class Label;
+class Radar;
+class FPSInputController;
+class GunHandler;
+class AudioSource;
+class Gun;
+
+// Points per kill by remaining time t of limit S.
+struct KillRates {
+  int soldier, tank, heli;
+  bool operator==(const KillRates&) const = default;
+};
+KillRates killRates(float t, float S);
+// Kills times rates, in 32-bit arithmetic (wrapping, never undefined).
+int missionPoints(float t, float S, int soldiers, int tanks, int helis);
+
+class GameController : public Component {
+ public:
+  enum class State { Playing, Paused, Failed, Succeeded };
+
+  static bool escape;
+  static Ref<GameController> Instance;
+
+  std::vector<Ref<SceneObject>> levels;
+  float timerToClear = 0;
+
+  void onCreate() override;
+  void onStart() override;
+  void onUpdate() override;
+
+  void Paused();
+  void Resume();
+  void Replay();
+  void Next();
+  void Levels();
+  void Home();
+  void reward();
+
+  // Read-only views for the console and tests.
+  State state() const;
+  float startTime() const { return starterTimer; }
+  int outcomeSteps() const { return counter; }
+  int pointsBanked() const { return counter2; }
+  int creditAtStart() const { return currentScore; }
+  int enemiesLeft() const { return static_cast<int>(Enemies.size()); }
+  // The mission's points at the remaining time now, with the kills so far.
+  int pointsSoFar() const;
+  int levelIndex() const { return level_; }
+
+  static void resetStatics();
+
+ private:
+  void GUIHandler(bool value);
+  void Callfunction();
+  void progressUpdate();
+  void click();
+  Gun* gun() const;
+  int readPref(const char* key) const;
+  void writePref(const std::string& key, int value);
+  void flushPrefs();
+
+  Ref<SceneObject> pausewindow;
+  Ref<SceneObject> successwindow;
+  Ref<SceneObject> failedwindow;
+  Ref<SceneObject> pausedIcon;
+  Ref<SceneObject> timerBG;
+  Ref<SceneObject> GamePlay;
+  float starterTimer = 0;
+  std::vector<SceneObject*> Enemies;
+  Ref<Label> timer;
+  Ref<Label> os;
+  Ref<Label> ts;
+  Ref<Radar> rs;
+  Ref<FPSInputController> fps;
+  Ref<GunHandler> gh;
+  int counter = 0;
+  int counter2 = 0;
+  int currentScore = 0;
+  Ref<AudioSource> aSource;
+  bool oneTimer = false;
+
+  std::vector<Ref<SceneObject>> benched_;  // player objects the failure deactivated
+  int level_ = -1;                         // the level object switched on; -1 none
+  bool succeededLast_ = false;
+};
+
+}  // namespace rl

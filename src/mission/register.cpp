@@ -1,0 +1,131 @@
+// The mission folder: the controller, the console's view of a mission and the autoplay bot.
+#include <ostream>
+
+#include "enemies/status_game.h"
+#include "mission/autoplay.h"
+#include "mission/mission.h"
+#include "platform/core/folder.h"
+#include "platform/core/world.h"
+#include "state/level_manager.h"
+
+namespace rl {
+
+void registerMissionComponents(Registry& r) {
+  r.add<GameController>("GameController")
+      .doc(
+          "Runs one mission: switches on levels[LevelManager.levelLoaded], counts timerToClear down, shows "
+          "the failure window when the time is up or an enemy got through and the success window when no "
+          "enemy is left, banks the points by remaining time and owns the pause window and its buttons.")
+      .setting("levels", &GameController::levels, "one level object per mission, index 0 first (inactive)")
+      .setting("timerToClear", &GameController::timerToClear, "seconds left; the scene gives the time limit")
+      .property<bool>(
+          "escape", [](const GameController&) { return GameController::escape; },
+          [](GameController&, bool v) { GameController::escape = v; }, "process-wide pause flag")
+      .property<float>(
+          "starterTimer", [](const GameController& g) { return g.startTime(); },
+          [](GameController&, float) {}, "read-only: the time limit as it stood before the first frame")
+      .property<int>(
+          "counter", [](const GameController& g) { return g.outcomeSteps(); }, [](GameController&, int) {},
+          "read-only: times an outcome's one-time steps ran since the start or the revival")
+      .property<int>(
+          "counter2", [](const GameController& g) { return g.pointsBanked(); }, [](GameController&, int) {},
+          "read-only: times the success points were banked")
+      .op("Paused", &GameController::Paused)
+      .op("Resume", &GameController::Resume)
+      .op("Replay", &GameController::Replay)
+      .op("Next", &GameController::Next)
+      .op("Levels", &GameController::Levels)
+      .op("Home", &GameController::Home)
+      .op("reward", &GameController::reward);
+  r.add<Autoplay>("Autoplay")
+      .doc(
+          "The console's bot: aims at the nearest live enemy's head through the scope and fires when the gun "
+          "is ready; takes the launcher for tanks and helicopters when there is one.");
+}
+
+namespace {
+
+constexpr int kMaxMission = 99;
+
+const char* stateName(GameController::State s) {
+  switch (s) {
+    case GameController::State::Playing:
+      return "playing";
+    case GameController::State::Paused:
+      return "paused";
+    case GameController::State::Failed:
+      return "failed";
+    case GameController::State::Succeeded:
+      return "succeeded";
+  }
+  return "playing";
+}
+
+CommandResult cmdMission(CommandContext& c) {
+  if (c.args.empty()) {
+    c.out << LevelManager::levelLoaded << '\n';
+    return CommandResult::ok();
+  }
+  const std::string& a = c.args[0];
+  const bool query =
+      a == "state" || a == "time" || a == "enemies" || a == "kills" || a == "points" || a == "all";
+  if (!query) {
+    int v = 0;
+    if (!parseIntArg(a, &v) || v < 0 || v > kMaxMission)
+      return CommandResult::malformed(
+          "mission: an index from 0 to 99, or state, time, enemies, kills, points or all");
+    LevelManager::levelLoaded = v;
+    c.out << LevelManager::levelLoaded << '\n';
+    return CommandResult::ok();
+  }
+  GameController* g = c.world.findComponent<GameController>();
+  if (!g) return CommandResult::failed("no GameController in the scene");
+  const std::string kills = "soldier " + std::to_string(StatusGame::solider) + " tank " +
+                            std::to_string(StatusGame::tank) + " heli " + std::to_string(StatusGame::heli);
+  const std::string time = formatNumber(static_cast<float>(static_cast<long long>(g->timerToClear)));
+  if (a == "state") c.out << stateName(g->state()) << '\n';
+  if (a == "time") c.out << time << '\n';
+  if (a == "enemies") c.out << g->enemiesLeft() << '\n';
+  if (a == "kills") c.out << kills << '\n';
+  if (a == "points") c.out << g->pointsSoFar() << '\n';
+  if (a == "all")
+    c.out << "mission " << (LevelManager::levelLoaded + 1) << ' ' << stateName(g->state()) << ", time "
+          << time << ", enemies " << g->enemiesLeft() << ", kills " << kills << ", points "
+          << g->pointsSoFar() << '\n';
+  return CommandResult::ok();
+}
+
+CommandResult cmdAutoplay(CommandContext& c) {
+  Autoplay* bot = Autoplay::find(c.world);
+  if (c.args.empty()) {
+    c.out << (bot && bot->enabled() ? "on" : "off") << '\n';
+    return CommandResult::ok();
+  }
+  if (c.args[0] != "on" && c.args[0] != "off") return CommandResult::malformed("usage: autoplay [on|off]");
+  const bool on = c.args[0] == "on";
+  if (on && !bot) bot = &Autoplay::create(c.world);
+  if (bot) bot->setEnabled(on);
+  c.out << (on ? "on" : "off") << '\n';
+  return CommandResult::ok();
+}
+
+constexpr CommandSpec kCommands[] = {
+    {"mission", "mission [index|state|time|enemies|kills|points|all]", 0, 1,
+     "query: the mission index LevelManager.levelLoaded (an index from 0 to 99 sets it first); state "
+     "(playing, paused, failed or succeeded), time (whole seconds left), enemies (left), kills (by kind), "
+     "points (the mission's points now) or all of them on one line",
+     "expect mission state == \"succeeded\"", cmdMission},
+    {"autoplay", "autoplay [on|off]", 0, 1,
+     "query or switch the bot that aims at the nearest live enemy's head through the scope and fires when "
+     "the gun is ready (the launcher for tanks and helicopters, when there is one); it lasts across scenes",
+     "autoplay on", cmdAutoplay},
+};
+
+}  // namespace
+
+const Folder& missionFolder() {
+  static const Folder f{"mission", registerMissionComponents, kCommands, GameController::resetStatics};
+  return f;
+}
+
+}  // namespace rl
