@@ -103,8 +103,9 @@ void BM_FiringRange(benchmark::State& state) {
   Range r = openRange(state, true);
   if (!r.world) return;
   World& w = *r.world;
-  // Warm up while firing, so the buffers the steady state reuses have grown.
-  for (int i = 0; i < 1200; ++i) {
+  // Warm up while firing, so the buffers the steady state reuses have grown: long enough for the
+  // windows of recent sounds to fill (four plays a shot, four shots a second).
+  for (int i = 0; i < 20000; ++i) {
     holdFire(r);
     w.step(kFrame);
   }
@@ -179,7 +180,7 @@ int traceFrames(const std::string& mode) {
   const bool firing = mode == "firing";
   for (int i = 0; i < 60; ++i) w.step(kFrame);
   if (auto* h = w.findComponent<GunHandler>(); h && firing) h->switchNext();
-  for (int i = 0; i < 1800; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     if (firing && r.input && r.input->queuedFire() == 0) r.input->queueFire(1);
     w.step(kFrame);
   }
