@@ -139,7 +139,8 @@ Result cmdTimescale(CommandContext& c) {
     return Result::ok();
   }
   double v = 0;
-  if (!parseDoubleArg(c.args[0], &v) || v < 0) return Result::malformed("timescale needs a number >= 0");
+  if (!parseDoubleArg(c.args[0], &v) || v < 0 || v > World::kMaxTimeScale)
+    return Result::malformed("timescale needs a number from 0 to " + shortestDouble(World::kMaxTimeScale));
   c.world.setTimeScale(static_cast<float>(v));
   return Result::ok();
 }
@@ -402,7 +403,7 @@ const Builtin kBuiltins[] = {
     {"seconds", "seconds <s>",
      "Advances as many frames as cover s seconds of unscaled frame time (ceil(s / frame time)).",
      "seconds 2.5", 1, 1, cmdSeconds},
-    {"timescale", "timescale [value]", "Prints the time scale, or sets it (from the next frame).",
+    {"timescale", "timescale [value]", "Prints the time scale, or sets it (0 to 100, from the next frame).",
      "timescale 0.5", 0, 1, cmdTimescale},
     {"call", "call [<object>:]<Type>.<operation> [int]",
      "Calls a registered operation on the object's component, or on the first such component of an active "
