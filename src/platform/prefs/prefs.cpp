@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,7 @@ enum class Verdict { Ok, NotAStore, CannotUse };
 
 struct Attempt {
   Verdict verdict = Verdict::CannotUse;
+  bool busy = false;  // another connection held a lock past waiting: worth trying again
   std::string reason;
   sqlite3* db = nullptr;
   std::map<std::string, int> values;
@@ -190,16 +192,18 @@ std::optional<std::string> foreignObject(sqlite3* db, int* rc) {
 
 Attempt tryOpen(const std::string& path) {
   Attempt a;
+  int rc = SQLITE_OK;
   auto fail = [&](Verdict v, std::string why) {
     a.verdict = v;
+    a.busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
     a.reason = std::move(why);
     return std::move(a);
   };
   struct stat st;
   const bool fresh = ::stat(path.c_str(), &st) != 0 || st.st_size == 0;
 
-  int rc = sqlite3_open_v2(path.c_str(), &a.db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  rc = sqlite3_open_v2(path.c_str(), &a.db,
+                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) return fail(Verdict::CannotUse, describe(a.db, rc));
   // Until the file has proved itself, closing must not fold a log back into it: a file that gets
   // moved aside keeps its bytes exactly.
@@ -348,6 +352,18 @@ void closeDb(sqlite3*& db) {
   db = nullptr;
 }
 
+// Some lock waits do not go through the busy handler (a copy closing the store as another opens it):
+// those attempts are made again, for a while.
+Attempt tryOpenPatiently(const std::string& path) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);
+  for (;;) {
+    Attempt a = tryOpen(path);
+    if (!a.busy || std::chrono::steady_clock::now() >= until) return a;
+    closeDb(a.db);
+    ::usleep(5000);
+  }
+}
+
 std::string cannotSave(const std::string& path, const std::string& why) {
   return "prefs: cannot open or write " + path + ": " + why + "; progress will not be saved this run";
 }
@@ -371,7 +387,7 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path, Log& log) {
 
   StoreLock lock(path);
   const bool opening = lock.holdOpening();
-  Attempt a = tryOpen(path);
+  Attempt a = tryOpenPatiently(path);
   if (a.verdict == Verdict::NotAStore) {
     closeDb(a.db);
     const std::string bad = "it is not a readable preferences store (" + a.reason + ")";
@@ -390,7 +406,7 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path, Log& log) {
     }
     log.warning("prefs: " + path + " is not a readable preferences store (" + a.reason + "); moved it to " +
                 *moved + " and started a fresh one");
-    a = tryOpen(path);
+    a = tryOpenPatiently(path);
     if (a.verdict != Verdict::Ok) {
       closeDb(a.db);
       log.error(cannotSave(path, a.reason));
