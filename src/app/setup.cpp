@@ -14,6 +14,8 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/nav/nav.h"
+#include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/openal_backend.h"
@@ -137,6 +139,8 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   device.headless = o.headless;
   installDevice(w, device);
   installAnim(w);
+  installPaths(w);
+  installNav(w);
   // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
 
   const std::string dir = contentDirFor(o);
