@@ -60,7 +60,8 @@ void Autoplay::onUpdate() {
   GunHandler* gh = world().findComponent<GunHandler>();
   if (!view || !gh || !gh->enabled()) return;
 
-  const Vec3 eye = view->object().position();
+  const Camera* cam = gh->camera.get();
+  const Vec3 eye = cam ? cam->object().position() : view->object().position();
   SceneObject* best = nullptr;
   float bestDistance = std::numeric_limits<float>::max();
   for (SceneObject* e : world().findAllWithTag("Enemy")) {
@@ -71,6 +72,7 @@ void Autoplay::onUpdate() {
       best = e;
     }
   }
+  const bool sameTarget = best && target_.get() == best;
   target_ = best;
   if (!best) return;
 
@@ -83,15 +85,32 @@ void Autoplay::onUpdate() {
     if (!armour && onLauncher) gh->switchTo(launcher == 0 ? 1 : 0);
   }
 
-  if (Slider* s = ZoomController::slider.get(); s && s->value != kScopeSlider) s->setValue(kScopeSlider);
-  view->aimAt(aimPoint(*best));
+  if (bulletSpeed_ <= 0)
+    if (const KitBullet* b = world().findComponent<KitBullet>(); b && b->speed > 0) bulletSpeed_ = b->speed;
 
   Gun* gun = dynamic_cast<Gun*>(gh->current());
+  // A reload plays unscoped.
+  const bool reloading = gun && (gun->state() == 3 || gun->state() == 4);
+  if (Slider* s = ZoomController::slider.get()) {
+    const float want = reloading ? ZoomController::kNoZoom : kScopeSlider;
+    if (s->value != want) s->setValue(want);
+  }
+
+  // Lead from the flight time at the bullet's speed (a first guess before one was seen); the head is
+  // aimed at straight, which the drop over these ranges leaves inside the head.
+  Vec3 at = aimPoint(*best);
+  const Vec3 now = best->position();
+  const float dt = static_cast<float>(world().deltaTime());
+  const Vec3 velocity = sameTarget && dt > 0 ? (now - lastTargetPos_) / dt : Vec3(0);
+  lastTargetPos_ = now;
+  const float speed = bulletSpeed_ > 0 ? bulletSpeed_ : 850.0f;
+  const float flight = glm::distance(eye, at) / speed;
+  at += velocity * flight;
+  view->aimAt(at);
+
   if (!gun || !gun->enabled() || gun->state() != 0) return;
-  if (gun->AmmoIn > 0)
-    gh->fire();
-  else
-    gun->Reload();
+  // An empty chamber is the gun's own business: it cycles the bolt or reloads by itself.
+  if (gun->AmmoIn > 0) gh->fire();
 }
 
 }  // namespace rl

@@ -1,9 +1,13 @@
 #pragma once
 // The console's bot for playing missions unattended: each frame it turns the player's view at the
-// head of the nearest live enemy, scopes in, and fires when the gun is ready. For tanks and
-// helicopters it takes the launcher when the player has one. It waits while the mission is paused or
+// head of the nearest live enemy, scopes in, and fires when the gun is ready, leading a moving target
+// (the bullet's speed read off the first bullet it sees in flight).
+// It unscopes while the gun reloads. For tanks and helicopters it takes the launcher when the player
+// has one. It waits while the mission is paused or
 // over, and lives on an object of its own that survives scene changes.
 #include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
 
 namespace rl {
 
@@ -24,6 +28,8 @@ class Autoplay : public Component {
 
  private:
   Ref<SceneObject> target_;
+  Vec3 lastTargetPos_{0};
+  float bulletSpeed_ = 0;  // 0: not seen yet
 };
 
 }  // namespace rl

@@ -41,7 +41,10 @@ class GlRenderer {
   void syncMeshes(const MeshCache& meshes);
 
   Lighting lighting;
+  // Of the last draw: draw calls, and the GL state changes around them (programs, uniforms, buffers
+  // and their uploads, vertex arrays and attribute pointers, and fixed-function switches).
   size_t drawCalls() const { return drawCalls_; }
+  size_t stateChanges() const { return stateChanges_; }
 
  private:
   struct GpuMesh {
@@ -57,6 +60,7 @@ class GlRenderer {
   std::vector<float> staging_;
   size_t drawCalls_ = 0;
   BillboardRenderer billboards_;
+  size_t stateChanges_ = 0;
 };
 
 }  // namespace rl
