@@ -1,6 +1,8 @@
 #include "mission/autoplay.h"
 
-#include <limits>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "enemies/enemy_kind.h"
 #include "enemies/hit_head.h"
@@ -9,6 +11,7 @@
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/kit/kit.h"
+#include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
 #include "weapons/gun.h"
 #include "weapons/zoom_controller.h"
@@ -39,9 +42,10 @@ bool alive(const SceneObject& o) {
   return !s || s->hp > 0;
 }
 
+// The head where there is one; else the middle of a vehicle's hull, above the ground it stands on.
 Vec3 aimPoint(const SceneObject& enemy) {
   if (const Hit_Head* h = enemy.getComponentInChildren<Hit_Head>()) return h->object().position();
-  return enemy.position();
+  return enemy.position() + Vec3(0, 1.2f, 0);
 }
 
 int launcherIndex(const GunHandler& gh) {
@@ -62,16 +66,25 @@ void Autoplay::onUpdate() {
 
   const Camera* cam = gh->camera.get();
   const Vec3 eye = cam ? cam->object().position() : view->object().position();
-  SceneObject* best = nullptr;
-  float bestDistance = std::numeric_limits<float>::max();
-  for (SceneObject* e : world().findAllWithTag("Enemy")) {
-    if (!alive(*e)) continue;
-    const float d = glm::distance(eye, e->position());
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = e;
+  // The nearest live enemy in sight; the nearest live one when none is.
+  std::vector<std::pair<float, SceneObject*>> live;
+  for (SceneObject* e : world().findAllWithTag("Enemy"))
+    if (alive(*e)) live.emplace_back(glm::distance(eye, e->position()), e);
+  std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  SceneObject* best = live.empty() ? nullptr : live.front().second;
+  if (const PhysicsModule* physics = world().module<PhysicsModule>())
+    for (const auto& [d, e] : live) {
+      const Vec3 to = aimPoint(*e) - eye;
+      const float length = glm::length(to);
+      if (length <= 0) continue;
+      const auto hit = physics->raycast(eye, to / length, length + 1);
+      const SceneObject* part = hit ? hit->object.get() : nullptr;
+      while (part && part != e) part = part->parent();
+      if (!hit || part == e) {
+        best = e;
+        break;
+      }
     }
-  }
   const bool sameTarget = best && target_.get() == best;
   target_ = best;
   if (!best) return;
@@ -85,8 +98,10 @@ void Autoplay::onUpdate() {
     if (!armour && onLauncher) gh->switchTo(launcher == 0 ? 1 : 0);
   }
 
-  if (bulletSpeed_ <= 0)
-    if (const KitBullet* b = world().findComponent<KitBullet>(); b && b->speed > 0) bulletSpeed_ = b->speed;
+  // The speed of what the current gun fires, read off its bullets in flight.
+  if (const KitBullet* b = world().findComponent<KitBullet>();
+      b && b->speed > 0 && gh->currentIndex == firedWith_)
+    speeds_[firedWith_] = b->speed;
 
   Gun* gun = dynamic_cast<Gun*>(gh->current());
   // A reload plays unscoped.
@@ -103,14 +118,18 @@ void Autoplay::onUpdate() {
   const float dt = static_cast<float>(world().deltaTime());
   const Vec3 velocity = sameTarget && dt > 0 ? (now - lastTargetPos_) / dt : Vec3(0);
   lastTargetPos_ = now;
-  const float speed = bulletSpeed_ > 0 ? bulletSpeed_ : 850.0f;
+  const auto known = speeds_.find(gh->currentIndex);
+  const float speed = known != speeds_.end() ? known->second : 850.0f;
   const float flight = glm::distance(eye, at) / speed;
   at += velocity * flight;
   view->aimAt(at);
 
   if (!gun || !gun->enabled() || gun->state() != 0) return;
   // An empty chamber is the gun's own business: it cycles the bolt or reloads by itself.
-  if (gun->AmmoIn > 0) gh->fire();
+  if (gun->AmmoIn > 0) {
+    gh->fire();
+    firedWith_ = gh->currentIndex;
+  }
 }
 
 }  // namespace rl

@@ -1,10 +1,12 @@
 #pragma once
 // The console's bot for playing missions unattended: each frame it turns the player's view at the
 // head of the nearest live enemy, scopes in, and fires when the gun is ready, leading a moving target
-// (the bullet's speed read off the first bullet it sees in flight).
+// (each gun's bullet speed read off its bullets in flight).
 // It unscopes while the gun reloads. For tanks and helicopters it takes the launcher when the player
 // has one. It waits while the mission is paused or
 // over, and lives on an object of its own that survives scene changes.
+#include <map>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -29,7 +31,8 @@ class Autoplay : public Component {
  private:
   Ref<SceneObject> target_;
   Vec3 lastTargetPos_{0};
-  float bulletSpeed_ = 0;  // 0: not seen yet
+  std::map<int, float> speeds_;  // bullet speed by gun index, once seen
+  int firedWith_ = -1;           // the gun index of the last shot
 };
 
 }  // namespace rl
