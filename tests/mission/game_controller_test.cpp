@@ -10,6 +10,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/kit/kit.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "state/keys.h"
@@ -311,6 +312,50 @@ TEST_F(Mission, TheOutcomeAdsAreRequestedOnce) {
   for (const auto& call : calls) vexo += call == "Show_Vexo_Interstitial";
   EXPECT_EQ(vexo, 1);
   EXPECT_EQ(calls.front(), "Admob_HideBanner");
+}
+
+}  // namespace
+}  // namespace rl
+
+namespace rl {
+namespace {
+
+// The kill camera made before the controller: the controller's frame runs after the camera's, so only
+// the agreement between them keeps the replay slow.
+TEST_F(Mission, AKillCameraFollowingABulletKeepsItsSlowMotion) {
+  SceneEntry e;
+  e.index = 3;
+  e.name = keys::kBaseMissionScene;
+  w->setCatalogue({e});
+  w->openSceneNow(e);
+  w->beginBatch();
+  SceneObject& camObject = w->createObject("ActionCamera");
+  camObject.addComponent<Camera>();
+  auto& cam = camObject.addComponent<ActionCamera>();
+  auto& bullet = w->createObject("Bullet").addComponent<KitBullet>();
+  w->createObject("Soldier").setTag("Enemy");
+  auto& c = w->createObject("Controller").addComponent<GameController>();
+  c.timerToClear = 100;
+  w->endBatch();
+  frames(1);
+  cam.follow(bullet);
+  ASSERT_TRUE(cam.following());
+  frames(2);
+  EXPECT_FLOAT_EQ(w->timeScale(), cam.slowMotion);
+  c.Paused();  // the pause is slower still
+  frames(1);
+  EXPECT_FLOAT_EQ(w->timeScale(), std::min(0.1f, cam.slowMotion));
+}
+
+TEST_F(Mission, TheAdManagerIsMadeOnceAndOutlivesTheScene) {
+  SceneEntry a{3, "Game Play", ""}, b{4, "City", ""};
+  w->setCatalogue({a, b});
+  w->openSceneNow(a);
+  AdManager& first = AdManager::Instance(*w);
+  EXPECT_EQ(first.object().name(), "AdsManager");
+  w->openSceneNow(b);
+  EXPECT_EQ(&AdManager::Instance(*w), &first);
+  EXPECT_EQ(w->findAllWithTag("Untagged").size(), 1u);
 }
 
 }  // namespace
