@@ -44,23 +44,27 @@ def window(name, title, color, buttons, extra=()):
                  "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [460, 60]), label(title, 40)]}]
     children += list(extra)
     for i, (bname, text, op) in enumerate(buttons):
-        children.append(button(bname, [0, 20 + 70 * i - 35 * (len(buttons) - 1) + 60, 0], text, op))
-    return {"name": name, "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [520, 420]),
+        children.append(button(bname, [0, 70 * i - 35 * (len(buttons) - 1) + 40 + 30 * len(extra), 0], text, op))
+    return {"name": name, "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [520, 200 + 70 * len(buttons) + 60 * len(extra)]),
                                           {"type": "Image", "color": color}],
             "children": children}
 
 
 def interface():
-    score = lambda name, y, text: {"name": name + " Row", "position": [0, y, 0],
-                                   "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [460, 40])],
-                                   "children": [{"name": name, "components": [label(text, 28, "#ffe08a")]}]}
+    score = lambda name, y, caption: {
+        "name": name + " Row", "position": [0, y, 0],
+        "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [460, 40])],
+        "children": [{"name": "Caption", "position": [-90, 0, 0],
+                      "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [240, 40]), label(caption, 26)]},
+                     {"name": name, "position": [110, 0, 0],
+                      "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [160, 40]), label("0", 28, "#ffe08a")]}]}
     return [
         {"name": "GamePlay", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0])],
-         "children": [{"name": "PauseButton", "position": [24, 24, 0],
+         "children": [{"name": "PauseButton", "position": [340, 24, 0],
                        "components": [rect([0, 0], [0, 0], [0, 0], [120, 52]),
                                       {"type": "Button", "onClick": [{"target": "GameController", "type": "GameController", "op": "Paused"}]}],
                        "children": [{"name": "Text", "components": [label("Pause", 22)]}]}]},
-        {"name": "Paused", "position": [160, 24, 0],
+        {"name": "Paused", "position": [476, 24, 0],
          "components": [rect([0, 0], [0, 0], [0, 0], [52, 52]), label("II", 28)]},
         {"name": "Timer", "position": [0, 24, 0],
          "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [160, 52]), {"type": "Image", "color": "#00000080"}],
@@ -69,7 +73,7 @@ def interface():
                [("Resume", "Resume", "Resume"), ("Replay", "Replay", "Replay"), ("Home", "Home", "Home")]),
         window("Success", "Mission complete", "#1d3a24e6",
                [("Next", "Next", "Next"), ("Replay", "Replay", "Replay"), ("Home", "Home", "Home")],
-               [score("textOS", -70, "0"), score("textTS", -30, "0")]),
+               [score("textOS", -80, "Mission points"), score("textTS", -40, "Credit")]),
         window("Failed", "Mission failed", "#3a1d1de6",
                [("Revive", "Revive (+200 s)", "reward"), ("Replay", "Replay", "Replay"),
                 ("Levels", "Levels", "Levels"), ("Home", "Home", "Home")]),
