@@ -227,7 +227,7 @@ TEST_F(WeaponWorld, InactiveGunDoesNotFire) {
 
 TEST_F(WeaponWorld, ChamberAboveOneIsCutBeforeTheFirstFrame) {
   for (auto [given, expected] : std::vector<std::pair<int, int>>{{5, 1}, {2, 1}, {1, 1}, {0, 0}}) {
-    resetWeaponStatics();
+    resetGameStatics();
     buildPlayer();
     Gun& g = addGun("Gun" + std::to_string(given));
     endBuild();
