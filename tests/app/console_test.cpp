@@ -10,6 +10,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/view.h"
 #include "platform/prefs/prefs.h"
+#include "support/case_names.h"
 #include "support/support.h"
 
 namespace rl {
@@ -227,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"Probe.pings", "many", nullptr}, SetCase{"Probe.routineDone", "true", "true"},
                       SetCase{"Shape.size", "[1, 2, 3]", "[1,2,3]"}, SetCase{"Shape.size", "[1, 2]", nullptr},
                       SetCase{"Shape.color", "#ff0000", "#ff0000ff"}, SetCase{"Shape.nothing", "1", nullptr},
-                      SetCase{"Nope.size", "1", nullptr}));
+                      SetCase{"Nope.size", "1", nullptr}),
+    ::rl::test::ByPrint());
 
 TEST_F(ConsoleTest, GetAndSetOnAMissingComponentFailAndGoOn) {
   world.createObject("Bare");

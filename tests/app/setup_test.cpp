@@ -14,6 +14,7 @@
 #include "app/probe.h"
 #include "app/setup.h"
 #include "platform/prefs/prefs.h"
+#include "support/case_names.h"
 
 namespace rl {
 namespace {
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"frame time not a number", {"--frame-time", "fast"}, 2, nullptr, "frame-time"},
         OptionCase{"seed not a number", {"--seed", "many"}, 2, nullptr, "seed"},
         OptionCase{"missing content folder", {"--content", "/nonexistent/ridgeline"}, 2, nullptr, "content"},
-        OptionCase{"unknown option", {"--fly"}, 2, nullptr, "--fly"}));
+        OptionCase{"unknown option", {"--fly"}, 2, nullptr, "--fly"}),
+    ::rl::test::ByPrint());
 
 class SetupTest : public ::testing::Test {
  protected:

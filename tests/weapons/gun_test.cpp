@@ -4,6 +4,7 @@
 #include <set>
 
 #include "rig.h"
+#include "support/case_names.h"
 
 namespace rl::test {
 namespace {
@@ -130,6 +131,10 @@ struct ReloadCase {
   int clipAfterReload;
   int packAfterReload;
 };
+
+void PrintTo(const ReloadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReloadOp : public WeaponWorld, public ::testing::WithParamInterface<ReloadCase> {};
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "support/case_names.h"
 #include "support/support.h"
 #include "trace.h"
 
@@ -36,6 +37,10 @@ struct FrameCase {
   std::function<void(Tracer&)> act;
   const char* expected;  // trace of frames 2 and 3 (frame 1 runs the start steps and nothing else)
 };
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class FrameSemantics : public ::testing::TestWithParam<FrameCase> {};
 
@@ -82,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                     if (!t.world().find("B")) t.trace->add("B.hidden");
                   },
                   "A.update B.hidden | A.update"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    ::rl::test::ByPrint());
 
 TEST(FrameLoop, CreationWaitsForFirstActivationAndStartWaitsForEnabled) {
   Trace trace;
