@@ -14,6 +14,8 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/nav/nav.h"
+#include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/openal_backend.h"
@@ -113,8 +115,10 @@ void installServices(World& w, Services s) {
   if (s.physics) installPhysics(w);
   if (s.ui) installUi(w);
   if (s.audio) installAudio(w, std::move(s.audioBackend));
-  if (s.device) installDevice(w, std::move(*s.device));
+  if (s.device) installDevice(w, std::move(s.deviceOptions));
   if (s.anim) installAnim(w);
+  if (s.paths) installPaths(w);
+  if (s.nav) installNav(w);
   // ---- other modules' services go here, in the order the frame needs them.
 }
 
@@ -136,7 +140,7 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   services.prefs = Prefs::open(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath, w.log());
   // Headless worlds record sounds; a window plays them (or runs silent when there is no device).
   if (!o.headless) services.audioBackend = makeOpenAlBackend(w.log());
-  services.device->headless = o.headless;
+  services.deviceOptions.headless = o.headless;
   installServices(w, std::move(services));
 
   const std::string dir = contentDirFor(o);

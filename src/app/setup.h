@@ -56,9 +56,10 @@ void resetEveryStatic();
 // The modules a world gets, always added in the game's order. Tests switch off what they leave out.
 struct Services {
   std::unique_ptr<Prefs> prefs;  // null: no prefs module
-  bool input = true, physics = true, ui = true, audio = true, anim = true;
-  std::unique_ptr<AudioBackend> audioBackend;             // null: the recording null back end
-  std::optional<DeviceOptions> device = DeviceOptions{};  // nullopt: no device module
+  bool input = true, physics = true, ui = true, audio = true, device = true, anim = true, paths = true,
+       nav = true;
+  std::unique_ptr<AudioBackend> audioBackend;  // null: the recording null back end
+  DeviceOptions deviceOptions;
 };
 void installServices(World& w, Services s);
 

@@ -70,6 +70,8 @@ enum ModuleFlag : unsigned {
   kAudio = 8,
   kAnim = 16,
   kDevice = 32,
+  kPaths = 64,
+  kNav = 128,
 };
 
 // Only the named modules (and prefs when given), always in the game's order.
@@ -81,7 +83,9 @@ inline void installModules(World& w, unsigned modules, std::unique_ptr<Prefs> pr
   s.ui = modules & kUi;
   s.audio = modules & kAudio;
   s.anim = modules & kAnim;
-  if (!(modules & kDevice)) s.device.reset();
+  s.paths = modules & kPaths;
+  s.nav = modules & kNav;
+  s.device = modules & kDevice;
   installServices(w, std::move(s));
 }
 
