@@ -1,6 +1,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <sstream>
 
@@ -11,6 +12,11 @@ namespace rl {
 namespace {
 constexpr double kEps = 1e-9;
 }  // namespace
+
+size_t World::nextModuleSlot() {
+  static std::atomic<size_t> next{0};
+  return next.fetch_add(1);
+}
 
 World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {}
 
