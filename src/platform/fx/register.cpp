@@ -16,15 +16,15 @@ void ranged(TypeBuilder<ParticleEmitter>& b, std::string name, V ParticleEmitter
 }
 
 CommandResult runParticles(CommandContext& ctx) {
-  if (ctx.args.size() != 1) return CommandResult::malformed("usage: particles <object>");
-  SceneObject* o = ctx.world.findAny(ctx.args[0]);
-  if (!o) return CommandResult::failed("no object \"" + ctx.args[0] + "\"");
+  CommandResult fail;
+  SceneObject* o = commandObject(ctx, ctx.args[0], &fail);
+  if (!o) return fail;
   std::vector<ParticleEmitter*> all;
   o->getComponentsInChildren(all, true);
   if (all.empty()) return CommandResult::failed(objectPath(o) + " has no ParticleEmitter on it or below it");
   int n = 0;
   for (const ParticleEmitter* e : all) n += e->liveCount();
-  ctx.out << n << "\n";
+  ctx.out << formatNumber(static_cast<double>(n)) << "\n";
   return CommandResult::ok();
 }
 
@@ -78,10 +78,19 @@ void registerFxComponents(Registry& r) {
   b.op("Emit", &ParticleEmitter::Emit);
 }
 
-void registerFxCommands(Commands& c) {
-  c.add({"particles", "particles <object>",
-         "Prints the number of live particles of the object's emitters and its descendants'.",
-         "expect particles Fire == 0", runParticles});
+namespace {
+
+constexpr CommandSpec kCommands[] = {
+    {"particles", "particles <object>", 1, 1,
+     "Prints the number of live particles of the object's emitters and its descendants'.",
+     "expect particles Fire == 0", runParticles},
+};
+
+}  // namespace
+
+const Folder& fxFolder() {
+  static const Folder f{"platform/fx", registerFxComponents, kCommands, nullptr};
+  return f;
 }
 
 }  // namespace rl

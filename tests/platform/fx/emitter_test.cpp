@@ -293,7 +293,7 @@ TEST(ParticleEmitter, ConsoleCountsLiveParticlesOfATree) {
   c.Emit(3);
   ASSERT_EQ(e.liveCount(), 7);
   Commands cmds;
-  registerFxCommands(cmds);
+  ASSERT_TRUE(declareCommands(cmds, fxFolder()).empty());
   const Command* cmd = cmds.find("particles");
   ASSERT_NE(cmd, nullptr);
   struct Case {
