@@ -1,4 +1,5 @@
 // Registration of the effects' component types and the console's "particles".
+#include "platform/core/folder.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/fx/fx.h"
