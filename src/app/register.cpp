@@ -7,6 +7,8 @@
 #include "platform/fx/fx.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/nav/nav.h"
+#include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
@@ -19,7 +21,7 @@ std::span<const Folder* const> gameFolders() {
   static const Folder* const folders[] = {
       &coreFolder(),   &appFolder(), &sceneFileFolder(), &inputFolder(),   &audioFolder(),
       &deviceFolder(), &uiFolder(),  &animFolder(),      &sceneryFolder(), &physicsFolder(),
-      &fxFolder(),     &kitFolder(), &weaponsFolder(),
+      &fxFolder(),     &navFolder(), &pathsFolder(),     &kitFolder(),     &weaponsFolder(),
   };
   return folders;
 }
