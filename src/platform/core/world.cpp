@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <sstream>
 
 #include "platform/core/registry.h"
 
@@ -494,6 +496,11 @@ void World::runDue() {
 
 // ---------------------------------------------------------------- the frame
 
+void World::setTimeScale(float s) {
+  if (std::isnan(s)) return;
+  timeScale_ = std::clamp(s, 0.0f, kMaxTimeScale);
+}
+
 void World::step() {
   step(cfg_.frameTime);
 }
@@ -514,6 +521,19 @@ void World::runFrame(double realDt) {
   runPosted();
 
   physicsAcc_ += dt_;
+  const double most = kMaxPhysicsStepsPerFrame * kPhysicsStep;
+  const bool dropping = physicsAcc_ + kEps >= most + kPhysicsStep;
+  if (dropping) {
+    if (!droppingPhysics_) {
+      std::ostringstream m;
+      m << "physics: dropped " << (physicsAcc_ - most)
+        << " s of game time that one frame had no steps left for (at most " << kMaxPhysicsStepsPerFrame
+        << " a frame)";
+      log_.warning(m.str());
+    }
+    physicsAcc_ = most;
+  }
+  droppingPhysics_ = dropping;
   while (physicsAcc_ + kEps >= kPhysicsStep) {
     physicsAcc_ -= kPhysicsStep;
     inPhysicsStep_ = true;

@@ -162,8 +162,12 @@ class World {
   static constexpr double kPhysicsStep = 0.02;
   double physicsStepLength() const { return kPhysicsStep; }
   float timeScale() const { return timeScale_; }
-  // Applies from the next frame.
-  void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  // Applies from the next frame. Cut to [0, kMaxTimeScale]; not a number changes nothing.
+  void setTimeScale(float s);
+  static constexpr float kMaxTimeScale = 100;
+  // A frame runs at most this many physics steps; a longer backlog is dropped (with a log line) so a
+  // slow frame can never make the next one slower still.
+  static constexpr int kMaxPhysicsStepsPerFrame = 100;
 
   // ---- quit: runs every quit hook, then the modules' quit (prefs flush), at the end of the frame or now.
   void quit();
@@ -312,6 +316,7 @@ class World {
   std::vector<Module*> moduleBySlot_;
 
   double time_ = 0, dt_ = 0, unscaledDt_ = 0, realTime_ = 0, physicsAcc_ = 0;
+  bool droppingPhysics_ = false;  // the last frame dropped physics backlog (logged once per run of them)
   float timeScale_ = 1;
   float frameScale_ = 1;
   uint64_t frame_ = 0;
