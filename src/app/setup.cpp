@@ -13,7 +13,6 @@
 #include "platform/core/commands.h"
 #include "platform/core/registry.h"
 #include "platform/device/device.h"
-#include "platform/fx/fx.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
 #include "platform/nav/nav.h"
@@ -117,6 +116,20 @@ WorldConfig worldConfigFor(const AppOptions& o) {
   return c;
 }
 
+void installServices(World& w, Services s) {
+  if (s.prefs) installPrefs(w, std::move(s.prefs));
+  // Input first: the interface reads its snapshot.
+  if (s.input) installInput(w);
+  if (s.physics) installPhysics(w);
+  if (s.ui) installUi(w);
+  if (s.audio) installAudio(w, std::move(s.audioBackend));
+  if (s.device) installDevice(w, std::move(s.deviceOptions));
+  if (s.anim) installAnim(w);
+  if (s.paths) installPaths(w);
+  if (s.nav) installNav(w);
+  // ---- other modules' services go here, in the order the frame needs them.
+}
+
 std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   if (auto errors = registerEverything(); !errors.empty()) return errors;
 
@@ -131,21 +144,13 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   }
   installLogCapture(w);
 
-  installPrefs(w, Prefs::open(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath, w.log()));
-  // Input first: the interface reads its snapshot.
-  installInput(w);
-  installPhysics(w);
-  installUi(w);
+  Services services;
+  services.prefs = Prefs::open(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath, w.log());
   // Headless worlds record sounds; a window plays them (or runs silent when there is no device).
-  installAudio(w, o.headless ? nullptr : makeOpenAlBackend(w.log()));
-  DeviceOptions device;
-  device.headless = o.headless;
-  installDevice(w, device);
-  installAnim(w);
-  installPaths(w);
-  installNav(w);
+  if (!o.headless) services.audioBackend = makeOpenAlBackend(w.log());
+  services.deviceOptions.headless = o.headless;
+  installServices(w, std::move(services));
   installEnemies(w);
-  // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
 
   const std::string dir = contentDirFor(o);
   w.setContentDir(dir);

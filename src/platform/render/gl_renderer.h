@@ -59,8 +59,8 @@ class GlRenderer {
   std::vector<GpuMesh> meshes_;
   std::vector<float> staging_;
   size_t drawCalls_ = 0;
-  BillboardRenderer billboards_;
   size_t stateChanges_ = 0;
+  BillboardRenderer billboards_;
 };
 
 }  // namespace rl
