@@ -254,7 +254,7 @@ TEST_F(Mission, TimeRunningOutBehindTheSuccessWindow) {
   EXPECT_EQ(controller->state(), GameController::State::Succeeded);
 }
 
-TEST_F(Mission, ReplayFromPauseWritesBackTheCreditAndFromAnOutcomeNothing) {
+TEST_F(Mission, ReplayFromPauseWritesBackTheCreditAtMissionStart) {
   prefs->setInt(keys::kScore, 500);
   open();
   prefs->setInt(keys::kScore, 900);  // a change during the mission
@@ -262,13 +262,18 @@ TEST_F(Mission, ReplayFromPauseWritesBackTheCreditAndFromAnOutcomeNothing) {
   controller->Replay();
   EXPECT_EQ(prefs->getInt(keys::kScore), 500);
   EXPECT_TRUE(w->scenePending());
+}
 
+TEST_F(Mission, ReplayFromAnOutcomeWindowWritesNothing) {
+  prefs->setInt(keys::kScore, 500);
+  open();
   killAll();
-  controller->Resume();
-  frames(1);
+  frames(3);
   const int after = prefs->getInt(keys::kScore);
+  ASSERT_EQ(after, 700);
   controller->Replay();
   EXPECT_EQ(prefs->getInt(keys::kScore), after);
+  EXPECT_TRUE(w->scenePending());
 }
 
 TEST_F(Mission, PauseSlowsTheWorldAndTheCountdownToATenth) {
