@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/core/json_read.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 
@@ -60,6 +61,13 @@ bool numbers(const Json& j, size_t n) {
   return true;
 }
 
+// Numbers of a vector or colour that a float cannot hold.
+bool outOfFloatRange(const Json& j) {
+  for (auto& e : j)
+    if (!isFloat(e)) return true;
+  return false;
+}
+
 std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
   auto want = [&]() { return std::optional<std::string>(std::string("expected ") + kindName(t.kind)); };
   switch (t.kind) {
@@ -73,7 +81,8 @@ std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
       }
       return want();
     case ValueKind::Float:
-      return j.is_number() ? std::nullopt : want();
+      if (!j.is_number()) return want();
+      return isFloat(j) ? std::nullopt : std::optional<std::string>("number out of range");
     case ValueKind::String:
       return j.is_string() ? std::nullopt : want();
     case ValueKind::Vec2:
@@ -107,6 +116,15 @@ std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
   return want();
 }
 
+std::optional<std::string> checkFloats(const ValueType& t, const Json& j) {
+  auto shape = checkOne(t, j);
+  if (shape) return shape;
+  const bool vector = t.kind == ValueKind::Vec2 || t.kind == ValueKind::Vec3 || t.kind == ValueKind::Vec4 ||
+                      t.kind == ValueKind::Rotation || (t.kind == ValueKind::Color && j.is_array());
+  if (vector && outOfFloatRange(j)) return std::string("number out of range");
+  return std::nullopt;
+}
+
 Vec3 vec3(const Json& j) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
@@ -118,12 +136,12 @@ std::string describe(const ValueType& t) {
 }
 
 std::optional<std::string> checkShape(const ValueType& t, const Json& j) {
-  if (!t.array) return checkOne(t, j);
+  if (!t.array) return checkFloats(t, j);
   if (!j.is_array()) return "expected " + describe(t);
   ValueType one = t;
   one.array = false;
   for (size_t i = 0; i < j.size(); ++i)
-    if (auto e = checkOne(one, j[i])) return "element " + std::to_string(i) + ": " + *e;
+    if (auto e = checkFloats(one, j[i])) return "element " + std::to_string(i) + ": " + *e;
   return std::nullopt;
 }
 

@@ -50,7 +50,15 @@ void SceneFileBuilder::build(World& w, const SceneEntry& scene) {
   }
   Tree tree = std::move(*impl_->prepared);
   impl_->prepared.reset();
-  Impl::buildTree(w, tree, tree.roots);
+  std::vector<SceneObject*> objs;
+  try {
+    Impl::buildTree(w, tree, tree.roots, objs);
+  } catch (const std::exception& e) {
+    // Only a fault of ours gets here: the file passed every check.
+    w.log().error(scene.file + ": : cannot build: " + e.what());
+    for (int r : tree.roots)
+      if (objs.size() > size_t(r) && objs[r]) w.remove(objs[r]);
+  }
 }
 
 SceneObject* SceneFileBuilder::instantiate(World& w, const std::string& name, Vec3 pos, Quat rot,
@@ -67,9 +75,15 @@ SceneObject* SceneFileBuilder::instantiate(World& w, const std::string& name, Ve
     return nullptr;
   }
   const Tree& tree = impl_->templates[name].tree;
+  std::vector<SceneObject*> objs;
   w.beginBatch();
-  auto objs =
-      Impl::buildTree(w, tree, {0}, [&](SceneObject& root) { root.setPositionAndRotation(pos, rot); });
+  try {
+    Impl::buildTree(w, tree, {0}, objs, [&](SceneObject& root) { root.setPositionAndRotation(pos, rot); });
+  } catch (const std::exception& e) {
+    if (error) *error = Impl::templateFile(name) + ": : cannot build: " + e.what();
+    if (!objs.empty() && objs[0]) w.remove(objs[0]);
+    objs.assign(1, nullptr);
+  }
   w.endBatch();
   return objs[0];
 }
