@@ -2,12 +2,15 @@
 // The module's private state: one Entry per collision object in the Bullet world.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/core/object.h"
 #include "platform/physics/physics.h"
 
 namespace rl {
@@ -78,6 +81,27 @@ inline Quat quat(const btQuaternion& q) {
 }
 inline btTransform bt(Vec3 p, Quat q) {
   return btTransform(bt(q), bt(p));
+}
+
+template <class T>
+void eraseValue(std::vector<T>& v, const T& x) {
+  v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+inline bool sameScale(Vec3 a, Vec3 b) {
+  return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(1e-5f) * glm::max(glm::abs(a), Vec3(1))));
+}
+
+// The placement of a collider relative to its body's object (position and rotation only).
+inline Placement relativeTo(const Placement& body, const Placement& p) {
+  const Quat inv = glm::conjugate(body.rot);
+  return {inv * (p.pos - body.pos), glm::normalize(inv * p.rot), p.scale};
+}
+
+// "BoxCollider on \"a/b\"", for the log.
+inline std::string describeCollider(const Collider& c) {
+  const std::string& t = c.typeName();
+  return (t.empty() ? std::string("collider") : t) + " on \"" + c.object().path() + "\"";
 }
 
 // The world placement of a collider's centre on an object: position, rotation and the size of the
