@@ -32,6 +32,23 @@ void registerSceneFileCommands(Commands& cmds) {
               return CommandResult::failed(std::to_string(errors.size()) +
                                            (errors.size() == 1 ? " error" : " errors"));
             }});
+  cmds.add({"reloadcontent", "reloadcontent",
+            "Reads content files again after they changed on disk: checks the catalogue (and keeps the one "
+            "in use when it has errors), and drops the templates, clips and sounds read so far, so the next "
+            "copy, scene, clip or sound comes from the files as they are now. The open scene stays as it is.",
+            "reloadcontent", [](CommandContext& ctx) {
+              std::vector<SceneEntry> scenes;
+              auto errors = loadCatalogue(ctx.world.contentDir(), &scenes);
+              if (!errors.empty()) {
+                for (auto& e : errors) ctx.out << e << '\n';
+                return CommandResult::failed("catalogue has errors; content not reloaded");
+              }
+              ctx.world.setCatalogue(std::move(scenes));
+              if (auto* b = dynamic_cast<SceneFileBuilder*>(ctx.world.sceneBuilder())) b->forget();
+              ctx.world.contentChanged();
+              ctx.out << "reloaded " << ctx.world.catalogue().size() << " scenes\n";
+              return CommandResult::ok();
+            }});
 }
 
 }  // namespace rl
