@@ -106,33 +106,8 @@ WorldConfig worldConfigFor(const AppOptions& o) {
   return c;
 }
 
-void registerEverything() {
-  Registry& r = Registry::global();
-  Commands& c = Commands::global();
-  registerCoreComponents(r);
-  registerAppComponents(r);
-  registerConsoleCommands(c);
-  registerSceneFileCommands(c);
-  registerInputCommands(c);
-  registerAudioComponents(r);
-  registerAudioCommands(c);
-  registerDeviceCommands(c);
-  registerUiComponents(r);
-  registerUiCommands(c);
-  registerAnimComponents(r);
-  registerAnimCommands(c);
-  registerBoolSwitch(r);
-  registerSceneryComponents(r);
-  registerPhysicsComponents(r);
-  registerPhysicsCommands(c);
-  registerKitComponents(r);
-  registerKitCommands(c);
-  registerWeaponComponents(r);
-  // ---- other modules' registerXxxComponents(r) / registerXxxCommands(c) go here.
-}
-
 std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
-  registerEverything();
+  if (auto errors = registerEverything(); !errors.empty()) return errors;
 
   // The sinks come first so that start-up warnings (a prefs file moved aside) reach the console's log.
   w.log().addSink(makeStderrLogSink());

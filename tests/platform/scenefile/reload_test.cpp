@@ -5,6 +5,7 @@
 
 #include "platform/anim/anim.h"
 #include "platform/core/commands.h"
+#include "platform/core/folder.h"
 #include "test_types.h"
 
 namespace rl::test {
@@ -17,7 +18,7 @@ class Reload : public ::testing::Test {
  protected:
   void SetUp() override {
     registerTestTypes();
-    registerSceneFileCommands(Commands::global());
+    declareCommands(Commands::global(), sceneFileFolder());
     dir_ = scratchContent("reload");
     ASSERT_EQ(installContent(w_, dir_.string()), Errors{});
   }
