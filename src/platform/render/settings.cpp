@@ -131,8 +131,18 @@ WindowOptions loadWindowSettings(const std::string& path, Log& log) {
     log.warning("settings: " + path + ": cannot be read; using the defaults");
     return o;
   }
+  // The TOML library recurses once per level of a dotted key or nested value, so a hostile file could
+  // exhaust the stack; ours is a few lines, and this size keeps the nesting far below that.
+  constexpr std::streamsize kMaxBytes = 16 << 10;
+  std::string bytes(kMaxBytes + 1, '\0');
+  in.read(bytes.data(), kMaxBytes + 1);
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  if (static_cast<std::streamsize>(bytes.size()) > kMaxBytes) {
+    log.warning("settings: " + path + ": larger than 16 KiB; using the defaults");
+    return o;
+  }
   std::stringstream text;
-  text << in.rdbuf();
+  text << bytes;
   toml::table root;
   try {
     root = toml::parse(withoutUnsafeLetters(text.str()), path);

@@ -76,6 +76,16 @@ TEST_F(SettingsFile, LettersOfOtherScriptsKeepTheSettingsOrAreOneSyntaxError) {
   EXPECT_NE(warnings()[0].find(":2:"), std::string::npos) << warnings()[0];
 }
 
+// A table header of half a million dotted parts nests as deep as the library's recursion goes.
+TEST_F(SettingsFile, ATooLargeFileIsOneWarningAndTheDefaults) {
+  std::string deep = "[window]\nwidth = 1600\n[a";
+  for (int i = 0; i < 500000; ++i) deep += ".a";
+  const auto o = loadWindowSettings(write(deep + "]\n"), log_);
+  EXPECT_EQ(o.width, 1280);
+  ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_NE(warnings()[0].find("larger than 16 KiB; using the defaults"), std::string::npos) << warnings()[0];
+}
+
 TEST_F(SettingsFile, MissingFileGivesDefaultsQuietlyAndIsNotCreated) {
   const std::string path = (dir_ / "none.toml").string();
   const auto o = loadWindowSettings(path, log_);
