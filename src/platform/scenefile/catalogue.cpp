@@ -35,6 +35,10 @@ void readCatalogue(const std::string& contentDir, std::vector<std::string>& erro
   }
   std::map<std::string, std::string> firstAt;  // name -> pointer of its first entry
   const Json& list = (*j)["scenes"];
+  if (list.size() > kMaxScenes) {
+    err("/scenes", "more than " + std::to_string(kMaxScenes) + " scenes");
+    return;
+  }
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string ptr = at("/scenes", i);
     const Json& e = list[i];

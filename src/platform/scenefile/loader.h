@@ -73,6 +73,7 @@ struct Comp {
 inline constexpr int kMaxObjectDepth = 64;       // levels of objects, template copies included
 inline constexpr size_t kMaxTemplateDepth = 16;  // templates inside templates
 inline constexpr size_t kMaxObjects = 100000;    // objects one scene or template expands to
+inline constexpr size_t kMaxScenes = 1024;       // scenes in the catalogue
 
 struct Node {
   std::string name;

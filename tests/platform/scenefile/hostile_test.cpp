@@ -152,5 +152,17 @@ TEST(HostileCatalogue, NumbersTooLargeAreErrorsAtStart) {
   EXPECT_TRUE(w.catalogue().empty());
 }
 
+// Every listed scene file is read at start-up: the list has a length limit.
+TEST(HostileCatalogue, TooManyScenesAreOneError) {
+  const fs::path dir = scratchContent("hostile-many");
+  std::string list;
+  for (int i = 0; i < 1025; ++i)
+    list += std::string(i ? ", " : "") + R"({"name": "S)" + std::to_string(i) +
+            R"(", "file": "scenes/range.json"})";
+  writeFile(dir / "catalogue.json", R"({"scenes": [)" + list + "]}");
+  World w;
+  EXPECT_EQ(installContent(w, dir.string()), Errors{"catalogue.json: /scenes: more than 1024 scenes"});
+}
+
 }  // namespace
 }  // namespace rl::test
