@@ -166,6 +166,8 @@ struct SceneFileBuilder::Impl {
   void collectErrors(const std::vector<std::string>& deps, std::set<std::string>& seen,
                      std::vector<std::string>& out);
   std::vector<std::string> templateErrors(const std::string& name);
+  // templateErrors, with any exception as an error line (the public entry points use this).
+  std::vector<std::string> guardedTemplateErrors(const std::string& name);
 
   // objects.cpp: objects, components, settings' shapes, template copies and overrides.
   // Reads the object at ctx.ptr.

@@ -30,7 +30,14 @@ void SceneFileBuilder::forget() {
 
 std::vector<std::string> SceneFileBuilder::check(World& w, const SceneEntry& scene) {
   Tree tree;
-  auto errors = impl_->checkScene(w, scene, tree);
+  std::vector<std::string> errors;
+  try {
+    errors = impl_->checkScene(w, scene, tree);
+  } catch (const std::exception& e) {
+    // Every file's reading is guarded; this is the last line, and what was cached may be half-made.
+    forget();
+    errors = {scene.file + ": : cannot load: " + e.what()};
+  }
   if (errors.empty()) {
     impl_->prepared = std::move(tree);
     impl_->preparedFile = scene.file;
@@ -63,7 +70,7 @@ void SceneFileBuilder::build(World& w, const SceneEntry& scene) {
 
 SceneObject* SceneFileBuilder::instantiate(World& w, const std::string& name, Vec3 pos, Quat rot,
                                            std::string* error) {
-  auto errors = impl_->templateErrors(name);
+  auto errors = impl_->guardedTemplateErrors(name);
   if (errors.empty() && !impl_->templates[name].usable)
     errors.push_back("template " + inQuotes(name) + " is empty");
   if (!errors.empty()) {
@@ -89,11 +96,11 @@ SceneObject* SceneFileBuilder::instantiate(World& w, const std::string& name, Ve
 }
 
 bool SceneFileBuilder::hasTemplate(const std::string& name) const {
-  return impl_->templateExists(name) && impl_->templateErrors(name).empty();
+  return impl_->templateExists(name) && impl_->guardedTemplateErrors(name).empty();
 }
 
 std::vector<std::string> SceneFileBuilder::checkTemplate(const std::string& name) const {
-  return impl_->templateErrors(name);
+  return impl_->guardedTemplateErrors(name);
 }
 
 std::unique_ptr<SceneBuilder> makeSceneBuilder(const std::string& contentDir) {

@@ -81,4 +81,15 @@ std::vector<std::string> SceneFileBuilder::Impl::templateErrors(const std::strin
   return out;
 }
 
+std::vector<std::string> SceneFileBuilder::Impl::guardedTemplateErrors(const std::string& name) {
+  try {
+    return templateErrors(name);
+  } catch (const std::exception& e) {
+    // What was cached may be half-made: start afresh next time.
+    templates.clear();
+    chain.clear();
+    return {templateFile(name) + ": : cannot load: " + e.what()};
+  }
+}
+
 }  // namespace rl
