@@ -6,6 +6,8 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/nav/nav.h"
+#include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
@@ -16,8 +18,9 @@ namespace rl {
 
 std::span<const Folder* const> gameFolders() {
   static const Folder* const folders[] = {
-      &coreFolder(), &appFolder(),  &sceneFileFolder(), &inputFolder(),   &audioFolder(), &deviceFolder(),
-      &uiFolder(),   &animFolder(), &sceneryFolder(),   &physicsFolder(), &kitFolder(),   &weaponsFolder(),
+      &coreFolder(),   &appFolder(),   &sceneFileFolder(), &inputFolder(),   &audioFolder(),
+      &deviceFolder(), &uiFolder(),    &animFolder(),      &sceneryFolder(), &physicsFolder(),
+      &navFolder(),    &pathsFolder(), &kitFolder(),       &weaponsFolder(),
   };
   return folders;
 }

@@ -14,6 +14,8 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/nav/nav.h"
+#include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/openal_backend.h"
@@ -38,8 +40,14 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
   app.set_version_flag("--version", std::string("ridgeline ") + RL_VERSION);
   app.add_flag("--headless", o.headless, "Run without a window (needs --script)");
   app.add_option("--script", o.script, "Console script to run; - reads standard input")->type_name("FILE|-");
+  // An empty path must not quietly mean the player's real store.
   app.add_option("--prefs", o.prefsPath, "Prefs database file (default: the user's data folder)")
-      ->type_name("PATH");
+      ->type_name("PATH")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            return s.empty() ? std::string("needs a file path, not an empty one") : std::string();
+          },
+          ""));
   app.add_option("--seed", o.seed, "Seed of the random source")->type_name("N");
   app.add_option("--content", o.contentDir, "Content folder (default: the source tree's)")
       ->type_name("DIR")
@@ -131,6 +139,8 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   device.headless = o.headless;
   installDevice(w, device);
   installAnim(w);
+  installPaths(w);
+  installNav(w);
   // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
 
   const std::string dir = contentDirFor(o);

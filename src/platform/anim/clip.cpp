@@ -99,7 +99,8 @@ void readKeys(Checker& c, const Json& j, const std::string& ptr, float duration,
     bool numbers = true;
     for (size_t n = 0; n < 4; ++n)
       if (!isFloat(k[n])) {
-        c.err(kp + "/" + std::to_string(n), k[n].is_number() ? "number out of range" : "expected a number");
+        c.err(kp + "/" + std::to_string(n),
+              k[n].is_number() ? "number out of float range" : "expected a number");
         numbers = false;
       }
     if (!numbers) continue;

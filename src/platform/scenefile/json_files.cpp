@@ -70,7 +70,7 @@ std::optional<std::string> threeFloats(const Json& j) {
   if (!j.is_array() || j.size() != 3 ||
       !std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); }))
     return "expected 3 numbers";
-  if (!std::all_of(j.begin(), j.end(), isFloat)) return "number out of range";
+  if (!std::all_of(j.begin(), j.end(), isFloat)) return "number out of float range";
   return std::nullopt;
 }
 

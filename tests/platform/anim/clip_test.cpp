@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "/tracks/0/position/0/1: number out of range: 1e999"},
         BadClipCase{"a key value a double holds but a float does not",
                     R"({"duration": 1, "tracks": [{"path": "", "rotation": [[0, 0, 4e38, 0]]}]})",
-                    "/tracks/0/rotation/0/2: number out of range"},
+                    "/tracks/0/rotation/0/2: number out of float range"},
         BadClipCase{"a duration no float holds", R"({"duration": 1e300, "tracks": []})",
                     "/duration: expected a number"},
         BadClipCase{"key lists nested past the reader's limit",
