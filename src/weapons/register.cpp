@@ -35,6 +35,8 @@ void registerWeaponComponents(Registry& r) {
       .setting("Shell", &Gun::Shell, "spent-case template; carries a RigidBody")
       .setting("ShellSpawn", &Gun::ShellSpawn,
                "where cases are spawned; its right axis is the throw direction")
+      .setting("MuzzleFlash", &Gun::MuzzleFlash, "effect template spawned at the muzzle for each shot")
+      .setting("MuzzlePoint", &Gun::MuzzlePoint, "where the muzzle flash is spawned; it rides on it")
       .setting("NormalCamera", &Gun::NormalCamera,
                "the player's view camera (the gun handler gives its own when it starts)")
       .setting("FireRate", &Gun::FireRate, "least seconds between two shots")

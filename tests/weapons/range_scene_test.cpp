@@ -4,43 +4,36 @@
 #include "platform/audio/audio.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/fx/fx.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scenefile/scenefile.h"
 #include "platform/ui/ui.h"
+#include "state/keys.h"
+#include "support/support.h"
 #include "weapons/weapons.h"
 
 namespace rl {
 namespace {
 
+using namespace rl::test;
+
 // The weapons range from the game's own content, opened the way the game opens it.
 class RangeScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    Registry& r = Registry::global();
-    registerCoreComponents(r);
-    registerPhysicsComponents(r);
-    registerAnimComponents(r);
-    registerAudioComponents(r);
-    registerUiComponents(r);
-    registerKitComponents(r);
-    registerWeaponComponents(r);
-    resetWeaponStatics();
-    installInput(w);
-    installUi(w);
-    installAudio(w);
-    installPhysics(w);
-    installAnim(w);
-    installPrefs(w, Prefs::inMemory());
+    ASSERT_TRUE(registerEverything().empty());
+    resetGameStatics();
+    installModules(w, kInput | kPhysics | kUi | kAudio | kAnim, Prefs::inMemory());
     const std::string content = std::string(RL_SOURCE_DIR) + "/content";
     auto errors = installContent(w, content);
     ASSERT_TRUE(errors.empty()) << errors.front();
   }
   // "SelectedLevel" 4 and above are the launcher missions.
   void open(int selectedLevel = 0) {
-    w.module<Prefs>()->setInt("SelectedLevel", selectedLevel);
+    w.module<Prefs>()->setInt(keys::kSelectedLevel, selectedLevel);
     const SceneEntry* range = w.sceneByName("Weapons Range");
     ASSERT_NE(range, nullptr);
     auto errors = w.openSceneNow(*range);
@@ -53,7 +46,7 @@ class RangeScene : public ::testing::Test {
     w.step();
     return ZoomController::value;
   }
-  void TearDown() override { resetWeaponStatics(); }
+  void TearDown() override { resetGameStatics(); }
 
   SceneObject* find(const char* path) const { return w.findAny(path); }
   Gun* gun(const char* name) const {
@@ -144,7 +137,16 @@ TEST_F(RangeScene, EveryGunFiresAndComesBackReady) {
     const int before = g->Clip + g->AmmoIn;
     handler->fire();
     EXPECT_EQ(g->Clip + g->AmmoIn, before - 1) << name;
+    // The flash rides on the muzzle, so the gun view draws it, and goes once it has burnt out.
+    SceneObject* muzzle = g->MuzzlePoint.get();
+    ASSERT_NE(muzzle, nullptr) << name;
+    ASSERT_EQ(muzzle->childCount(), 1u) << name;
+    Ref<SceneObject> flash(muzzle->child(0));
+    EXPECT_EQ(flash->name(), "MuzzleFlash");
+    w.step();
+    EXPECT_GT(flash->getComponent<ParticleEmitter>()->liveCount(), 0) << name;
     for (int i = 0; i < 240; ++i) w.step();
+    EXPECT_FALSE(flash) << name;
     EXPECT_EQ(g->state(), Gun::Ready) << name;
     EXPECT_EQ(g->AmmoIn, 1) << name;
     button->ChangeGun();

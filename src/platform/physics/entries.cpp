@@ -39,6 +39,8 @@ PhysicsModule::Impl::Impl(World& w) : world(w) {
 }
 
 PhysicsModule::Impl::~Impl() {
+  // Constraints hold pointers to the bodies: they go first.
+  joints.clear();
   for (auto& e : entries) {
     if (e->inWorld) removeFromWorld(*e);
     if (e->collider) e->collider->entry_ = nullptr;

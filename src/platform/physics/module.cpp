@@ -39,6 +39,7 @@ void PhysicsModule::Impl::sync() {
     }
   }
   flush();
+  joints.flush();
 }
 
 PhysicsModule::PhysicsModule(World& w) : impl_(std::make_unique<Impl>(w)) {}

@@ -25,10 +25,12 @@ namespace rl {
 
 class RigidBody;
 class PhysicsModule;
+class Joint;
 
 namespace physics_detail {
 struct Entry;
-}
+class JointSet;
+}  // namespace physics_detail
 
 // One collider hit by a ray. A ray reports each collider once, at the point where it first meets it; a
 // ray that starts inside a box, sphere or capsule meets it at distance 0.
@@ -143,6 +145,7 @@ class RigidBody : public Component {
 
  private:
   friend class PhysicsModule;
+  friend class physics_detail::JointSet;
   physics_detail::Entry* entry_ = nullptr;
   Vec3 velocity_{0}, angularVelocity_{0};  // kept while out of the physics world
   Vec3 force_{0}, torque_{0};
@@ -213,6 +216,9 @@ class PhysicsModule : public Module {
   void applyImpulse(RigidBody& b, Vec3 impulse);
   void setBodyVelocity(RigidBody& b, Vec3 v, bool angular);
   Vec3 bodyVelocity(const RigidBody& b, bool angular) const;
+  // Joints (joints.h): a joint acts once both its bodies are in the physics world.
+  void addJoint(Joint& j);
+  void removeJoint(Joint& j);
 
  private:
   struct Impl;

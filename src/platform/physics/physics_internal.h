@@ -120,6 +120,36 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// The constraints of the joints. A constraint exists while its joint is live and both its bodies are in
+// the physics world; it goes before either body's Bullet object does.
+class JointSet {
+ public:
+  explicit JointSet(btDiscreteDynamicsWorld& dyn) : dyn_(dyn) {}
+  ~JointSet();
+  JointSet(const JointSet&) = delete;
+  JointSet& operator=(const JointSet&) = delete;
+  void add(Joint& j);
+  void remove(Joint& j);
+  // The body is leaving the physics world: the constraints on it go now.
+  void bodyGone(const RigidBody& b);
+  // Builds the constraints of joints whose bodies are now in the world.
+  void flush();
+  void clear();
+
+ private:
+  struct Item {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    const RigidBody* own = nullptr;
+    const RigidBody* connected = nullptr;
+  };
+  void build(Item& it);
+  void drop(Item& it);
+  btDiscreteDynamicsWorld& dyn_;
+  std::vector<Item> items_;
+  bool waiting_ = false;
+};
+
 }  // namespace physics_detail
 
 struct PhysicsModule::Impl {
@@ -135,6 +165,9 @@ struct PhysicsModule::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter pairFilter;
+  physics_detail::JointSet joints{dyn};
+  // Write-back order, parents before children: reused each step.
+  std::vector<std::pair<int, Entry*>> writeOrder;
 
   std::vector<std::unique_ptr<Entry>> entries;
   std::vector<Collider*> pendingColliders;

@@ -6,6 +6,7 @@
 
 #include "platform/core/folder.h"
 #include "platform/core/object.h"
+#include "platform/physics/joints.h"
 #include "platform/physics/physics.h"
 
 namespace rl {
@@ -54,11 +55,7 @@ void bodySetting(TypeBuilder<RigidBody>& b, std::string name, V RigidBody::*fiel
 }
 
 std::string fixed3(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
-  // "-0.000" reads as a different value to anyone comparing lines.
-  if (std::string(buf) == "-0.000") return "0.000";
-  return buf;
+  return formatFixed(v, 3);
 }
 
 CommandResult runRay(CommandContext& ctx) {
@@ -154,6 +151,7 @@ void registerPhysicsComponents(Registry& r) {
         "desiredVelocity", [](const CharacterBody& c) { return c.desiredVelocity(); },
         [](CharacterBody& c, Vec3 v) { c.setDesiredVelocity(v); }, "metres per second");
   }
+  registerJointComponents(r);
 }
 
 namespace {

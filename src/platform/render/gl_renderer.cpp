@@ -134,6 +134,7 @@ bool GlRenderer::init(std::string* error) {
   meshProgram_ = link(kMeshVs, kMeshFs, error);
   skyProgram_ = link(kSkyVs, kSkyFs, error);
   if (!meshProgram_ || !skyProgram_) return false;
+  if (!billboards_.init(error)) return false;
   uViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
   uEye_ = glGetUniformLocation(meshProgram_, "uEye");
   uSunDir_ = glGetUniformLocation(meshProgram_, "uSunDir");
@@ -301,12 +302,18 @@ void GlRenderer::draw(const FramePlan& plan, const MeshCache& meshes, int width,
     glDepthFunc(GL_LEQUAL);
     drawSky(&plan.main, width, height);
     translucent(plan.main);
+    billboards_.draw(plan.main, lighting.fogStart, lighting.horizon);
+    drawCalls_ += billboards_.drawCalls();
+    stateChanges_ += billboards_.stateChanges();
   }
   for (const ViewPass& o : plan.overlays) {
     ++stateChanges_;
     glClear(GL_DEPTH_BUFFER_BIT);
     opaque(o);
     translucent(o);
+    billboards_.draw(o, lighting.fogStart, lighting.horizon);
+    drawCalls_ += billboards_.drawCalls();
+    stateChanges_ += billboards_.stateChanges();
   }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/billboards_gl.h"
 #include "platform/render/view_plan.h"
 
 namespace rl {
@@ -59,6 +60,7 @@ class GlRenderer {
   std::vector<float> staging_;
   size_t drawCalls_ = 0;
   size_t stateChanges_ = 0;
+  BillboardRenderer billboards_;
 };
 
 }  // namespace rl
