@@ -13,7 +13,6 @@
 #include "platform/core/commands.h"
 #include "platform/core/registry.h"
 #include "platform/device/device.h"
-#include "platform/fx/fx.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
 #include "platform/nav/nav.h"

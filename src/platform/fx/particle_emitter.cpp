@@ -204,9 +204,9 @@ void ParticleEmitter::advance(float dt) {
 
   if (removeWhenDone && played_ && !removed_ && done()) {
     // An effect is often several emitters on one tree (flash, fire, smoke): it goes when all are done.
-    std::vector<ParticleEmitter*> all;
-    object().getComponentsInChildren(all, true);
-    if (std::all_of(all.begin(), all.end(), [](const ParticleEmitter* e) { return e->done(); })) {
+    tree_.clear();
+    object().getComponentsInChildren(tree_, true);
+    if (std::all_of(tree_.begin(), tree_.end(), [](const ParticleEmitter* e) { return e->done(); })) {
       removed_ = true;
       world().remove(&object());
     }

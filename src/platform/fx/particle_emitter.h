@@ -108,6 +108,7 @@ class ParticleEmitter : public Component {
   float rand01();
   float randSigned() { return rand01() * 2 - 1; }
   std::vector<Particle> particles_;
+  std::vector<ParticleEmitter*> tree_;  // scratch for the removal test
   float cycleTime_ = 0;
   float emitDebt_ = 0;
   bool emitting_ = false;

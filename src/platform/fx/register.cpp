@@ -17,15 +17,15 @@ void ranged(TypeBuilder<ParticleEmitter>& b, std::string name, V ParticleEmitter
 }
 
 CommandResult runParticles(CommandContext& ctx) {
-  if (ctx.args.size() != 1) return CommandResult::malformed("usage: particles <object>");
-  SceneObject* o = ctx.world.findAny(ctx.args[0]);
-  if (!o) return CommandResult::failed("no object \"" + ctx.args[0] + "\"");
+  CommandResult fail;
+  SceneObject* o = commandObject(ctx, ctx.args[0], &fail);
+  if (!o) return fail;
   std::vector<ParticleEmitter*> all;
   o->getComponentsInChildren(all, true);
   if (all.empty()) return CommandResult::failed(objectPath(o) + " has no ParticleEmitter on it or below it");
   int n = 0;
   for (const ParticleEmitter* e : all) n += e->liveCount();
-  ctx.out << n << "\n";
+  ctx.out << formatNumber(static_cast<double>(n)) << "\n";
   return CommandResult::ok();
 }
 

@@ -151,7 +151,11 @@ void Ragdoll::GoLimp() {
   bodies_.clear();
   masses_.clear();
   for (size_t i = 0; i < found.size(); ++i) {
-    auto& rb = found[i]->addComponent<RigidBody>();
+    // A bone that already has a body (kinematic while it was animated) turns dynamic.
+    RigidBody* existing = found[i]->getComponent<RigidBody>();
+    auto& rb = existing ? *existing : found[i]->addComponent<RigidBody>();
+    rb.isKinematic = false;
+    rb.useGravity = true;
     rb.mass = std::max(0.2f, totalMass * volumes[i] / volume);
     rb.angularDrag = angularDrag;
     rb.drag = 0.05f;

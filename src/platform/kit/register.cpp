@@ -1,8 +1,6 @@
 // Registration of the kit's component types and its console commands.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <sstream>
 
 #include "platform/core/folder.h"
 #include "platform/core/object.h"

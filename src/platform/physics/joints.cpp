@@ -75,6 +75,10 @@ void Joint::connect(RigidBody* other) {
   connectedBody = other;
   hadConnected_ = other != nullptr;
   captureRest();
+  refresh();
+}
+
+void Joint::refresh() {
   if (!live()) return;
   if (auto* m = world().module<PhysicsModule>()) {
     m->removeJoint(*this);
@@ -247,6 +251,17 @@ void connectedSetting(TypeBuilder<T>& b) {
       "the other body; none: the world");
 }
 
+template <class T, class C, class V>
+void jointSetting(TypeBuilder<T>& b, std::string name, V C::*field, std::string doc) {
+  b.template property<V>(
+      std::move(name), [field](const T& j) { return j.*field; },
+      [field](T& j, V v) {
+        j.*field = v;
+        j.refresh();
+      },
+      std::move(doc));
+}
+
 }  // namespace
 
 void registerJointComponents(Registry& r) {
@@ -254,22 +269,23 @@ void registerJointComponents(Registry& r) {
     auto b = r.add<HingeJoint>("HingeJoint");
     b.doc("Holds its object's rigid body to another (or to the world) so that it turns about one axis.");
     connectedSetting(b);
-    b.setting("anchor", &HingeJoint::anchor, "where the two meet, in this object's axes");
-    b.setting("axis", &HingeJoint::axis, "the hinge axis, in this object's axes");
-    b.setting("enableCollision", &HingeJoint::enableCollision, "the two bodies still collide");
-    b.setting("useLimits", &HingeJoint::useLimits, "keep the angle between minAngle and maxAngle");
-    b.setting("minAngle", &HingeJoint::minAngle, "degrees from the rest pose, -180 to 180");
-    b.setting("maxAngle", &HingeJoint::maxAngle, "degrees from the rest pose, -180 to 180");
+    jointSetting(b, "anchor", &HingeJoint::anchor, "where the two meet, in this object's axes");
+    jointSetting(b, "axis", &HingeJoint::axis, "the hinge axis, in this object's axes");
+    jointSetting(b, "enableCollision", &HingeJoint::enableCollision, "the two bodies still collide");
+    jointSetting(b, "useLimits", &HingeJoint::useLimits, "keep the angle between minAngle and maxAngle");
+    jointSetting(b, "minAngle", &HingeJoint::minAngle, "degrees from the rest pose, -180 to 180");
+    jointSetting(b, "maxAngle", &HingeJoint::maxAngle, "degrees from the rest pose, -180 to 180");
   }
   {
     auto b = r.add<ConeTwistJoint>("ConeTwistJoint");
     b.doc("A ball joint: its axis swings inside a cone and twists a limited angle about itself.");
     connectedSetting(b);
-    b.setting("anchor", &ConeTwistJoint::anchor, "where the two meet, in this object's axes");
-    b.setting("axis", &ConeTwistJoint::axis, "the twist axis, in this object's axes");
-    b.setting("enableCollision", &ConeTwistJoint::enableCollision, "the two bodies still collide");
-    b.setting("swingLimit", &ConeTwistJoint::swingLimit, "degrees the axis may swing from rest, 0 to 180");
-    b.setting("twistLimit", &ConeTwistJoint::twistLimit, "degrees of twist either way, 0 to 180");
+    jointSetting(b, "anchor", &ConeTwistJoint::anchor, "where the two meet, in this object's axes");
+    jointSetting(b, "axis", &ConeTwistJoint::axis, "the twist axis, in this object's axes");
+    jointSetting(b, "enableCollision", &ConeTwistJoint::enableCollision, "the two bodies still collide");
+    jointSetting(b, "swingLimit", &ConeTwistJoint::swingLimit,
+                 "degrees the axis may swing from rest, 0 to 180");
+    jointSetting(b, "twistLimit", &ConeTwistJoint::twistLimit, "degrees of twist either way, 0 to 180");
   }
 }
 

@@ -41,6 +41,9 @@ class Joint : public Component {
   // Holds this body to `other` (null: the world) from now on, with the present pose as the rest pose.
   // For joints made in code, whose creation hook has run before their settings were given.
   void connect(RigidBody* other);
+  // Rebuilds the constraint after its anchor, axis or limits changed at run time (the registered
+  // setters do this themselves).
+  void refresh();
   // How far apart, in metres, the anchor on this object and the anchor as the connected body holds it
   // are now: 0 for a joint that holds perfectly.
   float separation() const;

@@ -79,8 +79,10 @@ struct Collector {
       }
       pass.items.push_back({mi, model, Vec4(s->color.r, s->color.g, s->color.b, s->color.a)});
     }
-    for (const ParticleEmitter* e : o.getComponents<ParticleEmitter>())
-      if (e->enabled() && e->liveCount() > 0) particles(*e, world);
+    // Walked in place: no list of emitters made for every object of every frame.
+    for (const auto& c : o.components())
+      if (const auto* e = dynamic_cast<const ParticleEmitter*>(c.get()); e && e->live() && e->liveCount() > 0)
+        particles(*e, world);
     for (const SceneObject* ch : o.children()) visit(*ch, world);
   }
 

@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "platform/core/folder.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/fx/fx.h"
@@ -294,7 +293,7 @@ TEST(ParticleEmitter, ConsoleCountsLiveParticlesOfATree) {
   c.Emit(3);
   ASSERT_EQ(e.liveCount(), 7);
   Commands cmds;
-  declareCommands(cmds, fxFolder());
+  ASSERT_TRUE(declareCommands(cmds, fxFolder()).empty());
   const Command* cmd = cmds.find("particles");
   ASSERT_NE(cmd, nullptr);
   struct Case {

@@ -185,6 +185,22 @@ TEST(Ragdoll, NotLimpUntilAskedWhenSoSet) {
   EXPECT_LT(f.root->findChild("hips")->position().y, y - 0.1f);
 }
 
+TEST(Ragdoll, ABoneThatHadAKinematicBodyKeepsOneBodyAndFalls) {
+  Figure f;
+  f.build({0, 0, 0});
+  SceneObject* hips = f.root->findChild("hips");
+  auto& held = hips->addComponent<RigidBody>();
+  held.isKinematic = true;
+  f.steps(2);
+  const float y = hips->position().y;
+  Ragdoll& r = f.limp();
+  EXPECT_EQ(hips->getComponents<RigidBody>().size(), 1u);
+  EXPECT_EQ(r.body(), &held);
+  f.steps(20);
+  EXPECT_FALSE(held.isKinematic);
+  EXPECT_LT(hips->position().y, y - 0.1f);
+}
+
 TEST(CopyPoseByName, CopiesBoneByBoneAndLeavesBonesWithoutANamesake) {
   World w;
   SceneObject& src = w.createObject("Living");

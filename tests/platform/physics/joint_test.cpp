@@ -154,6 +154,30 @@ TEST_F(JointTest, JointWaitsForABodyThatIsNotInTheWorld) {
   EXPECT_TRUE(j.inPhysicsWorld()) << "a body back in the world is held again";
 }
 
+TEST_F(JointTest, LimitsSetWhileActingTakeEffect) {
+  Registry r;
+  registerPhysicsComponents(r);
+  RigidBody& b = bodyAt("Flap", {0, 0, 0});
+  b.useGravity = false;
+  b.refresh();
+  auto& h = join<HingeJoint>(b, nullptr, {0, 0.5f, 0}, {1, 0, 0});
+  h.minAngle = -90;
+  h.maxAngle = 90;
+  h.refresh();
+  steps(2);
+  ASSERT_TRUE(h.inPhysicsWorld());
+  struct NoRefs : RefResolver {
+    SceneObject* object(const std::string&) const override { return nullptr; }
+  } none;
+  r.find("HingeJoint")->setting("maxAngle")->set(h, Json(10), none);
+  for (int s = 0; s < 100; ++s) {
+    b.addTorque(b.object().right() * 3.0f);
+    steps(1);
+  }
+  EXPECT_TRUE(h.inPhysicsWorld());
+  EXPECT_NEAR(h.angle(), 10, 3);
+}
+
 TEST(JointRegistry, SettingsAreRegistered) {
   Registry r;
   registerPhysicsComponents(r);
