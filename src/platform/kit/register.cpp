@@ -71,6 +71,7 @@ void registerKitComponents(Registry& r) {
       .setting("damage", &KitBullet::damage, "read by the hit zones")
       .setting("hitForce", &KitBullet::hitForce, "force on the rigid bodies it hits")
       .setting("maxHits", &KitBullet::maxHits, "receivers it can reach before it stops")
+      .range(0, 1000)
       .setting("destroyOnHit", &KitBullet::destroyOnHit, "stop at the first receiver")
       .setting("ignoreTags", &KitBullet::ignoreTags, "tags it flies through")
       .setting("onlyTags", &KitBullet::onlyTags, "when not empty: the only tags it meets")
@@ -87,7 +88,9 @@ void registerKitComponents(Registry& r) {
       .setting("presets", &ActionCamera::presets, "offsets from the bullet (x right, y up, z behind)")
       .setting("presetIndex", &ActionCamera::presetIndex, "the preset used; -1 picks one at random each time")
       .setting("holdTime", &ActionCamera::holdTime, "real seconds of watching the target after the hit")
-      .setting("slowMotion", &ActionCamera::slowMotion, "time scale while following");
+      .range(0, 3600)
+      .setting("slowMotion", &ActionCamera::slowMotion, "time scale while following")
+      .range(0, World::kMaxTimeScale);
   r.add<Ragdoll>("Ragdoll")
       .doc(
           "A limp body from a jointed figure: rigid bodies on its bones, joined by hinges and cone-twist "

@@ -64,8 +64,7 @@ Entry& PhysicsModule::Impl::newEntry(Role role) {
 void PhysicsModule::Impl::destroyEntry(Entry* e) {
   if (e->inWorld) removeFromWorld(*e);
   eraseValue(dirtyBodies, e);
-  for (auto it = touching.begin(); it != touching.end();)
-    it = (it->first == e->serial || it->second == e->serial) ? touching.erase(it) : std::next(it);
+  std::erase_if(touching, [&](const Pair& p) { return p.first == e->serial || p.second == e->serial; });
   auto it = std::find_if(entries.begin(), entries.end(), [&](auto& p) { return p.get() == e; });
   if (it != entries.end()) {
     std::swap(*it, entries.back());

@@ -176,12 +176,25 @@ struct PhysicsModule::Impl {
   std::vector<Entry*> dirtyBodies;
   uint64_t nextSerial = 1;
 
-  struct PairHash {
-    size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
-      return std::hash<uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
-    }
+  // Pairs of entry serials (lower first) touching after the last step, sorted. The contact pass
+  // reuses its buffers step after step, so a step with contacts allocates nothing once warm.
+  using Pair = std::pair<uint64_t, uint64_t>;
+  std::vector<Pair> touching;
+  struct ContactCandidate {
+    Pair key;
+    float depth;
+    int order;  // manifold index: the first of equally near points wins
+    const btPersistentManifold* manifold;
+    int point;
   };
-  std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> touching;
+  struct ContactEvent {
+    Ref<SceneObject> receiver;
+    Collision hit;
+  };
+  std::vector<ContactCandidate> contactCandidates;
+  std::vector<Pair> touchingNow;
+  std::vector<ContactEvent> contactEvents;
+  std::vector<Ref<Component>> contactReceivers;
 
   // Lifecycle of entries.
   Entry& newEntry(physics_detail::Role role);
