@@ -1,7 +1,7 @@
 #pragma once
 // Visual effects: particle emitters (explosions, muzzle flashes, impact dust and sparks, blood,
 // downwash). The renderer draws them; headless they run and can be queried.
-#include "platform/core/folder.h"
+#include "platform/core/commands.h"
 #include "platform/core/registry.h"
 #include "platform/fx/particle_emitter.h"
 
@@ -9,7 +9,8 @@ namespace rl {
 
 // Registers ParticleEmitter. Safe to call more than once.
 void registerFxComponents(Registry& r);
-// The effects folder: ParticleEmitter and the console's "particles".
+struct Folder;
+// ParticleEmitter and the "particles" command.
 const Folder& fxFolder();
 
 }  // namespace rl

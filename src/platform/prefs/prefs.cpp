@@ -179,9 +179,8 @@ void loadRows(sqlite3* db, const std::string& path, Attempt& a, int* rc) {
   sqlite3_finalize(st);
 }
 
-// A table, index or anything else the game never makes besides its table and key index.
+// A trigger or a view: the game never makes one, and either could change or hide what it writes.
 std::optional<std::string> foreignObject(sqlite3* db, int* rc) {
-  // Triggers and views could change or hide what the game writes.
   auto extra = scalarText(db,
                           "SELECT type || ' ' || name FROM sqlite_schema WHERE type IN ('trigger', 'view') "
                           "ORDER BY type, name",
@@ -286,19 +285,19 @@ class StoreLock {
   bool holdOpening() {
     if (fd_ < 0) return false;
     for (int waited = 0;; waited += 2) {
-      if (set(0, F_WRLCK, false)) return opening_ = true;
+      if (set(0, F_WRLCK)) return opening_ = true;
       if (waited >= kOpenLockWaitMs) return false;
       ::usleep(2000);
     }
   }
   // True when no other copy has the store open (only while holding the opening).
-  bool aloneWithIt() { return opening_ && set(1, F_WRLCK, false); }
+  bool aloneWithIt() { return opening_ && set(1, F_WRLCK); }
   // Marks the store open by this copy and lets the next copy open it. Returns the descriptor to keep
   // for as long as the store stays open.
   int keepOpen() {
     if (fd_ < 0) return -1;
-    set(1, F_RDLCK, false);
-    set(0, F_UNLCK, false);
+    set(1, F_RDLCK);
+    set(0, F_UNLCK);
     opening_ = false;
     const int fd = fd_;
     fd_ = -1;
@@ -308,13 +307,13 @@ class StoreLock {
   const std::string& whyNot() const { return why_; }
 
  private:
-  bool set(off_t at, short type, bool wait) {
+  bool set(off_t at, short type) {
     struct flock l {};
     l.l_type = type;
     l.l_whence = SEEK_SET;
     l.l_start = at;
     l.l_len = 1;
-    return ::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &l) == 0;
+    return ::fcntl(fd_, F_OFD_SETLK, &l) == 0;
   }
   void release() {
     if (fd_ >= 0) ::close(fd_);

@@ -116,7 +116,11 @@ bool BillboardRenderer::init(std::string* error) {
 
 void BillboardRenderer::draw(const ViewPass& pass, float fogStart, Vec3 fogColor) {
   drawCalls_ = 0;
+  stateChanges_ = 0;
   if (pass.billboards.empty() || !program_) return;
+  // Buffer binding and upload (3), program and uniforms (7), depth, cull and blend switches (6), the
+  // vertex array bound and unbound (2), blend and depth mask restored (2).
+  stateChanges_ = 20;
   const size_t n = pass.billboards.size();
   staging_.resize(n * kFloats);
   for (size_t i = 0; i < n; ++i) {

@@ -21,6 +21,8 @@ class BillboardRenderer {
   // fogStart: the fraction of the far clip where fog begins; fogColor: what it fades to.
   void draw(const ViewPass& pass, float fogStart, Vec3 fogColor);
   size_t drawCalls() const { return drawCalls_; }
+  // GL calls that change state (bindings, uploads, uniforms, switches) in the last draw.
+  size_t stateChanges() const { return stateChanges_; }
 
  private:
   uint32_t program_ = 0, vao_ = 0, vbo_ = 0;
@@ -28,6 +30,7 @@ class BillboardRenderer {
   int uViewProj_ = -1, uRight_ = -1, uUp_ = -1, uEye_ = -1, uFog_ = -1, uFogColor_ = -1;
   std::vector<float> staging_;
   size_t drawCalls_ = 0;
+  size_t stateChanges_ = 0;
 };
 
 }  // namespace rl

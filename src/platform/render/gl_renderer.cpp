@@ -304,6 +304,7 @@ void GlRenderer::draw(const FramePlan& plan, const MeshCache& meshes, int width,
     translucent(plan.main);
     billboards_.draw(plan.main, lighting.fogStart, lighting.horizon);
     drawCalls_ += billboards_.drawCalls();
+    stateChanges_ += billboards_.stateChanges();
   }
   for (const ViewPass& o : plan.overlays) {
     ++stateChanges_;
@@ -312,6 +313,7 @@ void GlRenderer::draw(const FramePlan& plan, const MeshCache& meshes, int width,
     translucent(o);
     billboards_.draw(o, lighting.fogStart, lighting.horizon);
     drawCalls_ += billboards_.drawCalls();
+    stateChanges_ += billboards_.stateChanges();
   }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);

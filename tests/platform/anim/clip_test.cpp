@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "helpers.h"
+#include "support/case_names.h"
 
 namespace rl::test {
 namespace {
@@ -13,6 +14,10 @@ struct SampleCase {
   float time;
   Vec3 expected;
 };
+
+void PrintTo(const SampleCase& c, std::ostream* os) {
+  *os << "at " << c.time << " s";
+}
 
 class PositionSampling : public ::testing::TestWithParam<SampleCase> {};
 
@@ -30,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Anim, PositionSampling,
                                            SampleCase{0.3f, Vec3(0, 0, 0.04f)},  // halfway in the first span
                                            SampleCase{0.4f, Vec3(0, 0, 0.08f)},  // on a key
                                            SampleCase{0.55f, Vec3(0.75f, 0, 0.02f)},  // in the second span
-                                           SampleCase{5.0f, Vec3(1, 0, 0)}));         // after the last key
+                                           SampleCase{5.0f, Vec3(1, 0, 0)}),
+                         ::rl::test::ByPrint());  // after the last key
 
 TEST(AnimRotation, InterpolatesAlongTheShorterArc) {
   const auto t = rollTrack("", {{0, 0}, {1, 60}});
@@ -47,6 +53,14 @@ struct WrapCase {
   float clipTime;
 };
 
+const char* wrapName(WrapMode w) {
+  return w == WrapMode::Loop ? "loop" : w == WrapMode::Once ? "once" : "clamp";
+}
+
+void PrintTo(const WrapCase& c, std::ostream* os) {
+  *os << wrapName(c.wrap) << " at " << c.elapsed << " s";
+}
+
 class ClipTimes : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(ClipTimes, WrapModeMapsElapsedTimeIntoTheClip) {
@@ -60,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     Anim, ClipTimes,
     ::testing::Values(WrapCase{WrapMode::Loop, 0.2, 0.2f}, WrapCase{WrapMode::Loop, 1.0, 0.2f},
                       WrapCase{WrapMode::Loop, 2.5, 0.1f}, WrapCase{WrapMode::Once, 1.0, 0.8f},
-                      WrapCase{WrapMode::Clamp, 0.5, 0.5f}, WrapCase{WrapMode::Clamp, 9.0, 0.8f}));
+                      WrapCase{WrapMode::Clamp, 0.5, 0.5f}, WrapCase{WrapMode::Clamp, 9.0, 0.8f}),
+    ::rl::test::ByPrint());
 
 TEST(AnimClipFile, ParsesTracksAndTurnsEulerDegreesIntoRotations) {
   std::vector<std::string> errors;
@@ -91,6 +106,10 @@ struct BadClipCase {
   const char* text;
   const char* error;  // expected in one of the errors, after "clips/bad.json: "
 };
+
+void PrintTo(const BadClipCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class BadClipFiles : public ::testing::TestWithParam<BadClipCase> {};
 
@@ -139,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "/tracks/0/scale/0/0: key time"},
         BadClipCase{"key times going back",
                     R"({"duration": 1, "tracks": [{"path": "", "position": [[0.5,0,0,0], [0.2,0,0,0]]}]})",
-                    "/tracks/0/position/1/0: key times must not decrease"}));
+                    "/tracks/0/position/1/0: key times must not decrease"}),
+    ::rl::test::ByPrint());
 
 TEST(AnimClipFile, ReportsEveryErrorNotJustTheFirst) {
   std::vector<std::string> errors;
@@ -153,6 +173,10 @@ TEST(AnimClipFile, ReportsEveryErrorNotJustTheFirst) {
 struct BadNameCase {
   const char* name;
 };
+
+void PrintTo(const BadNameCase& c, std::ostream* os) {
+  *os << "name \"" << c.name << "\"";
+}
 class UnsafeClipNames : public ::testing::TestWithParam<BadNameCase> {};
 
 TEST_P(UnsafeClipNames, NeverLeaveTheClipsFolder) {
@@ -168,7 +192,8 @@ TEST_P(UnsafeClipNames, NeverLeaveTheClipsFolder) {
 INSTANTIATE_TEST_SUITE_P(Anim, UnsafeClipNames,
                          ::testing::Values(BadNameCase{"../clips/bolt"}, BadNameCase{"..\\clips\\bolt"},
                                            BadNameCase{"sub/bolt"}, BadNameCase{".bolt"}, BadNameCase{""},
-                                           BadNameCase{"a..b"}));
+                                           BadNameCase{"a..b"}),
+                         ::rl::test::ByPrint());
 
 TEST(AnimClipLibrary, LoadsOnceAndNamesTheClip) {
   ClipLibrary lib(fixtureDir());

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/core/folder.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/fx/fx.h"

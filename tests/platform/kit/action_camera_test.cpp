@@ -167,5 +167,21 @@ TEST_F(ActionCameraTest, ARandomPresetIsDrawnForEachShot) {
   EXPECT_EQ(used, (std::set<int>{0, 1, 2}));
 }
 
+TEST_F(ActionCameraTest, EachWorldKnowsOnlyItsOwnLiveCameras) {
+  EXPECT_EQ(ActionCamera::live(*world), std::vector<ActionCamera*>{action});
+  {
+    World other;
+    SceneObject& o = other.createObject("OtherCam");
+    o.addComponent<Camera>();
+    ActionCamera& theirs = o.addComponent<ActionCamera>();
+    EXPECT_EQ(ActionCamera::live(other), std::vector<ActionCamera*>{&theirs});
+    EXPECT_EQ(ActionCamera::live(*world), std::vector<ActionCamera*>{action}) << "not shared";
+  }
+  // The other world and its camera are gone; this one's list is untouched.
+  EXPECT_EQ(ActionCamera::live(*world), std::vector<ActionCamera*>{action});
+  action->setEnabled(false);
+  EXPECT_TRUE(ActionCamera::live(*world).empty());
+}
+
 }  // namespace
 }  // namespace rl::test

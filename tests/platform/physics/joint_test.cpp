@@ -178,6 +178,31 @@ TEST_F(JointTest, LimitsSetWhileActingTakeEffect) {
   EXPECT_NEAR(h.angle(), 10, 3);
 }
 
+// A body below another body's object (a limb under the body it hangs from) follows its own body, even
+// when it joined the physics world first: the parent's move must not carry it off after its write.
+TEST_F(JointTest, ABodyBelowAnotherFollowsItsOwnBodyWhicheverCameFirst) {
+  SceneObject& upper = at("Upper", {0, 5, 0});
+  box(upper, {0.3f, 1, 0.3f});
+  SceneObject& lower = at("Lower", {0, 4, 0}, &upper);
+  box(lower, {0.2f, 1, 0.2f});
+  auto& lowerBody = lower.addComponent<RigidBody>();
+  steps(1);  // the child's body is in the world before its parent's
+  auto& upperBody = upper.addComponent<RigidBody>();
+  auto& j = lower.addComponent<ConeTwistJoint>();
+  j.anchor = {0, 0.5f, 0};
+  j.connect(&upperBody);
+  upperBody.setVelocity({3, 0, 0});
+  float worst = 0;
+  for (int s = 0; s < 60; ++s) {
+    steps(1);
+    worst = std::max(worst, j.separation());
+  }
+  EXPECT_TRUE(j.inPhysicsWorld());
+  EXPECT_LT(worst, 0.03f);
+  EXPECT_LT(lower.position().y, 4 - 1.0f) << "both fell";
+  EXPECT_GT(glm::length(lowerBody.velocity()), 1.0f);
+}
+
 TEST(JointRegistry, SettingsAreRegistered) {
   Registry r;
   registerPhysicsComponents(r);

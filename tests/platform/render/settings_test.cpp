@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/render/window.h"
+#include "support/case_names.h"
 
 namespace rl {
 namespace {
@@ -122,6 +123,10 @@ struct BadValue {
   const char* key;  // named in the warning
 };
 
+void PrintTo(const BadValue& c, std::ostream* os) {
+  *os << c.toml;
+}
+
 class BadSetting : public SettingsFile, public ::testing::WithParamInterface<BadValue> {};
 
 // A bad value costs only itself: its default is used, the good values beside it are kept.
@@ -147,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValue{"[audio]\nmaster_volume = 1.5", "audio.master_volume"},
                       BadValue{"[audio]\nmaster_volume = -1", "audio.master_volume"},
                       BadValue{"[audio]\nmaster_volume = true", "audio.master_volume"},
-                      BadValue{"[audio]\nvolume = 0.5", "audio.volume"}));
+                      BadValue{"[audio]\nvolume = 0.5", "audio.volume"}),
+    ::rl::test::ByPrint());
 
 TEST_F(SettingsFile, WindowValuesAreCheckedToo) {
   const auto o = loadWindowSettings(
