@@ -6,6 +6,7 @@
 
 #include "app/console.h"
 #include "app/probe.h"
+#include "enemies/enemies.h"
 #include "platform/anim/anim.h"
 #include "platform/anim/bool_switch.h"
 #include "platform/audio/audio.h"
@@ -22,6 +23,7 @@
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
+#include "state/level_manager.h"
 #include "weapons/weapons.h"
 
 #ifndef RL_CONTENT_DIR
@@ -125,6 +127,7 @@ void installServices(World& w, Services s) {
   if (s.anim) installAnim(w);
   if (s.paths) installPaths(w);
   if (s.nav) installNav(w);
+  if (s.enemies && s.paths) installEnemies(w);
   // ---- other modules' services go here, in the order the frame needs them.
 }
 

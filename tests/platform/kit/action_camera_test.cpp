@@ -59,6 +59,19 @@ TEST_F(ActionCameraTest, AScopedShotIsFollowedInSlowMotionFromThePreset) {
   EXPECT_NEAR(glm::dot(action->object().forward(), glm::normalize(at - expected)), 1, 1e-5);
 }
 
+TEST_F(ActionCameraTest, AtTheHitItWatchesFromThePresetAtTheHitPointNotFromPastTheTarget) {
+  soldier(-30);
+  KitBullet& b = shot(true);
+  b.destroyOnHit = true;
+  const Quat flight = lookRotation(kForward);
+  // Slow motion makes a physics step several frames long: the view runs ahead of the hit between steps.
+  for (int i = 0; i < 240 && hits.empty(); ++i) frames(1);
+  ASSERT_EQ(hits.size(), 1u);
+  const Vec3 eye = hits[0].point + flight * action->presets[1];
+  EXPECT_NEAR(glm::distance(action->object().position(), eye), 0, 1e-3);
+  EXPECT_GT(action->object().position().z, hits[0].point.z) << "on the shooter's side of the target";
+}
+
 TEST_F(ActionCameraTest, AShotFromTheHipIsNotFollowed) {
   shot(false);
   frames(3);
