@@ -141,7 +141,8 @@ void BM_FiringRange(benchmark::State& state) {
   state.counters["allocs_per_object_made"] =
       made ? static_cast<double>(allocs) / static_cast<double>(made) : 0;
 }
-BENCHMARK(BM_FiringRange)->Unit(benchmark::kMicrosecond)->MinTime(2);
+// A fixed number of frames, so that runs compare the same stretch of shots, reloads and effects.
+BENCHMARK(BM_FiringRange)->Unit(benchmark::kMicrosecond)->Iterations(120000);
 
 struct MemorySamples {
   std::vector<std::pair<long, long>> kib;  // (frame, resident KiB)

@@ -127,6 +127,7 @@ void installServices(World& w, Services s) {
   if (s.anim) installAnim(w);
   if (s.paths) installPaths(w);
   if (s.nav) installNav(w);
+  if (s.enemies && s.paths) installEnemies(w);
   // ---- other modules' services go here, in the order the frame needs them.
 }
 
@@ -150,7 +151,6 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   if (!o.headless) services.audioBackend = makeOpenAlBackend(w.log());
   services.deviceOptions.headless = o.headless;
   installServices(w, std::move(services));
-  installEnemies(w);
 
   const std::string dir = contentDirFor(o);
   w.setContentDir(dir);

@@ -58,6 +58,7 @@ struct Services {
   std::unique_ptr<Prefs> prefs;  // null: no prefs module
   bool input = true, physics = true, ui = true, audio = true, device = true, anim = true, paths = true,
        nav = true;
+  bool enemies = true;                         // the game's end-of-path action (with paths only)
   std::unique_ptr<AudioBackend> audioBackend;  // null: the recording null back end
   DeviceOptions deviceOptions;
 };

@@ -139,6 +139,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CompareCase{"[1,2,3]", "!=", "[1, 2, 4]", true}),
     ::rl::test::ByPrint());
 
+// An expect line can hold anything: arrays nested 200,000 deep compare as text (unequal here), without
+// recursing through them.
+TEST(CompareValues, DeeplyNestedArraysCompareWithoutRecursion) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string deepOne = std::string(200000, '[') + "1" + std::string(200000, ']');
+  EXPECT_EQ(compareValues(deep, "==", deepOne), false);
+  EXPECT_EQ(compareValues(deep, "==", deep), true);
+  EXPECT_EQ(compareValues("[[1,2],[3]]", "==", "[[1, 2], [3.0000001]]"), true)
+      << "shallow values still parse";
+}
+
 TEST(CompareValues, UnknownOperatorIsNoAnswer) {
   EXPECT_FALSE(compareValues("1", "=", "1"));
 }

@@ -276,5 +276,41 @@ TEST_F(SwapTest, TheActionCameraTurnsToTheBodyAndTheImpulseLandsOncePerNodeVisit
   }
 }
 
+TEST_F(SwapTest, ALimpFigureIsThrownAsOneByThePushOfEveryBoneVisited) {
+  // The kit's limp body: a figure of named bones with shapes; the ragdoll gives each bone a body.
+  templates->makers["Limp"] = [](SceneObject& o) {
+    World& w = o.world();
+    SceneObject& hips = w.createObject("hips", &o);
+    hips.setLocalPosition(Vec3(0, 1, 0));
+    hips.addComponent<Shape>().size = Vec3(0.36f, 0.2f, 0.22f);
+    SceneObject& spine = w.createObject("spine", &hips);
+    spine.setLocalPosition(Vec3(0, 0.1f, 0));
+    auto& chest = spine.addComponent<Shape>();
+    chest.size = Vec3(0.42f, 0.55f, 0.26f);
+    chest.offset = Vec3(0, 0.3f, 0);
+    auto& r = o.addComponent<Ragdoll>();
+    r.lookAt = &hips;
+    r.mass = 50;
+  };
+  physics->setGravity(Vec3(0));
+  SceneObject& camObj = make("ActionCamera");
+  camObj.addComponent<Camera>().setEnabled(false);
+  auto& cam = camObj.addComponent<ActionCamera>();
+  StatusGame& s = enemy("Soldier", kAllParts, Vec3(0, 0, -20));
+  s.deadbody = {TemplateRef{"Limp"}, TemplateRef{"Limp"}, TemplateRef{"Limp"}};
+  make("spine", &make("hips", &s.object(), Vec3(0, 1, 0)), Vec3(0, 0.1f, 0));
+  cam.targetRoot = &s.object();
+  s.ApplyDamage(100, Vec3(0, 0, -10), 2);
+  SceneObject* body = world->find("Limp");
+  ASSERT_NE(body, nullptr);
+  auto* rag = body->getComponent<Ragdoll>();
+  ASSERT_EQ(rag->bodies().size(), 2u);
+  EXPECT_EQ(cam.lookAtTarget.get(), body->findChild("hips"));
+  // Three nodes visited (the root, hips, spine): three pushes of 10 on 50 kg, every bone alike.
+  for (RigidBody* b : rag->bodies()) EXPECT_NEAR(glm::distance(b->velocity(), Vec3(0, 0, -0.6f)), 0, 1e-3);
+  frames(10);
+  EXPECT_LT(body->findChild("hips")->position().z, -20.05f) << "thrown along the shot";
+}
+
 }  // namespace
 }  // namespace rl::test

@@ -111,7 +111,9 @@ class SceneObject {
   template <class T>
   void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (auto* t : getComponents<T>()) out.push_back(t);
+    for (auto& c : components_)
+      if (!c->removing_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     for (auto* ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
   }
   Component* getComponentByType(std::string_view typeName) const;

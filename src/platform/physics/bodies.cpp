@@ -251,18 +251,20 @@ void PhysicsModule::Impl::applyForces(double dt) {
 void PhysicsModule::Impl::writeBack() {
   // A body below another body (a limb of a limp figure) is written after it, or the parent's move
   // would carry the child away from where its own body put it.
+  // Sorted by depth, then by place among the entries: the order of a stable sort, without the buffer
+  // a stable sort allocates each step.
   writeOrder.clear();
-  for (auto& ep : entries) {
-    Entry& e = *ep;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = *entries[i];
     if (e.role != Role::Body || !e.inWorld || e.body->isKinematic) continue;
     if (!static_cast<btRigidBody*>(e.obj.get())->isActive()) continue;
-    int depth = 0;
+    uint64_t depth = 0;
     for (const SceneObject* p = e.body->object().parent(); p; p = p->parent()) ++depth;
-    writeOrder.emplace_back(depth, &e);
+    writeOrder.emplace_back(depth << 32 | i, &e);
   }
-  std::stable_sort(writeOrder.begin(), writeOrder.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [depth, ep] : writeOrder) {
+  std::sort(writeOrder.begin(), writeOrder.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [key, ep] : writeOrder) {
     Entry& e = *ep;
     auto* rb = static_cast<btRigidBody*>(e.obj.get());
     const btTransform& t = rb->getWorldTransform();

@@ -167,7 +167,7 @@ struct PhysicsModule::Impl {
   physics_detail::PairFilter pairFilter;
   physics_detail::JointSet joints{dyn};
   // Write-back order, parents before children: reused each step.
-  std::vector<std::pair<int, Entry*>> writeOrder;
+  std::vector<std::pair<uint64_t, Entry*>> writeOrder;  // (depth, place among the entries), entry
 
   std::vector<std::unique_ptr<Entry>> entries;
   std::vector<Collider*> pendingColliders;

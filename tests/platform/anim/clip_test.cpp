@@ -103,9 +103,16 @@ TEST(AnimClipFile, ParsesTracksAndTurnsEulerDegreesIntoRotations) {
 
 struct BadClipCase {
   const char* what;
-  const char* text;
-  const char* error;  // expected in one of the errors, after "clips/bad.json: "
+  std::string text;
+  std::string error;  // expected in one of the errors, after "clips/bad.json: "
 };
+
+// "/0/0/...": the pointer to the first element, n arrays down.
+std::string firstElements(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "/0";
+  return s;
+}
 
 void PrintTo(const BadClipCase& c, std::ostream* os) {
   *os << c.what;
@@ -140,6 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "/tracks/0/path: expected a string"},
         BadClipCase{"path with an empty name", R"({"duration": 1, "tracks": [{"path": "Arm//Hand"}]})",
                     "/tracks/0/path: bad path"},
+        BadClipCase{"a key value too large for a double",
+                    R"({"duration": 1, "tracks": [{"path": "", "position": [[0, 1e999, 0, 0]]}]})",
+                    "/tracks/0/position/0/1: number out of range: 1e999"},
+        BadClipCase{"a key value a double holds but a float does not",
+                    R"({"duration": 1, "tracks": [{"path": "", "rotation": [[0, 0, 4e38, 0]]}]})",
+                    "/tracks/0/rotation/0/2: number out of float range"},
+        BadClipCase{"a duration no float holds", R"({"duration": 1e300, "tracks": []})",
+                    "/duration: expected a number"},
+        BadClipCase{"key lists nested past the reader's limit",
+                    R"({"duration": 1, "tracks": [{"path": "", "position": )" + std::string(300, '[') +
+                        std::string(300, ']') + "}]}",
+                    "/tracks/0/position" + firstElements(253) + ": nested deeper than 256 levels"},
         BadClipCase{"two tracks for one path",
                     R"({"duration": 1, "tracks": [{"path": "Bolt"}, {"path": "Bolt"}]})",
                     "/tracks/1/path: a second track"},

@@ -64,6 +64,32 @@ simulate = true   # another part of the game reads this
   EXPECT_TRUE(warnings().empty()) << warnings().front();
 }
 
+// Letters the TOML library mishandles when it looks for whitespace (fuzz/regressions/settings/ has
+// the inputs that reached its undefined branch); where they are allowed the settings still load, and
+// where they are not the file is a syntax error.
+TEST_F(SettingsFile, LettersOfOtherScriptsKeepTheSettingsOrAreOneSyntaxError) {
+  auto o = loadWindowSettings(write("# r\u00e9glages, \u0444\u0430\u0439\u043b, \u30b2\u30fc\u30e0\n"
+                                    "[window]\nwidth = 1600 # \u00e9cran\n[player]\nname = \"Jos\u00e9\"\n"
+                                    "motto = \"\"\"a \\\n  \u00e9t\u00e9\"\"\"\n"),
+                              log_);
+  EXPECT_EQ(o.width, 1600);
+  EXPECT_TRUE(warnings().empty()) << warnings().front();
+  o = loadWindowSettings(write("[window]\nwidth = 1600\u0439\n"), log_);
+  EXPECT_EQ(o.width, 1280);
+  ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_NE(warnings()[0].find(":2:"), std::string::npos) << warnings()[0];
+}
+
+// A table header of half a million dotted parts nests as deep as the library's recursion goes.
+TEST_F(SettingsFile, ATooLargeFileIsOneWarningAndTheDefaults) {
+  std::string deep = "[window]\nwidth = 1600\n[a";
+  for (int i = 0; i < 500000; ++i) deep += ".a";
+  const auto o = loadWindowSettings(write(deep + "]\n"), log_);
+  EXPECT_EQ(o.width, 1280);
+  ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_NE(warnings()[0].find("larger than 16384 bytes; using the defaults"), std::string::npos) << warnings()[0];
+}
+
 TEST_F(SettingsFile, MissingFileGivesDefaultsQuietlyAndIsNotCreated) {
   const std::string path = (dir_ / "none.toml").string();
   const auto o = loadWindowSettings(path, log_);
