@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/registry.h"
+#include "platform/core/view.h"
 
 namespace rl {
 
@@ -10,7 +11,9 @@ namespace {
 constexpr double kEps = 1e-9;
 }  // namespace
 
-World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {}
+World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
+  addModule(std::make_unique<CameraModule>());
+}
 
 World::~World() {
   // Tear down without quit hooks; components may still look at each other while going.
