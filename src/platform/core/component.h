@@ -79,6 +79,7 @@ class Component {
   bool queued_ = false;    // removal requested
   bool started_ = false;
   bool live_ = false;
+  bool hasRoutines_ = false;  // started one at some time
   uint8_t hooks_ = kUpdateHook | kPhysicsHook | kInterfaceHook;
 };
 

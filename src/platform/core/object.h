@@ -136,8 +136,9 @@ class SceneObject {
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
-  bool removing_ = false;  // being destroyed now
-  bool queued_ = false;    // removal requested
+  bool removing_ = false;     // being destroyed now
+  bool queued_ = false;       // removal requested
+  bool pruneQueued_ = false;  // lost children this removal flush; its child list is pruned at the end
   Vec3 localPos_{0};
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1};

@@ -6,6 +6,7 @@
 // hooks, then modules' physics step, which steps the physics world and delivers collision hooks);
 // before-first-frame steps, then per-frame steps of live components in creation order; due delayed calls
 // and routines; interface hooks; removals due; a requested scene change.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -240,13 +241,43 @@ class World {
   std::optional<SceneEntry> pendingScene_;
   std::vector<std::string> sceneErrors_;
 
-  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
-  std::vector<Component*> order_;                      // creation order; null when gone
-  // Components that may have each hook, in creation order; pruned at the end of each frame.
-  std::vector<Component*> updateList_, physicsList_, interfaceList_, startList_;
-  std::vector<std::unique_ptr<Component>> graveyard_;  // removed components, freed at compaction
-  bool needCompact_ = false;
-  std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
+  // Components that may still have a hook, in creation order. A component that drops out leaves a
+  // hole (null); the holes go once they are half the list, so dropping out costs the same in any world.
+  struct HookList {
+    explicit HookList(uint8_t h) : hook(h) {}
+    uint8_t hook;  // the hook flag; 0 for the list of components still to start
+    std::vector<Component*> items;
+    size_t holes = 0;
+    void drop(size_t i, const Component* c);
+    // Drops the holes, the removed and those that no longer have the hook.
+    void compact();
+  };
+  // Objects with one tag, by id (creation order); a hole (null) where one left, kept until holes are
+  // half the list, so adding, leaving and finding the place cost the same among ten or ten thousand.
+  struct TagList {
+    std::vector<std::pair<uint64_t, SceneObject*>> items;
+    size_t holes = 0;
+    void add(SceneObject* o);
+    void erase(const SceneObject* o);
+  };
+
+  // Removed things stay allocated (dead: their handles absent, skipped by every list) until the dead
+  // are a quarter of what exists; then one pass frees them all. Removal costs what it removes.
+  void endLifetimes();
+  void compactIfWorthIt();
+  void pruneChildren();
+
+  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order, the dead among them
+  std::vector<Component*> order_;                      // creation order, the dead among them
+  HookList updateList_{Component::kUpdateHook}, physicsList_{Component::kPhysicsHook},
+      interfaceList_{Component::kInterfaceHook}, startList_{0};
+  std::array<HookList*, 4> hookLists();
+  std::vector<std::unique_ptr<Component>> graveyard_;  // removed components of objects that stay
+  size_t deadComponents_ = 0, deadObjects_ = 0;
+  std::vector<Component*> dying_;            // removed this flush; their lifetimes end at its close
+  std::vector<SceneObject*> dyingObjects_;   // the same for objects
+  std::vector<SceneObject*> prunedParents_;  // live parents that lost children this flush
+  std::unordered_map<std::string, TagList> byTag_;
   std::vector<Ref<SceneObject>> pendingRemoval_;
   std::vector<Ref<Component>> pendingComponentRemoval_;
   std::vector<TimedRemoval> timedRemovals_;
