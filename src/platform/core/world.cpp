@@ -230,6 +230,21 @@ void World::componentEnabledChanged(Component& c) {
   updateLive(c);
 }
 
+void World::deliverMoves() {
+  // A delivery inside a delivery (a hook that asks again) finds the newer moves only.
+  if (moved_.empty() || !delivering_.empty()) return;
+  std::swap(moved_, delivering_);
+  for (size_t i = 0; i < delivering_.size(); ++i) {
+    SceneObject* o = delivering_[i];
+    o->movedQueued_ = false;
+    if (o->removing_) continue;
+    o->refreshWorld();
+    for (size_t k = 0; k < o->components_.size(); ++k)
+      if (Component* c = o->components_[k].get(); c->watchesMoves_ && !c->removing_) c->onMoved();
+  }
+  delivering_.clear();
+}
+
 // ---------------------------------------------------------------- scenes
 
 void World::setSceneBuilder(std::unique_ptr<SceneBuilder> b) {

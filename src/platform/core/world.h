@@ -192,6 +192,12 @@ class World {
   void objectActiveChanged(SceneObject& o);
   void componentEnabledChanged(Component& c);
   void tagChanged(SceneObject& o, const std::string& oldTag);
+  // A watched object's world transform went out of date (SceneObject lists each once).
+  void objectMoved(SceneObject& o) { moved_.push_back(&o); }
+  // Calls onMoved on the watching components of every watched object that moved since the last
+  // delivery, each object once, in the order they first moved. Modules that mirror transforms (the
+  // physics world) ask for it before they read them.
+  void deliverMoves();
   // Objects built in one go (a scene, a template copy) are made inside a batch: the creation hooks of
   // all their components run at endBatch, in creation order, after everything is in place.
   void beginBatch() { ++batch_; }
@@ -278,6 +284,7 @@ class World {
   std::vector<SceneObject*> dyingObjects_;   // the same for objects
   std::vector<SceneObject*> prunedParents_;  // live parents that lost children this flush
   std::unordered_map<std::string, TagList> byTag_;
+  std::vector<SceneObject*> moved_, delivering_;  // watched objects that moved; the two swap
   std::vector<Ref<SceneObject>> pendingRemoval_;
   std::vector<Ref<Component>> pendingComponentRemoval_;
   std::vector<TimedRemoval> timedRemovals_;

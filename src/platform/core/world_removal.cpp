@@ -135,6 +135,7 @@ void World::compact() {
   std::erase_if(order_, [](Component* c) { return c->removing_; });
   for (HookList* l : hookLists()) l->compact();
   graveyard_.clear();
+  std::erase_if(moved_, [](const SceneObject* o) { return o->removing_; });
   std::erase_if(objects_, [](const auto& o) { return o->removing_; });
   deadComponents_ = deadObjects_ = 0;
 }
