@@ -31,6 +31,10 @@ void Collider::onNotLive() {
   if (auto* m = world().module<PhysicsModule>()) m->removeCollider(*this);
 }
 
+void Collider::onMoved() {
+  if (auto* m = world().module<PhysicsModule>()) m->colliderMoved(*this);
+}
+
 RigidBody::~RigidBody() = default;
 
 void RigidBody::addForce(Vec3 f) {
@@ -74,6 +78,9 @@ void RigidBody::onLive() {
 void RigidBody::onNotLive() {
   if (auto* m = world().module<PhysicsModule>()) m->removeBody(*this);
 }
+void RigidBody::onMoved() {
+  if (auto* m = world().module<PhysicsModule>()) m->bodyMoved(*this);
+}
 
 CharacterBody::~CharacterBody() = default;
 
@@ -82,6 +89,9 @@ void CharacterBody::onLive() {
 }
 void CharacterBody::onNotLive() {
   if (auto* m = world().module<PhysicsModule>()) m->removeCharacter(*this);
+}
+void CharacterBody::onMoved() {
+  if (auto* m = world().module<PhysicsModule>()) m->characterMoved(*this);
 }
 
 }  // namespace rl

@@ -53,11 +53,11 @@ void PhysicsModule::Impl::contacts() {
   for (auto& [key, cand] : near) {
     const bool was = touching.count(key) > 0;
     if (cand.depth > (was ? kEndDistance : kBeginDistance)) continue;
-    now.insert(key);
+    auto* ea = static_cast<Entry*>(cand.manifold->getBody0()->getUserPointer());
+    auto* eb = static_cast<Entry*>(cand.manifold->getBody1()->getUserPointer());
+    now.emplace(key, std::make_pair(ea, eb));
     if (was) continue;
     const btManifoldPoint& pt = cand.manifold->getContactPoint(cand.point);
-    const auto* ea = static_cast<const Entry*>(cand.manifold->getBody0()->getUserPointer());
-    const auto* eb = static_cast<const Entry*>(cand.manifold->getBody1()->getUserPointer());
     const Vec3 point = vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
     const Vec3 normalOnB = vec(pt.m_normalWorldOnB);  // from B toward A
     // Each side: the collider's object hears it, and its body's object when that is another one.
@@ -81,6 +81,15 @@ void PhysicsModule::Impl::contacts() {
     };
     add(ha, oa, ob, normalOnB);
     add(hb, ob, oa, -normalOnB);
+  }
+  // Each entry counts its touching pairs, so removing one that touches nothing looks at none.
+  for (auto& [key, pair] : touching) {
+    --pair.first->touches;
+    --pair.second->touches;
+  }
+  for (auto& [key, pair] : now) {
+    ++pair.first->touches;
+    ++pair.second->touches;
   }
   touching = std::move(now);
 

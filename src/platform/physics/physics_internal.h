@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -36,6 +36,7 @@ struct Placement {
 
 struct Entry {
   uint64_t serial = 0;
+  size_t index = 0;  // in the module's entries
   Role role = Role::Collider;
   Collider* collider = nullptr;        // Role::Collider
   RigidBody* body = nullptr;           // Role::Body
@@ -44,7 +45,10 @@ struct Entry {
   bool trigger = false;
   bool moving = false;  // a collider that has moved (or rides a body): pairs like a kinematic body
   bool inWorld = false;
-  bool dirty = false;  // a body whose shape must be rebuilt
+  bool dirty = false;          // a body whose shape must be rebuilt
+  bool syncQueued = false;     // its object (or a part's) moved since the last sync
+  int touches = 0;             // pairs it is in among those touching
+  std::vector<Entry*> riders;  // a body's: the collider entries that move with it
   int group = 0, mask = 0;
 
   std::unique_ptr<btCollisionObject> obj;  // a btRigidBody for bodies
@@ -148,7 +152,11 @@ struct PhysicsModule::Impl {
       return std::hash<uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
     }
   };
-  std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> touching;
+  // The pairs touching after the last step, with their entries.
+  std::unordered_map<std::pair<uint64_t, uint64_t>, std::pair<Entry*, Entry*>, PairHash> touching;
+  // Entries whose objects moved since the last sync, in the order they were told.
+  std::vector<Entry*> movedColliders, movedBodies, movedCharacters;
+  std::vector<Entry*> syncing;  // the list being synced, swapped with one of those
 
   // Lifecycle of entries.
   Entry& newEntry(physics_detail::Role role);
@@ -164,6 +172,7 @@ struct PhysicsModule::Impl {
   void destroyBody(RigidBody& b);
   void rebuildBody(Entry& e);
   void markDirty(Entry& e);
+  void queueSync(std::vector<Entry*>& list, Entry& e);
   void createCharacter(CharacterBody& c);
 
   // Per step.
