@@ -74,6 +74,7 @@ class Collider : public Component {
   friend class PhysicsModule;
   Kind kind_;
   bool pending_ = false;                    // waiting for the next flush
+  PhysicsModule* physics_ = nullptr;        // the module it joined when it went live
   physics_detail::Entry* entry_ = nullptr;  // its own collision object (static, trigger, mesh, terrain)
   RigidBody* body_ = nullptr;               // the body whose shape it is part of
 };
@@ -148,6 +149,7 @@ class RigidBody : public Component {
   friend class PhysicsModule;
   physics_detail::Entry* entry_ = nullptr;
   bool pending_ = false;
+  PhysicsModule* physics_ = nullptr;
   Vec3 velocity_{0}, angularVelocity_{0};  // kept while out of the physics world
   Vec3 force_{0}, torque_{0};
 };
@@ -179,6 +181,7 @@ class CharacterBody : public Component {
   friend class PhysicsModule;
   physics_detail::Entry* entry_ = nullptr;
   bool pending_ = false;
+  PhysicsModule* physics_ = nullptr;
   Vec3 pendingMove_{0}, desired_{0}, velocity_{0};
   float fallSpeed_ = 0;
   bool grounded_ = false;
