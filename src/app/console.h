@@ -3,7 +3,7 @@
 //
 // A line holds one command and its words; double quotes group words ("Game Play"), a backslash inside
 // quotes escapes a quote or a backslash. `#` starts a comment line; blank lines are skipped. Commands
-// come from Commands::global(); the built-in ones are added by registerConsoleCommands.
+// come from Commands::global(); the built-in ones are added by appFolder().
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/commands.h"
+#include "platform/core/folder.h"
 #include "platform/core/log.h"
 #include "platform/core/values.h"
 #include "platform/core/world.h"
@@ -90,9 +90,10 @@ class Console {
   int lineNo_ = 0;
 };
 
-// The console's own commands: open, scene, frame, time, frames, seconds, timescale, call, prefs,
-// setprefs, flush, active, exists, count, get, set, log, logged, expect, quit, help.
-void registerConsoleCommands(Commands& c);
+// The app folder: the probe component and the console's own commands (open, scene, frame, time,
+// frames, seconds, timescale, call, prefs, setprefs, flush, active, exists, position, localposition,
+// count, get, set, log, logged, expect, quit, help).
+const Folder& appFolder();
 
 // docs/console.md: the language and every command's usage, doc and example.
 std::string commandsMarkdown(const Commands& c);

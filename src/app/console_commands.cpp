@@ -6,7 +6,8 @@
 #include <sstream>
 
 #include "app/console.h"
-#include "platform/core/commands.h"
+#include "app/probe.h"
+#include "platform/core/folder.h"
 #include "platform/core/registry.h"
 #include "platform/prefs/prefs.h"
 #include "platform/scenefile/scenefile.h"
@@ -16,12 +17,6 @@ namespace rl {
 namespace {
 
 using Result = CommandResult;
-
-std::string shortestDouble(double d) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, d);
-  return std::string(buf, r.ptr);
-}
 
 const char* boolText(bool b) {
   return b ? "true" : "false";
@@ -45,10 +40,6 @@ bool splitMember(const std::string& s, std::string* type, std::string* member) {
 SceneObject* findObject(World& w, const std::string& name) {
   SceneObject* o = w.findAny(name);
   return o && !o->removing() ? o : nullptr;
-}
-
-Result noObject(const std::string& name) {
-  return Result::failed("no object named \"" + name + "\"");
 }
 
 // The first component of the type on an active object, in creation order.
@@ -105,7 +96,7 @@ Result cmdFrame(CommandContext& c) {
 }
 
 Result cmdTime(CommandContext& c) {
-  c.out << shortestDouble(c.world.time()) << '\n';
+  c.out << formatNumber(c.world.time()) << '\n';
   return Result::ok();
 }
 
@@ -133,9 +124,7 @@ Result cmdSeconds(CommandContext& c) {
 
 Result cmdTimescale(CommandContext& c) {
   if (c.args.empty()) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, c.world.timeScale());
-    c.out << std::string(buf, r.ptr) << '\n';
+    c.out << formatNumber(c.world.timeScale()) << '\n';
     return Result::ok();
   }
   double v = 0;
@@ -171,8 +160,9 @@ Result cmdCall(CommandContext& c) {
 
   Component* target = nullptr;
   if (!objectName.empty()) {
-    SceneObject* o = findObject(c.world, objectName);
-    if (!o) return noObject(objectName);
+    Result fail;
+    SceneObject* o = commandObject(c, objectName, &fail);
+    if (!o) return fail;
     target = o->getComponentByType(typeName);
     if (!target) return Result::failed(objectName + " has no " + typeName);
   } else {
@@ -208,8 +198,9 @@ Result cmdFlush(CommandContext& c) {
 }
 
 Result cmdActive(CommandContext& c) {
-  SceneObject* o = findObject(c.world, c.args[0]);
-  if (!o) return noObject(c.args[0]);
+  Result fail;
+  SceneObject* o = commandObject(c, c.args[0], &fail);
+  if (!o) return fail;
   c.out << boolText(o->activeSelf()) << '\n';
   return Result::ok();
 }
@@ -221,14 +212,11 @@ Result cmdExists(CommandContext& c) {
 
 // position / localposition: a transform as [x, y, z], rounded to millimetres.
 Result cmdPosition(CommandContext& c, bool local) {
-  SceneObject* o = findObject(c.world, c.args[0]);
-  if (!o) return Result::failed("no object " + c.args[0]);
+  Result fail;
+  SceneObject* o = commandObject(c, c.args[0], &fail);
+  if (!o) return fail;
   const Vec3 p = local ? o->localPosition() : o->position();
-  auto mm = [](float v) {
-    const double r = std::round(static_cast<double>(v) * 1000.0) / 1000.0;
-    return r == 0 ? 0.0 : r;  // no "-0"
-  };
-  c.out << Json::array({mm(p.x), mm(p.y), mm(p.z)}).dump() << '\n';
+  c.out << formatNumbers({p.x, p.y, p.z}, 3) << '\n';
   return Result::ok();
 }
 Result cmdWorldPosition(CommandContext& c) {
@@ -274,8 +262,9 @@ std::optional<Result> findSetting(CommandContext& c, SettingTarget* t) {
   if (!type) return Result::malformed(why);
   t->setting = type->setting(settingName);
   if (!t->setting) return Result::malformed(typeName + " has no setting \"" + settingName + "\"");
-  SceneObject* o = findObject(c.world, c.args[0]);
-  if (!o) return noObject(c.args[0]);
+  Result fail;
+  SceneObject* o = commandObject(c, c.args[0], &fail);
+  if (!o) return fail;
   t->component = o->getComponentByType(typeName);
   if (!t->component) return Result::failed(c.args[0] + " has no " + typeName);
   return std::nullopt;
@@ -376,96 +365,75 @@ Result cmdHelp(CommandContext& c) {
   return Result::ok();
 }
 
-struct Builtin {
-  const char* name;
-  const char* usage;
-  const char* doc;
-  const char* example;
-  size_t minArgs;
-  size_t maxArgs;  // SIZE_MAX: any number
-  Result (*run)(CommandContext&);
-};
-
-constexpr size_t kAny = SIZE_MAX;
-
-const Builtin kBuiltins[] = {
-    {"open", "open <index|name>",
+constexpr CommandSpec kCommands[] = {
+    {"open", "open <index|name>", 1, 1,
      "Opens a scene of the catalogue now (at the end of the frame when given during one); a scene with "
      "errors prints them and stops the script with status 2.",
-     "open 0", 1, 1, cmdOpen},
-    {"scene", "scene", "Prints the open scene's index and name.", "expect scene == \"0 MainMenu\"", 0, 0,
+     "open 0", cmdOpen},
+    {"scene", "scene", 0, 0, "Prints the open scene's index and name.", "expect scene == \"0 MainMenu\"",
      cmdScene},
-    {"frame", "frame", "Prints the number of frames run so far.", "expect frame == 30", 0, 0, cmdFrame},
-    {"time", "time", "Prints the game time: scaled seconds since the open scene opened.", "expect time > 0.5",
-     0, 0, cmdTime},
-    {"frames", "frames <n>", "Advances n frames.", "frames 60", 1, 1, cmdFrames},
-    {"seconds", "seconds <s>",
+    {"frame", "frame", 0, 0, "Prints the number of frames run so far.", "expect frame == 30", cmdFrame},
+    {"time", "time", 0, 0, "Prints the game time: scaled seconds since the open scene opened.",
+     "expect time > 0.5", cmdTime},
+    {"frames", "frames <n>", 1, 1, "Advances n frames.", "frames 60", cmdFrames},
+    {"seconds", "seconds <s>", 1, 1,
      "Advances as many frames as cover s seconds of unscaled frame time (ceil(s / frame time)).",
-     "seconds 2.5", 1, 1, cmdSeconds},
-    {"timescale", "timescale [value]", "Prints the time scale, or sets it (from the next frame).",
-     "timescale 0.5", 0, 1, cmdTimescale},
-    {"call", "call [<object>:]<Type>.<operation> [int]",
+     "seconds 2.5", cmdSeconds},
+    {"timescale", "timescale [value]", 0, 1, "Prints the time scale, or sets it (from the next frame).",
+     "timescale 0.5", cmdTimescale},
+    {"call", "call [<object>:]<Type>.<operation> [int]", 1, 2,
      "Calls a registered operation on the object's component, or on the first such component of an active "
      "object in creation order.",
-     "call \"Game Play\":Probe.Add 2", 1, 2, cmdCall},
-    {"prefs", "prefs <key>", "Prints the prefs value of the key (0 when unset).", "expect prefs Score == 0",
-     1, 1, cmdPrefs},
-    {"setprefs", "setprefs <key> <value>", "Writes a 32-bit integer into the prefs store.",
-     "setprefs Score 120", 2, 2, cmdSetprefs},
-    {"flush", "flush", "Makes every prefs write durable.", "flush", 0, 0, cmdFlush},
-    {"active", "active <object>",
+     "call \"Game Play\":Probe.Add 2", cmdCall},
+    {"prefs", "prefs <key>", 1, 1, "Prints the prefs value of the key (0 when unset).",
+     "expect prefs Score == 0", cmdPrefs},
+    {"setprefs", "setprefs <key> <value>", 2, 2, "Writes a 32-bit integer into the prefs store.",
+     "setprefs Score 120", cmdSetprefs},
+    {"flush", "flush", 0, 0, "Makes every prefs write durable.", "flush", cmdFlush},
+    {"active", "active <object>", 1, 1,
      "Prints the object's own active flag (true/false); finds inactive objects too. A path \"a/b\" names a "
      "child.",
-     "expect active \"Canvas/Pause Menu\" == false", 1, 1, cmdActive},
-    {"exists", "exists <object>", "Prints whether an object of that name or path exists, active or not.",
-     "expect exists Player == true", 1, 1, cmdExists},
-    {"position", "position <object>", "Prints an object's world position as [x, y, z], to the millimetre.",
-     "expect position Player == [0, 12, 0]", 1, 1, cmdWorldPosition},
-    {"localposition", "localposition <object>",
+     "expect active \"Canvas/Pause Menu\" == false", cmdActive},
+    {"exists", "exists <object>", 1, 1,
+     "Prints whether an object of that name or path exists, active or not.", "expect exists Player == true",
+     cmdExists},
+    {"position", "position <object>", 1, 1,
+     "Prints an object's world position as [x, y, z], to the millimetre.",
+     "expect position Player == [0, 12, 0]", cmdWorldPosition},
+    {"localposition", "localposition <object>", 1, 1,
      "Prints an object's position relative to its parent as [x, y, z] (for interface widgets: canvas units).",
-     "expect localposition Canvas/Panel == [0, 0, 0]", 1, 1, cmdLocalPosition},
-    {"count", "count tag <tag> | count type <Type>",
+     "expect localposition Canvas/Panel == [0, 0, 0]", cmdLocalPosition},
+    {"count", "count tag <tag> | count type <Type>", 2, 2,
      "Prints how many active objects carry the tag, or how many components of the type are on active "
      "objects.",
-     "expect count tag Enemy == 4", 2, 2, cmdCount},
-    {"get", "get <object> <Type>.<setting>",
+     "expect count tag Enemy == 4", cmdCount},
+    {"get", "get <object> <Type>.<setting>", 2, 2,
      "Prints a component setting: strings bare, numbers in their shortest form, vectors as [x,y,z].",
-     "expect get Player Probe.pings == 1", 2, 2, cmdGet},
-    {"set", "set <object> <Type>.<setting> <value>",
+     "expect get Player Probe.pings == 1", cmdGet},
+    {"set", "set <object> <Type>.<setting> <value>", 3, kAnyArgs,
      "Sets a component setting; the value is read as JSON when it parses, else as a string; object "
      "references are paths.",
-     "set Player Shape.size [1, 2, 1]", 3, kAny, cmdSet},
-    {"log", "log", "Prints the debug-log lines since the last log, warnings prefixed \"warning: \".", "log",
-     0, 0, cmdLog},
-    {"logged", "logged <text>", "Prints whether any debug-log line so far contains the text.",
-     "expect logged \"probe a: ping\" == true", 1, kAny, cmdLogged},
-    {"expect", "expect <query...> <op> <value>",
+     "set Player Shape.size [1, 2, 1]", cmdSet},
+    {"log", "log", 0, 0, "Prints the debug-log lines since the last log, warnings prefixed \"warning: \".",
+     "log", cmdLog},
+    {"logged", "logged <text>", 1, kAnyArgs, "Prints whether any debug-log line so far contains the text.",
+     "expect logged \"probe a: ping\" == true", cmdLogged},
+    {"expect", "expect <query...> <op> <value>", 3, kAnyArgs,
      "Runs a query command and compares its printed value (== != < > <= >=; numerically when both are "
      "numbers); a mismatch stops the script with status 1.",
-     "expect get Player Probe.pings >= 2", 3, kAny, cmdExpect},
-    {"quit", "quit",
-     "Quits the game: every quit hook runs, the prefs are flushed, the script ends with status 0.", "quit", 0,
-     0, cmdQuit},
-    {"help", "help [command]", "Lists the commands, or shows one command's usage, doc and example.",
-     "help get", 0, 1, cmdHelp},
+     "expect get Player Probe.pings >= 2", cmdExpect},
+    {"quit", "quit", 0, 0,
+     "Quits the game: every quit hook runs, the prefs are flushed, the script ends with status 0.", "quit",
+     cmdQuit},
+    {"help", "help [command]", 0, 1, "Lists the commands, or shows one command's usage, doc and example.",
+     "help get", cmdHelp},
 };
 
 }  // namespace
 
-void registerConsoleCommands(Commands& cmds) {
-  for (const Builtin& b : kBuiltins) {
-    Command c;
-    c.name = b.name;
-    c.usage = b.usage;
-    c.doc = b.doc;
-    c.example = b.example;
-    c.run = [b](CommandContext& ctx) {
-      if (ctx.args.size() < b.minArgs || ctx.args.size() > b.maxArgs)
-        return Result::malformed(std::string("usage: ") + b.usage);
-      return b.run(ctx);
-    };
-    cmds.add(std::move(c));
-  }
+const Folder& appFolder() {
+  static const Folder f{"app", registerAppComponents, kCommands, nullptr};
+  return f;
 }
 
 }  // namespace rl

@@ -9,7 +9,10 @@ int main(int argc, char** argv) {
   const auto opts = rl::parseOptions(argc, argv, std::cout, std::cerr, &status);
   if (!opts) return status;
   if (opts->listCommandsMarkdown) {
-    rl::registerEverything();
+    if (const auto errors = rl::registerEverything(); !errors.empty()) {
+      for (const auto& e : errors) std::cerr << "ridgeline: " << e << "\n";
+      return 2;
+    }
     std::cout << rl::commandsMarkdown(rl::Commands::global());
     return 0;
   }

@@ -14,6 +14,8 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/nav/nav.h"
+#include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/openal_backend.h"
@@ -106,33 +108,8 @@ WorldConfig worldConfigFor(const AppOptions& o) {
   return c;
 }
 
-void registerEverything() {
-  Registry& r = Registry::global();
-  Commands& c = Commands::global();
-  registerCoreComponents(r);
-  registerAppComponents(r);
-  registerConsoleCommands(c);
-  registerSceneFileCommands(c);
-  registerInputCommands(c);
-  registerAudioComponents(r);
-  registerAudioCommands(c);
-  registerDeviceCommands(c);
-  registerUiComponents(r);
-  registerUiCommands(c);
-  registerAnimComponents(r);
-  registerAnimCommands(c);
-  registerBoolSwitch(r);
-  registerSceneryComponents(r);
-  registerPhysicsComponents(r);
-  registerPhysicsCommands(c);
-  registerKitComponents(r);
-  registerKitCommands(c);
-  registerWeaponComponents(r);
-  // ---- other modules' registerXxxComponents(r) / registerXxxCommands(c) go here.
-}
-
 std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
-  registerEverything();
+  if (auto errors = registerEverything(); !errors.empty()) return errors;
 
   // The sinks come first so that start-up warnings (a prefs file moved aside) reach the console's log.
   w.log().addSink(makeStderrLogSink());
@@ -156,6 +133,8 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   device.headless = o.headless;
   installDevice(w, device);
   installAnim(w);
+  installPaths(w);
+  installNav(w);
   // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
 
   const std::string dir = contentDirFor(o);

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/core/folder.h"
 #include "platform/core/world.h"
 
 namespace rl {
@@ -37,9 +39,16 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
 std::string contentDirFor(const AppOptions& o);
 WorldConfig worldConfigFor(const AppOptions& o);
 
-// Registers every component type and console command of the game into the global tables. Safe to
-// call more than once.
-void registerEverything();
+// Every folder of the game, each named once, platform first: what registerEverything registers and
+// resetEveryStatic resets.
+std::span<const Folder* const> gameFolders();
+
+// Registers every folder's component types and console commands into the global tables. Returns the
+// errors (a console command declared by two folders); empty on success. Safe to call more than once.
+std::vector<std::string> registerEverything();
+
+// Every process-wide value of the game and the kit back to its start value (tests; a fresh run).
+void resetEveryStatic();
 
 // Registers everything, adds the log sinks (standard error, the --log file, the console's capture),
 // installs the services (prefs ...), loads the content and opens scene 0 if the catalogue has one.

@@ -283,11 +283,11 @@ void Gun::onUpdate() {
   // 2. The gun model follows the zoom flag as it stands before this frame's zoom step.
   if (HideGunWhileZooming && FPSmotor && NormalCamera && NormalCamera->enabled()) FPSmotor->hideGun(Zooming);
 
-  // 3.
+  // 3. Only the selected gun with its animation goes on.
   auto* anim = object().getComponent<ClipPlayer>();
   if (!anim || !Active) return;
 
-  // 4.
+  // 4. The state machine: shots, bolt cycle, reload.
   stepState(*anim);
 
   // 5. Sensitivity and scope sway.

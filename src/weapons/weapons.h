@@ -21,4 +21,8 @@ void registerWeaponComponents(Registry& r);
 // ButtonScriptCheck::ins none). The statics otherwise live for the whole run, as the game needs.
 void resetWeaponStatics();
 
+struct Folder;
+// The weapons folder: the components above and the reset of their statics.
+const Folder& weaponsFolder();
+
 }  // namespace rl

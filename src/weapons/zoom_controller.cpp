@@ -6,6 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
+#include "state/keys.h"
 
 namespace rl {
 
@@ -30,7 +31,7 @@ void ZoomController::resetStatics() {
 
 bool ZoomController::launcherMission() const {
   const Prefs* prefs = world().module<Prefs>();
-  return (prefs ? prefs->getInt("SelectedLevel") : 0) >= 4;
+  return (prefs ? prefs->getInt(keys::kSelectedLevel) : 0) >= 4;
 }
 
 void ZoomController::change_value() {

@@ -40,8 +40,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/commands.h"
 #include "platform/core/component.h"
+#include "platform/core/folder.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -317,7 +317,7 @@ class StateMachine : public AnimComponent {
 
 // Registers ClipPlayer and StateMachine. Safe to call more than once.
 void registerAnimComponents(Registry& r);
-// "anim <object>" and "animbool <object> <param> <true|false>".
-void registerAnimCommands(Commands& c);
+// The anim folder: ClipPlayer, StateMachine, BoolSwitch and the commands anim and animbool.
+const Folder& animFolder();
 
 }  // namespace rl

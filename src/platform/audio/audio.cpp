@@ -240,41 +240,4 @@ AudioModule& installAudio(World& w, std::unique_ptr<AudioBackend> backend) {
   return w.addModule(std::make_unique<AudioModule>(w, std::move(backend)));
 }
 
-// ---------------------------------------------------------------- registration
-
-void registerAudioComponents(Registry& r) {
-  r.add<AudioSource>("AudioSource")
-      .doc(
-          "Plays sound clips from its object: one main clip (play, loop) and any number of overlapping "
-          "one-shots; silent while not live.")
-      .setting("clip", &AudioSource::clip, "the sound played by Play and PlayOneShot")
-      .setting("volume", &AudioSource::volume, "level 0..1")
-      .setting("pitch", &AudioSource::pitch, "playback rate (1 normal, 0.5 an octave lower)")
-      .setting("loop", &AudioSource::loop, "Play repeats the clip until stopped")
-      .setting("playOnStart", &AudioSource::playOnStart, "play the clip whenever the source becomes live")
-      .setting("spatial", &AudioSource::spatial, "heard from the object's position rather than everywhere")
-      .op("Play", &AudioSource::play)
-      .op("Stop", &AudioSource::stop)
-      .op("PlayOneShot", &AudioSource::playClipOnce);
-}
-
-void registerAudioCommands(Commands& c) {
-  c.add({"played", "played",
-         "prints the sounds started since the previous call, one per line as <clip> pitch=<p> volume=<v>, or "
-         "none",
-         "played", [](CommandContext& ctx) {
-           if (!ctx.args.empty()) return CommandResult::malformed("usage: played");
-           AudioModule* m = ctx.world.module<AudioModule>();
-           if (!m) return CommandResult::failed("no audio module");
-           auto list = m->takePlayed();
-           if (list.empty()) ctx.out << "none\n";
-           for (const PlayedSound& p : list) {
-             std::ostringstream line;
-             line << p.clip << " pitch=" << p.pitch << " volume=" << p.volume;
-             ctx.out << line.str() << "\n";
-           }
-           return CommandResult::ok();
-         }});
-}
-
 }  // namespace rl

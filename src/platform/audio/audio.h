@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/audio/sound.h"
-#include "platform/core/commands.h"
 #include "platform/core/component.h"
+#include "platform/core/folder.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -200,7 +200,7 @@ AudioModule& installAudio(World& w, std::unique_ptr<AudioBackend> backend = null
 // AudioSource (settings clip, volume, pitch, loop, playOnStart, spatial; operations Play, Stop,
 // PlayOneShot). Safe to call more than once.
 void registerAudioComponents(Registry& r);
-// played.
-void registerAudioCommands(Commands& c);
+// The audio folder: AudioSource and the command played.
+const Folder& audioFolder();
 
 }  // namespace rl

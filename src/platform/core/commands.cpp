@@ -21,6 +21,18 @@ bool parseWhole(std::string_view s, T* out) {
   return true;
 }
 
+template <class T>
+std::string shortest(T v, int decimals) {
+  if (decimals >= 0 && std::isfinite(v)) {
+    const double scale = std::pow(10.0, decimals);
+    v = static_cast<T>(std::round(static_cast<double>(v) * scale) / scale);
+  }
+  if (v == 0) v = 0;  // no "-0"
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
 }  // namespace
 
 bool parseFloatArg(std::string_view s, float* out) {
@@ -44,14 +56,62 @@ bool parseIntArg(std::string_view s, int* out) {
   return true;
 }
 
+std::string formatNumber(double v, int decimals) {
+  return shortest(v, decimals);
+}
+
+std::string formatNumber(float v, int decimals) {
+  return shortest(v, decimals);
+}
+
+std::string formatNumbers(std::initializer_list<double> values, int decimals) {
+  std::string s = "[";
+  for (double v : values) s += (s.size() > 1 ? "," : "") + formatNumber(v, decimals);
+  return s + "]";
+}
+
+CommandResult noObject(std::string_view name) {
+  return CommandResult::failed("no object named \"" + std::string(name) + "\"");
+}
+
+SceneObject* commandObject(CommandContext& c, std::string_view name, CommandResult* fail) {
+  SceneObject* o = c.world.findAny(name);
+  if (o && !o->removing()) return o;
+  *fail = noObject(name);
+  return nullptr;
+}
+
+CommandResult Command::run(CommandContext& c) const {
+  if (!spec || !spec->run) return CommandResult::failed(name + " cannot run here");
+  if (c.args.size() < spec->minArgs || c.args.size() > spec->maxArgs)
+    return CommandResult::malformed("usage: " + usage);
+  return spec->run(c);
+}
+
 Commands& Commands::global() {
   static Commands c;
   return c;
 }
 
-void Commands::add(Command c) {
-  std::string name = c.name;
-  cmds_[name] = std::move(c);
+std::vector<std::string> Commands::declare(std::string_view owner, std::span<const CommandSpec> table) {
+  std::vector<std::string> errors;
+  for (const CommandSpec& s : table) {
+    if (auto it = cmds_.find(std::string_view(s.name)); it != cmds_.end()) {
+      if (it->second.spec == &s) continue;
+      errors.push_back("the console command \"" + std::string(s.name) + "\" is declared by both " +
+                       it->second.owner + " and " + std::string(owner));
+      continue;
+    }
+    Command c;
+    c.name = s.name;
+    c.usage = s.usage;
+    c.doc = s.doc;
+    c.example = s.example;
+    c.owner = owner;
+    c.spec = &s;
+    cmds_.emplace(c.name, std::move(c));
+  }
+  return errors;
 }
 
 const Command* Commands::find(std::string_view name) const {

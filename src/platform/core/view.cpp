@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/registry.h"
 #include "platform/core/world.h"
 
 namespace rl {
@@ -50,24 +49,6 @@ float Shape::terrainHeight(float x, float z) const {
   const float r = std::sqrt(nx * nx + nz * nz);
   const float flat = std::clamp((r - 0.08f) / 0.25f, 0.0f, 1.0f);
   return (h * 0.5f + 0.5f) * size.y * flat;
-}
-
-void registerCoreComponents(Registry& r) {
-  r.add<Camera>("Camera")
-      .doc("A view into the world; an overlay camera draws its own subtree over the world.")
-      .setting("fieldOfView", &Camera::fieldOfView, "vertical field of view in degrees")
-      .setting("nearClip", &Camera::nearClip)
-      .setting("farClip", &Camera::farClip)
-      .setting("depth", &Camera::depth, "lower depth draws first")
-      .setting("overlay", &Camera::overlay, "draw only this object's subtree, over the world");
-  r.add<Shape>("Shape")
-      .doc("A flat-coloured primitive: box, sphere, capsule, cylinder, cone, plane or terrain.")
-      .setting("primitive", &Shape::primitive)
-      .setting("size", &Shape::size)
-      .setting("offset", &Shape::offset, "local offset of the shape from its object")
-      .setting("color", &Shape::color)
-      .setting("terrainSeed", &Shape::terrainSeed)
-      .setting("terrainResolution", &Shape::terrainResolution);
 }
 
 }  // namespace rl

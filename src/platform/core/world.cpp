@@ -423,6 +423,7 @@ void World::runFrame(double realDt) {
   time_ += dt_;
   realTime_ += realDt;
   for (Module* m : moduleOrder_) m->frameStart(*this);
+  runPosted();
 
   physicsAcc_ += dt_;
   while (physicsAcc_ + kEps >= kPhysicsStep) {
@@ -459,6 +460,7 @@ void World::runFrame(double realDt) {
   }
 
   runDue();
+  for (Module* m : moduleOrder_) m->lateStep(*this);
 
   for (Module* m : moduleOrder_) m->interfaceStart(*this);
   auto& il = interfaceList_.items;
@@ -478,6 +480,23 @@ void World::runFrame(double realDt) {
     return;
   }
   applyPendingScene();
+}
+
+void World::post(std::function<void()> fn) {
+  if (!fn) return;
+  std::lock_guard lock(postMu_);
+  posted_.push_back(std::move(fn));
+}
+
+void World::runPosted() {
+  std::vector<std::function<void()>> batch;
+  {
+    std::lock_guard lock(postMu_);
+    if (posted_.empty()) return;
+    batch.swap(posted_);
+  }
+  // Outside the lock: a posted call may post again (it runs next frame) while other threads go on.
+  for (auto& fn : batch) fn();
 }
 
 void World::quit() {

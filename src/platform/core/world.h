@@ -2,15 +2,17 @@
 // The world: every loaded scene's objects, the frame loop, time, lookups, spawning and removal,
 // delayed calls and routines, the scene catalogue, the random source, the log and the modules.
 //
-// One frame, in order: modules' frame start (input snapshot); the physics steps due (each: physics-step
-// hooks, then modules' physics step, which steps the physics world and delivers collision hooks);
-// before-first-frame steps, then per-frame steps of live components in creation order; due delayed calls
-// and routines; interface hooks; removals due; a requested scene change.
+// One frame, in order: modules' frame start (input snapshot); the calls posted since the last frame, in
+// the order they were posted; the physics steps due (each: physics-step hooks, then modules' physics
+// step, which steps the physics world and delivers collision hooks); before-first-frame steps, then
+// per-frame steps of live components in creation order; due delayed calls and routines; modules' late
+// step; interface hooks; removals due; a requested scene change.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,10 @@ class Module {
   virtual void frameStart(World&) {}
   // Called once per physics step, after the components' physics-step hooks.
   virtual void physicsStep(World&, double /*dt*/) {}
+  // After every per-frame step, delayed call and routine of the frame, before the interface pass:
+  // whatever follows what components did this frame (crowds after destinations are set, cameras after
+  // movers moved).
+  virtual void lateStep(World&) {}
   virtual void interfaceStart(World&) {}
   virtual void interfaceEnd(World&) {}
   virtual void frameEnd(World&) {}
@@ -170,6 +176,25 @@ class World {
   void stopRoutine(RoutineId id);
   void stopAllRoutines(Component* c);
 
+  // ---- work from other threads
+  // Queues fn to run on the main thread at the next frame, after the modules' frame start and before
+  // the physics steps; calls run in the order they were posted, each once. Any thread may post, at
+  // any time, also from inside a posted call (that one runs in the next frame). A background thread
+  // may touch only atomics, the log and this queue: everything else in the world is the main
+  // thread's. Calls still queued when the world goes are dropped unrun; the world must outlive every
+  // thread that posts to it.
+  void post(std::function<void()> fn);
+
+  // ---- state kept per world
+  // The world's one T, made on first use and owned by the world: what would otherwise be a static
+  // shared by every world in the process (the live action cameras ...). Main thread only.
+  template <class T>
+  T& state() {
+    auto& slot = states_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
   // ---- services
   Random& random() { return random_; }
   Log& log() { return log_; }
@@ -237,8 +262,13 @@ class World {
   void closeScene();
   void runQuit();
   void applyPendingScene();
+  void runPosted();
 
   WorldConfig cfg_;
+  // First, so that it outlives every component that reads it while the world goes.
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+  std::mutex postMu_;
+  std::vector<std::function<void()>> posted_;  // guarded by postMu_
   Random random_;
   Log log_;
   std::unique_ptr<SceneBuilder> builder_;

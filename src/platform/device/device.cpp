@@ -229,40 +229,4 @@ DeviceModule& installDevice(World& w, DeviceOptions opts) {
   return w.addModule(std::make_unique<DeviceModule>(w, std::move(opts)));
 }
 
-// ---------------------------------------------------------------- console
-
-void registerDeviceCommands(Commands& c) {
-  c.add({"opened", "opened",
-         "prints the addresses opened (headless: logged) since the previous call, one per "
-         "line, or none",
-         "opened", [](CommandContext& ctx) {
-           if (!ctx.args.empty()) return CommandResult::malformed("usage: opened");
-           DeviceModule* m = ctx.world.module<DeviceModule>();
-           if (!m) return CommandResult::failed("no device module");
-           auto list = m->takeOpened();
-           if (list.empty()) ctx.out << "none\n";
-           for (const std::string& u : list) ctx.out << u << "\n";
-           return CommandResult::ok();
-         }});
-  c.add({"shared", "shared",
-         "prints the shares offered since the previous call, one per line as "
-         "\"<title>\" <url>, or none",
-         "shared", [](CommandContext& ctx) {
-           if (!ctx.args.empty()) return CommandResult::malformed("usage: shared");
-           DeviceModule* m = ctx.world.module<DeviceModule>();
-           if (!m) return CommandResult::failed("no device module");
-           auto list = m->takeShared();
-           if (list.empty()) ctx.out << "none\n";
-           for (const DeviceCall& s : list) ctx.out << "\"" << printable(s.title) << "\" " << s.url << "\n";
-           return CommandResult::ok();
-         }});
-  c.add({"appid", "appid", "prints the application identifier", "appid", [](CommandContext& ctx) {
-           if (!ctx.args.empty()) return CommandResult::malformed("usage: appid");
-           DeviceModule* m = ctx.world.module<DeviceModule>();
-           if (!m) return CommandResult::failed("no device module");
-           ctx.out << m->applicationId() << "\n";
-           return CommandResult::ok();
-         }});
-}
-
 }  // namespace rl

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/commands.h"
+#include "platform/core/folder.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 
@@ -85,7 +85,7 @@ class DeviceModule : public Module {
 
 DeviceModule& installDevice(World& w, DeviceOptions opts = {});
 
-// opened, shared, appid.
-void registerDeviceCommands(Commands& c);
+// The device folder: the commands opened, shared and appid.
+const Folder& deviceFolder();
 
 }  // namespace rl

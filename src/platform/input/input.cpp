@@ -1,5 +1,4 @@
 #include "platform/input/input.h"
-#include "platform/core/commands.h"
 
 #include <algorithm>
 #include <array>
@@ -264,110 +263,6 @@ void InputModule::frameStart(World&) {
 InputModule& installInput(World& w) {
   if (auto* m = w.module<InputModule>()) return *m;
   return w.addModule(std::make_unique<InputModule>());
-}
-
-// ---------------------------------------------------------------- console
-
-namespace {
-
-InputModule* inputOf(CommandContext& c) {
-  return c.world.module<InputModule>();
-}
-
-CommandResult noModule() {
-  return CommandResult::failed("no input module");
-}
-
-}  // namespace
-
-void registerInputCommands(Commands& cmds) {
-  cmds.add({"key", "key <name>",
-            "presses a key: it is down in the next frame and up in the frame after (names: Escape, F, "
-            "LeftShift, Digit1, F11 ...)",
-            "key Escape", [](CommandContext& c) {
-              if (c.args.size() != 1) return CommandResult::malformed("usage: key <name>");
-              auto k = keyFromName(c.args[0]);
-              if (!k) return CommandResult::malformed("unknown key \"" + c.args[0] + "\"");
-              InputModule* in = inputOf(c);
-              if (!in) return noModule();
-              in->pressKey(*k);
-              return CommandResult::ok();
-            }});
-  cmds.add({"hold", "hold <name> <frames>", "holds a key down for that many frames from the next one",
-            "hold LeftShift 30", [](CommandContext& c) {
-              if (c.args.size() != 2) return CommandResult::malformed("usage: hold <name> <frames>");
-              auto k = keyFromName(c.args[0]);
-              if (!k) return CommandResult::malformed("unknown key \"" + c.args[0] + "\"");
-              int frames = 0;
-              if (!parseIntArg(c.args[1], &frames) || frames < 1)
-                return CommandResult::malformed("frames must be a whole number of at least 1");
-              InputModule* in = inputOf(c);
-              if (!in) return noModule();
-              in->holdKey(*k, frames);
-              return CommandResult::ok();
-            }});
-  cmds.add({"pointer", "pointer down|up [x y] | pointer move <x> <y>",
-            "moves the pointer (screen pixels, origin top left) and presses or releases its button; "
-            "takes effect in the next frame",
-            "pointer down 640 360", [](CommandContext& c) {
-              const auto& a = c.args;
-              if (a.empty())
-                return CommandResult::malformed("usage: pointer down|up [x y] | pointer move <x> <y>");
-              const std::string& what = a[0];
-              const bool move = what == "move";
-              if (!move && what != "down" && what != "up")
-                return CommandResult::malformed("pointer: expected down, up or move, got \"" + what + "\"");
-              if (move ? a.size() != 3 : (a.size() != 1 && a.size() != 3))
-                return CommandResult::malformed(move ? "usage: pointer move <x> <y>"
-                                                     : "usage: pointer " + what + " [x y]");
-              float x = 0, y = 0;
-              if (a.size() == 3 && (!parseFloatArg(a[1], &x) || !parseFloatArg(a[2], &y)))
-                return CommandResult::malformed("pointer: x and y must be numbers");
-              InputModule* in = inputOf(c);
-              if (!in) return noModule();
-              if (a.size() == 3) in->pointerMove(x, y);
-              if (!move) in->pointerButton(what == "down");
-              return CommandResult::ok();
-            }});
-  cmds.add({"wheel", "wheel <steps>",
-            "turns the mouse wheel for the next frame (positive: away from the player)", "wheel -1",
-            [](CommandContext& c) {
-              float d = 0;
-              if (c.args.size() != 1 || !parseFloatArg(c.args[0], &d))
-                return CommandResult::malformed("usage: wheel <steps>");
-              InputModule* in = inputOf(c);
-              if (!in) return noModule();
-              in->wheel(d);
-              return CommandResult::ok();
-            }});
-  cmds.add({"look", "look <dx> <dy>", "relative mouse motion in pixels for the next frame (aiming)",
-            "look 40 -10", [](CommandContext& c) {
-              float dx = 0, dy = 0;
-              if (c.args.size() != 2 || !parseFloatArg(c.args[0], &dx) || !parseFloatArg(c.args[1], &dy))
-                return CommandResult::malformed("usage: look <dx> <dy>");
-              InputModule* in = inputOf(c);
-              if (!in) return noModule();
-              in->mouseDelta(dx, dy);
-              return CommandResult::ok();
-            }});
-  cmds.add({"touch", "touch <id> began|moved|ended|cancelled <x> <y>",
-            "a finger event for the next frame; finger 0 also drives the pointer", "touch 0 began 100 600",
-            [](CommandContext& c) {
-              const auto& a = c.args;
-              int id = 0;
-              float x = 0, y = 0;
-              if (a.size() != 4) return CommandResult::malformed("usage: touch <id> <phase> <x> <y>");
-              auto phase = touchPhaseFromName(a[1]);
-              if (!parseIntArg(a[0], &id) || id < 0) return CommandResult::malformed("touch: bad finger id");
-              if (!phase || *phase == TouchPhase::Stationary)
-                return CommandResult::malformed("touch: phase must be began, moved, ended or cancelled");
-              if (!parseFloatArg(a[2], &x) || !parseFloatArg(a[3], &y))
-                return CommandResult::malformed("touch: x and y must be numbers");
-              InputModule* in = inputOf(c);
-              if (!in) return noModule();
-              in->touch(id, x, y, *phase);
-              return CommandResult::ok();
-            }});
 }
 
 }  // namespace rl

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/commands.h"
+#include "platform/core/folder.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
 
@@ -201,7 +201,7 @@ class InputModule : public Module {
 // Adds the input module to the world (add it first: others read it at their frame start).
 InputModule& installInput(World& w);
 
-// key, hold, pointer, wheel, look, touch.
-void registerInputCommands(Commands& c);
+// The input folder: the commands key, hold, pointer, wheel, look and touch.
+const Folder& inputFolder();
 
 }  // namespace rl

@@ -9,15 +9,14 @@ namespace rl {
 
 namespace {
 
-std::vector<ActionCamera*>& liveCameras() {
-  static std::vector<ActionCamera*> v;
-  return v;
-}
+struct LiveCameras {
+  std::vector<ActionCamera*> cameras;
+};
 
 }  // namespace
 
-const std::vector<ActionCamera*>& ActionCamera::live() {
-  return liveCameras();
+const std::vector<ActionCamera*>& ActionCamera::live(World& w) {
+  return w.state<LiveCameras>().cameras;
 }
 
 ActionCamera::~ActionCamera() {
@@ -25,13 +24,16 @@ ActionCamera::~ActionCamera() {
 }
 
 void ActionCamera::leave() {
-  auto& v = liveCameras();
+  if (!listed_) return;
+  listed_ = false;
+  auto& v = world().state<LiveCameras>().cameras;
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
 void ActionCamera::onLive() {
   leave();
-  liveCameras().push_back(this);
+  world().state<LiveCameras>().cameras.push_back(this);
+  listed_ = true;
 }
 
 FirstPersonController* ActionCamera::player() {

@@ -38,15 +38,14 @@ void KitBullet::launch() {
     if (SceneObject* t = world().spawn(trail, object().position(), object().rotation()))
       t->setParent(&object());
   // A shot taken through the scope is worth watching.
-  for (ActionCamera* cam : ActionCamera::live())
-    if (&cam->world() == &world()) {
-      const FirstPersonController* fpc = cam->player();
-      if (fpc && fpc->swayEnabled) {
-        cam->follow(*this);
-        if (cam->bullet() == this) watcher_ = static_cast<Component*>(cam);
-      }
-      break;
+  if (const auto& cams = ActionCamera::live(world()); !cams.empty()) {
+    ActionCamera* cam = cams.front();
+    const FirstPersonController* fpc = cam->player();
+    if (fpc && fpc->swayEnabled) {
+      cam->follow(*this);
+      if (cam->bullet() == this) watcher_ = static_cast<Component*>(cam);
     }
+  }
 }
 
 Vec3 KitBullet::flightPosition() const {

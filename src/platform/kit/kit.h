@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/commands.h"
 #include "platform/core/component.h"
+#include "platform/core/folder.h"
 #include "platform/core/math.h"
 #include "platform/core/registry.h"
 #include "platform/core/values.h"
@@ -225,8 +225,8 @@ class ActionCamera : public Component {
   Camera* view() const { return camera_.get(); }
   // The player whose scope decides which shots are followed (the scene's first-person controller).
   FirstPersonController* player();
-  // The action cameras live now, in every world: a bullet asks them at launch without a scene search.
-  static const std::vector<ActionCamera*>& live();
+  // The world's action cameras that are live now: a bullet asks them at launch without a scene search.
+  static const std::vector<ActionCamera*>& live(World& w);
   ~ActionCamera() override;
   void onCreate() override;
   void onUpdate() override;
@@ -244,6 +244,7 @@ class ActionCamera : public Component {
   Vec3 hitPoint_{0};
   Vec3 offset_{0};
   bool following_ = false;
+  bool listed_ = false;  // in the world's live list
   double holdUntil_ = 0;
   float savedScale_ = 1;
 };
@@ -267,6 +268,7 @@ class Radar : public Component {
 };
 
 void registerKitComponents(Registry& r);
-void registerKitCommands(Commands& c);
+// The kit folder: its component types and the commands aim, fire, reload, switch, gun and view.
+const Folder& kitFolder();
 
 }  // namespace rl

@@ -1,8 +1,5 @@
 // Registration of the kit's component types and its console commands.
-#include <cmath>
-#include <cstdlib>
-#include <sstream>
-
+#include "platform/core/folder.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/kit/kit.h"
@@ -108,105 +105,98 @@ bool parseCount(const std::string& s, int* out) {
   return true;
 }
 
-std::string number(float v) {
-  // Three decimals: enough for a view angle, and no float noise in what scripts compare.
-  float r = std::round(v * 1000.0f) / 1000.0f;
-  if (r == 0) r = 0;  // no "-0"
-  std::ostringstream o;
-  o << r;
-  return o.str();
+GunHandler* handlerOf(CommandContext& c, CommandResult* fail) {
+  return sceneComponent<GunHandler>(c, "gun handler", fail);
 }
 
-CommandResult noHandler() {
-  return CommandResult::failed("no gun handler in the scene");
+FirstPersonController* playerOf(CommandContext& c, CommandResult* fail) {
+  return sceneComponent<FirstPersonController>(c, "first-person controller", fail);
 }
 
-CommandResult fireFrames(CommandContext& c, int frames) {
+CommandResult cmdAim(CommandContext& c) {
+  CommandResult fail;
+  SceneObject* o = commandObject(c, c.args[0], &fail);
+  if (!o) return fail;
+  if (c.args.size() == 2) {
+    SceneObject* ch = o->findChild(c.args[1]);
+    if (!ch) return CommandResult::failed(objectPath(o) + " has no child \"" + c.args[1] + "\"");
+    o = ch;
+  }
+  FirstPersonController* fpc = playerOf(c, &fail);
+  if (!fpc) return fail;
+  fpc->aimAt(o->position());
+  return CommandResult::ok();
+}
+
+// Fire commands go through the controls when there are any, so they land in the next frames as the
+// fire button's would; without controls one shot goes to the handler now.
+CommandResult cmdFire(CommandContext& c) {
+  int frames = 1;
+  if (!c.args.empty() && !parseCount(c.args[0], &frames))
+    return CommandResult::malformed("usage: fire [<frames>] (a whole number of at least 1)");
   if (auto* in = c.world.findComponent<FPSInputController>(); in && in->enabled()) {
     in->queueFire(frames);
     return CommandResult::ok();
   }
-  GunHandler* h = c.world.findComponent<GunHandler>();
-  if (!h) return noHandler();
-  if (frames == 1) {
-    h->fire();
-    return CommandResult::ok();
-  }
-  return CommandResult::failed("hold fire needs the input controller in the scene");
+  CommandResult fail;
+  GunHandler* h = handlerOf(c, &fail);
+  if (!h) return fail;
+  if (frames != 1) return CommandResult::failed("fire over several frames needs the input controller");
+  h->fire();
+  return CommandResult::ok();
 }
+
+CommandResult cmdReload(CommandContext& c) {
+  CommandResult fail;
+  GunHandler* h = handlerOf(c, &fail);
+  if (!h) return fail;
+  h->reload();
+  return CommandResult::ok();
+}
+
+CommandResult cmdSwitch(CommandContext& c) {
+  CommandResult fail;
+  GunHandler* h = handlerOf(c, &fail);
+  if (!h) return fail;
+  h->switchNext();
+  return CommandResult::ok();
+}
+
+CommandResult cmdGun(CommandContext& c) {
+  CommandResult fail;
+  GunHandler* h = handlerOf(c, &fail);
+  if (!h) return fail;
+  c.out << h->currentGunName << "\n";
+  return CommandResult::ok();
+}
+
+CommandResult cmdView(CommandContext& c) {
+  CommandResult fail;
+  FirstPersonController* fpc = playerOf(c, &fail);
+  if (!fpc) return fail;
+  // Thousandths of a degree: enough for a view angle, and no float noise in what scripts compare.
+  c.out << formatNumbers({fpc->yaw(), fpc->pitch()}, 3) << "\n";
+  return CommandResult::ok();
+}
+
+constexpr CommandSpec kCommands[] = {
+    {"aim", "aim <object> [<child>]", 1, 2,
+     "turns the player's view straight at an object (or at its named child)", "aim Target200 Bull", cmdAim},
+    {"fire", "fire [<frames>]", 0, 1,
+     "the fire button for the next frame, or held for that many frames from the next one", "fire 30",
+     cmdFire},
+    {"reload", "reload", 0, 0, "the player's reload command, now", "reload", cmdReload},
+    {"switch", "switch", 0, 0, "the gun handler switches to the next gun, now", "switch", cmdSwitch},
+    {"gun", "gun", 0, 0, "query: the object name of the current gun", "expect gun == Sniper Rifle", cmdGun},
+    {"view", "view", 0, 0, "query: the player's view as [yaw, pitch] in degrees", "expect view == [0, 5]",
+     cmdView},
+};
 
 }  // namespace
 
-void registerKitCommands(Commands& cmds) {
-  cmds.add({"aim", "aim <object> [<child>]",
-            "turns the player's view straight at an object (or at its named child)", "aim Target200 Bull",
-            [](CommandContext& c) {
-              if (c.args.empty() || c.args.size() > 2)
-                return CommandResult::malformed("usage: aim <object> [<child>]");
-              SceneObject* o = c.world.findAny(c.args[0]);
-              if (!o) return CommandResult::failed("no object \"" + c.args[0] + "\"");
-              if (c.args.size() == 2) {
-                SceneObject* ch = o->findChild(c.args[1]);
-                if (!ch) return CommandResult::failed(objectPath(o) + " has no child \"" + c.args[1] + "\"");
-                o = ch;
-              }
-              auto* fpc = c.world.findComponent<FirstPersonController>();
-              if (!fpc) return CommandResult::failed("no first-person controller in the scene");
-              fpc->aimAt(o->position());
-              return CommandResult::ok();
-            }});
-  cmds.add({"fire", "fire", "one fire command in the next frame, as the fire button gives", "fire",
-            [](CommandContext& c) {
-              if (!c.args.empty()) return CommandResult::malformed("usage: fire");
-              return fireFrames(c, 1);
-            }});
-  // "hold fire" shares its name with the keyboard's hold: keep whatever "hold" did for keys.
-  const Command* keys = cmds.find("hold");
-  std::function<CommandResult(CommandContext&)> keyHold = keys ? keys->run : nullptr;
-  const std::string keyUsage = keys ? keys->usage : "", keyDoc = keys ? keys->doc : "";
-  const std::string fireDoc = "\"hold fire <frames>\" fires in each of that many frames from the next one";
-  cmds.add({"hold", keyUsage.empty() ? "hold fire <frames>" : keyUsage + " | hold fire <frames>",
-            keyDoc.empty() ? fireDoc : keyDoc + "; " + fireDoc, "hold fire 30", [keyHold](CommandContext& c) {
-              if (!c.args.empty() && c.args[0] == "fire") {
-                int frames = 0;
-                if (c.args.size() != 2 || !parseCount(c.args[1], &frames))
-                  return CommandResult::malformed("usage: hold fire <frames> (a whole number of at least 1)");
-                return fireFrames(c, frames);
-              }
-              if (keyHold) return keyHold(c);
-              return CommandResult::malformed("usage: hold fire <frames>");
-            }});
-  cmds.add({"reload", "reload", "the player's reload command, now", "reload", [](CommandContext& c) {
-              if (!c.args.empty()) return CommandResult::malformed("usage: reload");
-              GunHandler* h = c.world.findComponent<GunHandler>();
-              if (!h) return noHandler();
-              h->reload();
-              return CommandResult::ok();
-            }});
-  cmds.add(
-      {"switch", "switch", "the gun handler switches to the next gun, now", "switch", [](CommandContext& c) {
-         if (!c.args.empty()) return CommandResult::malformed("usage: switch");
-         GunHandler* h = c.world.findComponent<GunHandler>();
-         if (!h) return noHandler();
-         h->switchNext();
-         return CommandResult::ok();
-       }});
-  cmds.add({"gun", "gun", "query: the object name of the current gun", "expect gun == Sniper Rifle",
-            [](CommandContext& c) {
-              if (!c.args.empty()) return CommandResult::malformed("usage: gun");
-              GunHandler* h = c.world.findComponent<GunHandler>();
-              if (!h) return noHandler();
-              c.out << h->currentGunName << "\n";
-              return CommandResult::ok();
-            }});
-  cmds.add({"view", "view", "query: the player's view as [yaw, pitch] in degrees", "expect view == [0, 5]",
-            [](CommandContext& c) {
-              if (!c.args.empty()) return CommandResult::malformed("usage: view");
-              auto* fpc = c.world.findComponent<FirstPersonController>();
-              if (!fpc) return CommandResult::failed("no first-person controller in the scene");
-              c.out << "[" << number(fpc->yaw()) << "," << number(fpc->pitch()) << "]\n";
-              return CommandResult::ok();
-            }});
+const Folder& kitFolder() {
+  static const Folder f{"platform/kit", registerKitComponents, kCommands, nullptr};
+  return f;
 }
 
 }  // namespace rl

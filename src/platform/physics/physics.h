@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/commands.h"
 #include "platform/core/component.h"
+#include "platform/core/folder.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -236,7 +236,7 @@ class PhysicsModule : public Module {
 // the objects: components that became live earlier are not in the physics world.
 PhysicsModule& installPhysics(World& w);
 void registerPhysicsComponents(Registry& r);
-// "ray": see the command's usage and doc.
-void registerPhysicsCommands(Commands& c);
+// The physics folder: its component types and the command ray.
+const Folder& physicsFolder();
 
 }  // namespace rl

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "platform/core/commands.h"
+#include "platform/core/folder.h"
 #include "platform/core/object.h"
 #include "platform/physics/physics.h"
 
@@ -63,8 +63,6 @@ std::string fixed3(float v) {
 
 CommandResult runRay(CommandContext& ctx) {
   const auto& a = ctx.args;
-  if (a.size() != 7 && a.size() != 8)
-    return CommandResult::malformed("ray needs <x y z> <dx dy dz> <length>");
   float v[7];
   for (int i = 0; i < 7; ++i)
     if (!parseFloatArg(a[static_cast<size_t>(i)], &v[i]))
@@ -158,12 +156,21 @@ void registerPhysicsComponents(Registry& r) {
   }
 }
 
-void registerPhysicsCommands(Commands& c) {
-  c.add({"ray", "ray <x y z> <dx dy dz> <length> [count|first]",
-         "Casts a ray and prints every collider hit, nearest first, one per line: object path, distance and "
-         "point (3 decimals), or \"no hits\"; \"count\" prints the number of hits, \"first\" the nearest "
-         "object's path (or \"none\").",
-         "ray 0 1.5 0 0 0 -1 100", runRay});
+namespace {
+
+constexpr CommandSpec kCommands[] = {
+    {"ray", "ray <x y z> <dx dy dz> <length> [count|first]", 7, 8,
+     "Casts a ray and prints every collider hit, nearest first, one per line: object path, distance and "
+     "point (3 decimals), or \"no hits\"; \"count\" prints the number of hits, \"first\" the nearest "
+     "object's path (or \"none\").",
+     "ray 0 1.5 0 0 0 -1 100", runRay},
+};
+
+}  // namespace
+
+const Folder& physicsFolder() {
+  static const Folder f{"platform/physics", registerPhysicsComponents, kCommands, nullptr};
+  return f;
 }
 
 }  // namespace rl

@@ -9,6 +9,7 @@
 #include "platform/core/object.h"
 #include "platform/core/view.h"
 #include "platform/physics/physics_internal.h"
+#include "platform/physics/shape_mesh.h"
 
 namespace rl::physics_detail {
 
@@ -21,7 +22,7 @@ float maxOf(Vec3 v) {
 }
 
 // The triangles of a box, plane or terrain Shape in object space (the drawn mesh's own triangles).
-void shapeTriangles(const Shape& s, std::vector<Vec3>& verts, std::vector<int>& idx) {
+void shapeTrianglesOf(const Shape& s, std::vector<Vec3>& verts, std::vector<int>& idx) {
   const Vec3 o = s.offset;
   auto quad = [&](int a, int b, int c, int d) { idx.insert(idx.end(), {a, b, c, a, c, d}); };
   if (s.primitive == "plane") {
@@ -71,7 +72,7 @@ std::unique_ptr<btCollisionShape> meshShape(const MeshCollider& m, Vec3 scale, E
       *error = "has no vertices and its object has no Shape";
       return nullptr;
     }
-    shapeTriangles(*s, verts, idx);
+    shapeTrianglesOf(*s, verts, idx);
   }
   if (idx.empty() || idx.size() % 3 != 0) {
     *error = "needs indices in threes (has " + std::to_string(idx.size()) + ")";
@@ -202,3 +203,11 @@ float shapeVolume(const btCollisionShape& s) {
 }
 
 }  // namespace rl::physics_detail
+
+namespace rl {
+
+void shapeTriangles(const Shape& s, std::vector<Vec3>& verts, std::vector<int>& idx) {
+  physics_detail::shapeTrianglesOf(s, verts, idx);
+}
+
+}  // namespace rl

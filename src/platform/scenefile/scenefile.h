@@ -58,8 +58,9 @@ class SceneFileBuilder : public SceneBuilder {
 // otherwise with a fresh builder over the world's content folder.
 std::vector<std::string> checkTemplate(World& w, const std::string& name);
 
-// "validate scene <name>" and "validate template <name>": prints "ok" or every error, one a line.
-void registerSceneFileCommands(Commands& cmds);
+struct Folder;
+// The scene-file folder: "validate scene <name>" and "validate template <name>".
+const Folder& sceneFileFolder();
 
 // Resolves object paths ("Player/FPSCamera") at run time, inactive objects included (the console's
 // "set" uses it).

@@ -20,4 +20,8 @@ class Spin : public Component {
 // Registers Spin. Safe to call more than once.
 void registerSceneryComponents(Registry& r);
 
+struct Folder;
+// The scenery folder: Spin.
+const Folder& sceneryFolder();
+
 }  // namespace rl

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/commands.h"
 #include "platform/core/component.h"
+#include "platform/core/folder.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -302,7 +302,8 @@ class UiModule : public Module {
 UiModule& installUi(World& w);
 
 void registerUiComponents(Registry& r);
-// press, slider, scrollbar, text, activity, screen, drawlist.
-void registerUiCommands(Commands& c);
+// The interface folder: its widgets and the commands press, slider, scrollbar, text, activity, screen
+// and drawlist.
+const Folder& uiFolder();
 
 }  // namespace rl

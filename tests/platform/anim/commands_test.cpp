@@ -16,7 +16,7 @@ struct Console {
   Commands cmds;
 
   Console() {
-    registerAnimCommands(cmds);
+    declareCommands(cmds, animFolder());
     registerAnimComponents(Registry::global());
     player = &f.root->addComponent<ClipPlayer>();
     player->addState("Bolt", makeClip(1, WrapMode::Clamp, {holdAt("Bolt", Vec3(0, 0, 1))}));
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     Anim, BadAnimCommands,
     ::testing::Values(BadCommandCase{"anim", {}, S::Malformed, "usage: anim <object>"},
                       BadCommandCase{"anim", {"Figure", "extra"}, S::Malformed, "usage"},
-                      BadCommandCase{"anim", {"Nobody"}, S::Failed, "no object \"Nobody\""},
+                      BadCommandCase{"anim", {"Nobody"}, S::Failed, "no object named \"Nobody\""},
                       BadCommandCase{"anim", {"Plain"}, S::Failed, "has no ClipPlayer or StateMachine"},
                       BadCommandCase{"animbool", {"Panel", "Come"}, S::Malformed, "usage"},
                       BadCommandCase{

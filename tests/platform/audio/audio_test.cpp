@@ -207,7 +207,7 @@ TEST_F(Sources, RegisteredSettingsAndOperationsWork) {
 }
 
 TEST_F(Sources, PlayedCommandPrintsSinceTheLastCall) {
-  registerAudioCommands(Commands::global());
+  declareCommands(Commands::global(), audioFolder());
   const Command* cmd = Commands::global().find("played");
   ASSERT_NE(cmd, nullptr);
   auto run = [&](World& w) {

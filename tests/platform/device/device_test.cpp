@@ -177,7 +177,7 @@ TEST_F(Device, QuitAndApplicationId) {
 }
 
 TEST_F(Device, ConsoleCommands) {
-  registerDeviceCommands(Commands::global());
+  declareCommands(Commands::global(), deviceFolder());
   DeviceModule& d = install(true);
   auto run = [&](World& w, const char* name) {
     std::ostringstream os;

@@ -233,7 +233,7 @@ CommandResult::Status runLine(World& w, const std::string& line, std::string* ou
 }
 
 TEST(InputCommands, ArgumentsAreChecked) {
-  registerInputCommands(Commands::global());
+  declareCommands(Commands::global(), inputFolder());
   World w;
   installInput(w);
   using S = CommandResult::Status;
@@ -271,7 +271,7 @@ TEST(InputCommands, ArgumentsAreChecked) {
 }
 
 TEST(InputCommands, DriveTheNextFrame) {
-  registerInputCommands(Commands::global());
+  declareCommands(Commands::global(), inputFolder());
   World w;
   InputModule& in = installInput(w);
   runLine(w, "key Escape");

@@ -13,8 +13,8 @@ namespace {
 class KitCommandsTest : public KitWorld {
  protected:
   KitCommandsTest() {
-    registerInputCommands(cmds);
-    registerKitCommands(cmds);
+    declareCommands(cmds, inputFolder());
+    declareCommands(cmds, kitFolder());
   }
   void player(bool withControls = true) {
     SceneObject& p = make("Player", nullptr, Vec3(0, 5, 0));
@@ -89,6 +89,8 @@ TEST_F(KitCommandsTest, BadArgumentsAreMalformedAndMissingThingsFail) {
       {"hold fire 0", CommandResult::Status::Malformed},
       {"hold fire many", CommandResult::Status::Malformed},
       {"fire now", CommandResult::Status::Malformed},
+      {"fire 0", CommandResult::Status::Malformed},
+      {"fire 2 3", CommandResult::Status::Malformed},
       {"gun x", CommandResult::Status::Malformed},
   };
   player();
@@ -104,13 +106,13 @@ TEST_F(KitCommandsTest, WithoutAPlayerTheCommandsFail) {
   }
 }
 
-TEST_F(KitCommandsTest, FireAndHoldFireGoThroughTheControlsInTheNextFrames) {
+TEST_F(KitCommandsTest, FireForOneOrSeveralFramesGoesThroughTheControlsInTheNextFrames) {
   player();
   run("fire");
   EXPECT_EQ(shots(), 0) << "not before the next frame";
   frames(3);
   EXPECT_EQ(shots(), 1);
-  run("hold fire 4");
+  run("fire 4");
   frames(6);
   EXPECT_EQ(shots(), 5);
 }
@@ -119,7 +121,7 @@ TEST_F(KitCommandsTest, FireWithoutControlsAsksTheHandlerDirectly) {
   player(false);
   run("fire");
   EXPECT_EQ(shots(), 1);
-  run("hold fire 3", CommandResult::Status::Failed);
+  run("fire 3", CommandResult::Status::Failed);
 }
 
 TEST_F(KitCommandsTest, HoldStillHoldsKeys) {

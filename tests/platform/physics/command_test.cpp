@@ -13,7 +13,7 @@ class RayCommandTest : public PhysicsTest {
   Commands commands;
 
   void SetUp() override {
-    registerPhysicsCommands(commands);
+    declareCommands(commands, physicsFolder());
     SceneObject& yard = at("yard", {0, 0, 0});
     box(at("crate", {0, 0, -5}, &yard), {2, 2, 2});
     sphere(at("ball", {0, 0, -8}), 0.5f);
@@ -80,7 +80,7 @@ TEST_F(RayCommandTest, BadArgumentsAreMalformed) {
 TEST(RayCommandWithoutPhysics, Fails) {
   World w;
   Commands commands;
-  registerPhysicsCommands(commands);
+  declareCommands(commands, physicsFolder());
   std::ostringstream out;
   CommandContext ctx{w, {"0", "0", "0", "0", "0", "-1", "100"}, out, [](int) {}};
   EXPECT_EQ(commands.find("ray")->run(ctx).status, CommandResult::Status::Failed);

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/core/commands.h"
+#include "platform/core/folder.h"
 #include "test_types.h"
 
 namespace rl::test {
@@ -290,7 +290,7 @@ namespace {
 
 TEST(ValidateCommand, PrintsOkOrEveryError) {
   registerTestTypes();
-  registerSceneFileCommands(Commands::global());
+  declareCommands(Commands::global(), sceneFileFolder());
   World w;
   ASSERT_EQ(installContent(w, fixtureContent()), Errors{});
   struct Row {

@@ -12,7 +12,7 @@ using Status = CommandResult::Status;
 struct ConsoleWorld : UiWorld {
   Commands cmds;
   ConsoleWorld() {
-    registerUiCommands(cmds);
+    declareCommands(cmds, uiFolder());
     button("Play", nullptr, {200, 80}, {-300, 0});
     button("Hidden", nullptr, {200, 80}, {300, 0});
     widget("Cover", nullptr, {300, 100}, {300, 0}).addComponent<Image>();

@@ -1,5 +1,7 @@
+// The weapons folder: the game's gun components and the reset of their process-wide values.
 #include "weapons/weapons.h"
 
+#include "platform/core/folder.h"
 #include "platform/ui/ui.h"
 
 namespace rl {
@@ -117,6 +119,11 @@ void registerWeaponComponents(Registry& r) {
       .property<std::string>(
           "presetname", [](const HowTo& h) { return h.presetLabel(); }, [](HowTo&, std::string) {},
           "read-only: label of the action camera's current preset");
+}
+
+const Folder& weaponsFolder() {
+  static const Folder f{"weapons", registerWeaponComponents, {}, resetWeaponStatics};
+  return f;
 }
 
 }  // namespace rl

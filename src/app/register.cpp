@@ -1,0 +1,36 @@
+// Every folder of the game, named once. A new folder adds its register.cpp and one line here.
+#include "app/console.h"
+#include "app/setup.h"
+#include "platform/anim/anim.h"
+#include "platform/audio/audio.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+#include "platform/kit/kit.h"
+#include "platform/nav/nav.h"
+#include "platform/paths/paths.h"
+#include "platform/physics/physics.h"
+#include "platform/scenefile/scenefile.h"
+#include "platform/scenery/spin.h"
+#include "platform/ui/ui.h"
+#include "weapons/weapons.h"
+
+namespace rl {
+
+std::span<const Folder* const> gameFolders() {
+  static const Folder* const folders[] = {
+      &coreFolder(),   &appFolder(),   &sceneFileFolder(), &inputFolder(),   &audioFolder(),
+      &deviceFolder(), &uiFolder(),    &animFolder(),      &sceneryFolder(), &physicsFolder(),
+      &navFolder(),    &pathsFolder(), &kitFolder(),       &weaponsFolder(),
+  };
+  return folders;
+}
+
+std::vector<std::string> registerEverything() {
+  return registerFolders(gameFolders(), Registry::global(), Commands::global());
+}
+
+void resetEveryStatic() {
+  resetStatics(gameFolders());
+}
+
+}  // namespace rl

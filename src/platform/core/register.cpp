@@ -1,0 +1,30 @@
+// The core folder's component types: cameras and shapes.
+#include "platform/core/folder.h"
+#include "platform/core/view.h"
+
+namespace rl {
+
+void registerCoreComponents(Registry& r) {
+  r.add<Camera>("Camera")
+      .doc("A view into the world; an overlay camera draws its own subtree over the world.")
+      .setting("fieldOfView", &Camera::fieldOfView, "vertical field of view in degrees")
+      .setting("nearClip", &Camera::nearClip)
+      .setting("farClip", &Camera::farClip)
+      .setting("depth", &Camera::depth, "lower depth draws first")
+      .setting("overlay", &Camera::overlay, "draw only this object's subtree, over the world");
+  r.add<Shape>("Shape")
+      .doc("A flat-coloured primitive: box, sphere, capsule, cylinder, cone, plane or terrain.")
+      .setting("primitive", &Shape::primitive)
+      .setting("size", &Shape::size)
+      .setting("offset", &Shape::offset, "local offset of the shape from its object")
+      .setting("color", &Shape::color)
+      .setting("terrainSeed", &Shape::terrainSeed)
+      .setting("terrainResolution", &Shape::terrainResolution);
+}
+
+const Folder& coreFolder() {
+  static const Folder f{"platform/core", registerCoreComponents, {}, nullptr};
+  return f;
+}
+
+}  // namespace rl

@@ -1,0 +1,21 @@
+// The scenery folder's component types.
+#include "platform/core/folder.h"
+#include "platform/scenery/spin.h"
+
+namespace rl {
+
+void registerSceneryComponents(Registry& r) {
+  r.add<Spin>("Spin")
+      .doc("Turns its object about a local axis at a steady rate (rotors, dishes, fans).")
+      .setting("axis", &Spin::axis, "local axis to turn about")
+      .setting("degreesPerSecond", &Spin::degreesPerSecond, "turn rate in degrees per second of scaled time")
+      .op("Reverse", &Spin::reverse)
+      .op("SetRate", &Spin::setRate);
+}
+
+const Folder& sceneryFolder() {
+  static const Folder f{"platform/scenery", registerSceneryComponents, {}, nullptr};
+  return f;
+}
+
+}  // namespace rl

@@ -1,0 +1,32 @@
+#pragma once
+// The prefs keys and scene names the game uses, in one place: a typo in a key reads 0 without a word,
+// so every reader and writer names the constant instead of spelling the text.
+namespace rl::keys {
+
+// ---- prefs keys (each a 32-bit integer; a missing key reads 0)
+inline constexpr char kScore[] = "Score";                  // the player's credit
+inline constexpr char kGiven[] = "Given";                  // 1 once the first run set things up
+inline constexpr char kGameStarted[] = "GameStarted";      // 1 once the opening panel was shown
+inline constexpr char kMode[] = "Mode";                    // kModeBase or kModeCity; 0 none
+inline constexpr char kBaseProgress[] = "BaseProgress";    // base missions completed in order
+inline constexpr char kCityProgress[] = "CityProgress";    // city missions completed in order
+inline constexpr char kCurrentLevel[] = "CurrentLevel";    // progress of the mode last opened
+inline constexpr char kSelectedLevel[] = "SelectedLevel";  // mission last chosen, 0 to 10
+inline constexpr char kASniperPurchased[] = "ASniperPurchased";
+inline constexpr char kDragonSniperPurchased[] = "DragonSniperPurchased";
+inline constexpr char kRocketLancherPurchased[] = "RocketLancherPurchased";
+inline constexpr char kRemoveAds[] = "RemoveAds";  // read by the ad start-up
+inline constexpr char kRemoveAD[] = "RemoveAD";    // read by the main menu; not kRemoveAds
+
+// ---- values of kMode
+inline constexpr int kModeBase = 3;
+inline constexpr int kModeCity = 4;
+
+// ---- scenes, by catalogue index and by name
+inline constexpr int kMainMenuScene = 0;
+inline constexpr int kWeaponShopScene = 1;
+inline constexpr int kLevelSelectScene = 2;
+inline constexpr char kBaseMissionScene[] = "Game Play";  // also the key of its success flag
+inline constexpr char kCityMissionScene[] = "City";       // also the key of its success flag
+
+}  // namespace rl::keys
