@@ -278,7 +278,8 @@ class World {
   std::vector<std::string> sceneErrors_;
 
   // Components that may still have a hook, in creation order. A component that drops out leaves a
-  // hole (null); the holes go once they are half the list, so dropping out costs the same in any world.
+  // hole (null); the holes go once they are a quarter of the list, so dropping out costs the same in any
+  // world.
   struct HookList {
     explicit HookList(uint8_t h) : hook(h) {}
     uint8_t hook;  // the hook flag; 0 for the list of components still to start
@@ -289,7 +290,7 @@ class World {
     void compact();
   };
   // Objects with one tag, by id (creation order); a hole (null) where one left, kept until holes are
-  // half the list, so adding, leaving and finding the place cost the same among ten or ten thousand.
+  // a quarter of the list, so adding, leaving and finding the place cost the same among ten or ten thousand.
   struct TagList {
     std::vector<std::pair<uint64_t, SceneObject*>> items;
     size_t holes = 0;
