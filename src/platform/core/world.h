@@ -277,9 +277,8 @@ class World {
   std::optional<SceneEntry> pendingScene_;
   std::vector<std::string> sceneErrors_;
 
-  // Components that may still have a hook, in creation order. A component that drops out leaves a
-  // hole (null); the holes go once they are a quarter of the list, so dropping out costs the same in any
-  // world.
+  // Components that may still have a hook, in creation order. One that drops out leaves a hole
+  // (null); the holes go once they are a quarter of the list, so dropping out costs the same anywhere.
   struct HookList {
     explicit HookList(uint8_t h) : hook(h) {}
     uint8_t hook;  // the hook flag; 0 for the list of components still to start
@@ -289,8 +288,8 @@ class World {
     // Drops the holes, the removed and those that no longer have the hook.
     void compact();
   };
-  // Objects with one tag, by id (creation order); a hole (null) where one left, kept until holes are
-  // a quarter of the list, so adding, leaving and finding the place cost the same among ten or ten thousand.
+  // Objects with one tag, by id (creation order), with a hole (null) where one left until the holes
+  // are a quarter of the list: adding, leaving and finding one's place cost the same at any size.
   struct TagList {
     std::vector<std::pair<uint64_t, SceneObject*>> items;
     size_t holes = 0;
