@@ -77,6 +77,7 @@ void World::destroyComponent(Component* c) {
   updateLive(*c);
   stopAllRoutines(c);
   c->onRemoved();
+  c->watchMoves(false);
   dying_.push_back(c);
 }
 
