@@ -3,6 +3,12 @@
 // a bare loop issuing the same GL draws from a plan made once. Also the time from process start to the
 // first frame on screen, measured in fresh child processes that load and show the showcase.
 //
+// The full frame is decided by the software rasterizer, so our own side is measured apart, on worlds
+// of 250 to 4,000 small boxes and cones in view: the main thread's CPU time of the frame plan and of the
+// renderer's draw submission, per object drawn, with rasterization discarded (the same for both sides),
+// against the same draws recorded once into static GL objects and submitted with nothing in between;
+// with the draw calls and state changes of each.
+//
 //   render_bench                       all three
 //   render_bench --first-frame-child   (internal) prints the child's first-frame time
 #include <benchmark/benchmark.h>
@@ -10,16 +16,20 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "bare_submit.h"
 #include "platform/audio/audio.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -70,8 +80,14 @@ WindowOptions benchOptions() {
   return o;
 }
 
+struct Submission {
+  double plan = 0, submit = 0;  // mean CPU seconds per frame
+  double objects = 0, draws = 0, stateChanges = 0;
+};
+
 struct Shared {
-  double gameFrame = 0, bareFrame = 0;  // mean seconds per frame of the last run of each
+  double gameFrame = 0, bareFrame = 0;   // mean seconds per frame of the last run of each
+  std::map<int, Submission> ours, bare;  // by object count
   std::unique_ptr<testing::VirtualDisplay> display;
   std::unique_ptr<World> world;
   std::unique_ptr<WindowSession> session;
@@ -134,6 +150,113 @@ void BM_BareGlLoop(benchmark::State& state) {
   state.counters["draws"] = static_cast<double>(r.drawCalls());
 }
 
+constexpr int kSubmitWidth = 1280, kSubmitHeight = 720;
+
+// n low-poly shapes in a grid in front of the camera, every fifth one a cone (two meshes, so two
+// instanced draws), a tenth of them translucent.
+std::unique_ptr<World> submitWorld(int n) {
+  auto w = testing::makeRenderWorld();
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  SceneObject& cam = w->createObject("Camera");
+  cam.setLocalPosition({0, 0, side * 1.6f + 5});  // the whole grid in view
+  cam.addComponent<Camera>().farClip = 400;
+  for (int i = 0; i < n; ++i) {
+    SceneObject& o = w->createObject("Box");
+    o.setLocalPosition({(i % side - side / 2) * 1.5f, (i / side - side / 2) * 1.5f, 0});
+    Shape& s = o.addComponent<Shape>();
+    s.primitive = i % 5 == 0 ? "cone" : "box";
+    s.color = {0.8f, 0.5f, 0.3f, i % 10 == 3 ? 0.5f : 1.0f};
+  }
+  return w;
+}
+
+struct SubmitWorlds {
+  std::map<int, std::unique_ptr<World>> byCount;
+  World& get(int n) {
+    auto& w = byCount[n];
+    if (!w) w = submitWorld(n);
+    return *w;
+  }
+};
+SubmitWorlds& submitWorlds() {
+  static SubmitWorlds s;
+  return s;
+}
+
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_PlanAndSubmit(benchmark::State& state) {
+  if (!ready(state)) return;
+  WindowSession& s = *shared().session;
+  World& world = submitWorlds().get(static_cast<int>(state.range(0)));
+  GlRenderer& r = s.renderer();
+  glEnable(GL_RASTERIZER_DISCARD);
+  const float aspect = static_cast<float>(kSubmitWidth) / kSubmitHeight;
+  double plan = 0, submit = 0;
+  size_t objects = 0;
+  for (auto _ : state) {
+    const double t0 = threadCpuSeconds();
+    const FramePlan p = planFrame(world, aspect, s.meshes());
+    const double t1 = threadCpuSeconds();
+    r.draw(p, s.meshes(), kSubmitWidth, kSubmitHeight);
+    const double t2 = threadCpuSeconds();
+    glFinish();  // the rasterizer's share stays out of the time
+    plan += t1 - t0;
+    submit += t2 - t1;
+    objects = p.main.items.size();
+    for (const ViewPass& o : p.overlays) objects += o.items.size();
+    state.SetIterationTime(t2 - t0);
+  }
+  glDisable(GL_RASTERIZER_DISCARD);
+  const double n = static_cast<double>(state.iterations());
+  Submission& out = shared().ours[static_cast<int>(state.range(0))];
+  out = {plan / n, submit / n, static_cast<double>(objects), static_cast<double>(r.drawCalls()),
+         static_cast<double>(r.stateChanges())};
+  state.counters["objects"] = out.objects;
+  state.counters["plan_ns_per_object"] = out.plan / out.objects * 1e9;
+  state.counters["submit_ns_per_object"] = out.submit / out.objects * 1e9;
+  state.counters["draws"] = out.draws;
+  state.counters["state_changes"] = out.stateChanges;
+}
+
+void BM_BareSubmit(benchmark::State& state) {
+  if (!ready(state)) return;
+  WindowSession& s = *shared().session;
+  World& world = submitWorlds().get(static_cast<int>(state.range(0)));
+  const float aspect = static_cast<float>(kSubmitWidth) / kSubmitHeight;
+  const FramePlan plan = planFrame(world, aspect, s.meshes());
+  bench::BareSubmitter bare;
+  std::string error;
+  if (!bare.record(plan, s.meshes(), &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double submit = 0;
+  glEnable(GL_RASTERIZER_DISCARD);
+  for (auto _ : state) {
+    const double t0 = threadCpuSeconds();
+    bare.submit(kSubmitWidth, kSubmitHeight);
+    const double t1 = threadCpuSeconds();
+    glFinish();
+    submit += t1 - t0;
+    state.SetIterationTime(t1 - t0);
+  }
+  glDisable(GL_RASTERIZER_DISCARD);
+  size_t objects = plan.main.items.size();
+  for (const ViewPass& o : plan.overlays) objects += o.items.size();
+  Submission& out = shared().bare[static_cast<int>(state.range(0))];
+  out = {0, submit / static_cast<double>(state.iterations()), static_cast<double>(objects),
+         static_cast<double>(bare.drawCalls()), static_cast<double>(bare.stateChanges())};
+  state.counters["objects"] = out.objects;
+  state.counters["submit_ns_per_object"] = out.submit / out.objects * 1e9;
+  state.counters["draws"] = out.draws;
+  state.counters["state_changes"] = out.stateChanges;
+}
+
 // Runs this program again as a fresh process that shows the showcase, and reads its first-frame time.
 double childFirstFrame() {
   int fds[2];
@@ -183,6 +306,20 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 
 BENCHMARK(BM_BareGlLoop)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_BareSubmit)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1)
+    ->UseManualTime();
+BENCHMARK(BM_PlanAndSubmit)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1)
+    ->UseManualTime();
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int firstFrameChild() {
@@ -213,6 +350,20 @@ int main(int argc, char** argv) {
     std::printf("game frame %.2f ms (%.0f fps), bare loop %.2f ms (%.0f fps): ratio %.2f\n",
                 s.gameFrame * 1e3, 1 / s.gameFrame, s.bareFrame * 1e3, 1 / s.bareFrame,
                 s.gameFrame / s.bareFrame);
+  // Our side next to it: CPU time of the plan and the submission against the bare submission.
+  for (const auto& [count, ours] : s.ours) {
+    const auto bare = s.bare.find(count);
+    if (bare == s.bare.end() || bare->second.submit <= 0 || ours.objects <= 0) continue;
+    const rl::Submission& b = bare->second;
+    std::printf(
+        "our side, %.0f objects: plan %.0f ns + submission %.0f ns per object (%.0f us a frame), bare "
+        "submission %.0f ns per object (%.0f us): ratio %.2f; draw calls %.0f vs %.0f, state changes %.0f vs "
+        "%.0f\n",
+        ours.objects, ours.plan / ours.objects * 1e9, ours.submit / ours.objects * 1e9,
+        (ours.plan + ours.submit) * 1e6, b.submit / b.objects * 1e9, b.submit * 1e6,
+        (ours.plan + ours.submit) / b.submit, ours.draws, b.draws, ours.stateChanges, b.stateChanges);
+  }
+  rl::submitWorlds().byCount.clear();
   rl::shared().session.reset();
   rl::shared().world.reset();
   rl::shared().display.reset();

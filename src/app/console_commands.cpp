@@ -128,7 +128,8 @@ Result cmdTimescale(CommandContext& c) {
     return Result::ok();
   }
   double v = 0;
-  if (!parseDoubleArg(c.args[0], &v) || v < 0) return Result::malformed("timescale needs a number >= 0");
+  if (!parseDoubleArg(c.args[0], &v) || v < 0 || v > World::kMaxTimeScale)
+    return Result::malformed("timescale needs a number from 0 to " + formatNumber(World::kMaxTimeScale));
   c.world.setTimeScale(static_cast<float>(v));
   return Result::ok();
 }
@@ -379,8 +380,8 @@ constexpr CommandSpec kCommands[] = {
     {"seconds", "seconds <s>", 1, 1,
      "Advances as many frames as cover s seconds of unscaled frame time (ceil(s / frame time)).",
      "seconds 2.5", cmdSeconds},
-    {"timescale", "timescale [value]", 0, 1, "Prints the time scale, or sets it (from the next frame).",
-     "timescale 0.5", cmdTimescale},
+    {"timescale", "timescale [value]", 0, 1,
+     "Prints the time scale, or sets it (0 to 100, from the next frame).", "timescale 0.5", cmdTimescale},
     {"call", "call [<object>:]<Type>.<operation> [int]", 1, 2,
      "Calls a registered operation on the object's component, or on the first such component of an active "
      "object in creation order.",

@@ -4,6 +4,7 @@
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/device/device.h"
+#include "platform/fx/fx.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
 #include "platform/nav/nav.h"
@@ -18,9 +19,9 @@ namespace rl {
 
 std::span<const Folder* const> gameFolders() {
   static const Folder* const folders[] = {
-      &coreFolder(),   &appFolder(),   &sceneFileFolder(), &inputFolder(),   &audioFolder(),
-      &deviceFolder(), &uiFolder(),    &animFolder(),      &sceneryFolder(), &physicsFolder(),
-      &navFolder(),    &pathsFolder(), &kitFolder(),       &weaponsFolder(),
+      &coreFolder(),   &appFolder(), &sceneFileFolder(), &inputFolder(),   &audioFolder(),
+      &deviceFolder(), &uiFolder(),  &animFolder(),      &sceneryFolder(), &physicsFolder(),
+      &fxFolder(),     &navFolder(), &pathsFolder(),     &kitFolder(),     &weaponsFolder(),
   };
   return folders;
 }

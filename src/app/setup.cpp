@@ -40,8 +40,14 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
   app.set_version_flag("--version", std::string("ridgeline ") + RL_VERSION);
   app.add_flag("--headless", o.headless, "Run without a window (needs --script)");
   app.add_option("--script", o.script, "Console script to run; - reads standard input")->type_name("FILE|-");
+  // An empty path must not quietly mean the player's real store.
   app.add_option("--prefs", o.prefsPath, "Prefs database file (default: the user's data folder)")
-      ->type_name("PATH");
+      ->type_name("PATH")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            return s.empty() ? std::string("needs a file path, not an empty one") : std::string();
+          },
+          ""));
   app.add_option("--seed", o.seed, "Seed of the random source")->type_name("N");
   app.add_option("--content", o.contentDir, "Content folder (default: the source tree's)")
       ->type_name("DIR")

@@ -91,6 +91,7 @@ void Gun::Shoot() {
   if (AmmoIn >= 1) {
     if (FPSmotor) FPSmotor->kickAngle = KickPower;
     playSound(SoundGunFire);
+    muzzleFlash();
     Camera* cam = NormalCamera.get();
     for (int i = 0; i < BulletNum; ++i) {
       // A bullet needs the view to start from; without the camera the shot is fired without one.
@@ -129,6 +130,13 @@ void Gun::Shoot() {
     }
   }
   if (Clip <= 0) gunState = ReloadRequested;
+}
+
+void Gun::muzzleFlash() {
+  if (MuzzleFlash.empty() || !MuzzlePoint) return;
+  SceneObject& at = *MuzzlePoint;
+  // Under the muzzle, so it moves with the gun and the gun-view camera draws it.
+  if (SceneObject* copy = world().spawn(MuzzleFlash, at.position(), at.rotation())) copy->setParent(&at);
 }
 
 void Gun::throwCase() {

@@ -32,6 +32,9 @@ class Gun : public KitWeapon {
   float LifeTimeBullet = 5;
   TemplateRef Shell;
   Ref<SceneObject> ShellSpawn;
+  // A flash spawned at the muzzle for each shot, riding on it (an effect that removes itself).
+  TemplateRef MuzzleFlash;
+  Ref<SceneObject> MuzzlePoint;
   Ref<Camera> NormalCamera;
   float FireRate = 0.2f;
   float KickPower = 10;
@@ -100,6 +103,7 @@ class Gun : public KitWeapon {
  private:
   void takeRest();
   void throwCase();
+  void muzzleFlash();
   void refillMagazine();
   void stepState(ClipPlayer& anim);
   void playSound(const SoundRef& clip);

@@ -14,7 +14,12 @@ const char* const HowTo::kHelpText =
     "   - Keep Breath :Hold Left Shift\n   - Switch Guns :Q \n   - Change Bullet Action :F \n     ";
 
 void HowTo::onInterface() {
-  if (auto* ui = world().module<UiModule>()) ui->textArea(Rect{20, 20, 300, 170}, kHelpText + presetname);
+  // The text is made again only when the preset's name changes.
+  if (text_.empty() || presetname != shownPreset_) {
+    shownPreset_ = presetname;
+    text_ = kHelpText + presetname;
+  }
+  if (auto* ui = world().module<UiModule>()) ui->textArea(Rect{20, 20, 300, 170}, text_);
 
   const InputModule* input = world().module<InputModule>();
   if (!input || !input->keyDown(Key::F)) return;

@@ -17,6 +17,8 @@ class HowTo : public Component {
 
  private:
   std::string presetname = "Random Presets";
+  std::string shownPreset_;  // the preset name text_ was made with
+  std::string text_;
 };
 
 }  // namespace rl

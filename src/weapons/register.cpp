@@ -13,6 +13,14 @@ void resetWeaponStatics() {
   ButtonScriptCheck::resetStatics();
 }
 
+namespace {
+
+// Counts a scene or the console may give a gun: each bullet of a shot is an object of its own.
+constexpr int kMaxBulletsPerShot = 1000;
+constexpr int kMaxCartridges = 1000000;
+
+}  // namespace
+
 void registerWeaponComponents(Registry& r) {
   r.add<Gun>("Gun")
       .doc(
@@ -27,6 +35,8 @@ void registerWeaponComponents(Registry& r) {
       .setting("Shell", &Gun::Shell, "spent-case template; carries a RigidBody")
       .setting("ShellSpawn", &Gun::ShellSpawn,
                "where cases are spawned; its right axis is the throw direction")
+      .setting("MuzzleFlash", &Gun::MuzzleFlash, "effect template spawned at the muzzle for each shot")
+      .setting("MuzzlePoint", &Gun::MuzzlePoint, "where the muzzle flash is spawned; it rides on it")
       .setting("NormalCamera", &Gun::NormalCamera,
                "the player's view camera (the gun handler gives its own when it starts)")
       .setting("FireRate", &Gun::FireRate, "least seconds between two shots")
@@ -51,12 +61,18 @@ void registerWeaponComponents(Registry& r) {
       .setting("SemiAuto", &Gun::SemiAuto, "true: semi-automatic; false: bolt action")
       .setting("InfinityAmmo", &Gun::InfinityAmmo, "reloads fill the magazine without using AmmoPack")
       .setting("BulletNum", &Gun::BulletNum, "bullets per shot")
+      .range(0, kMaxBulletsPerShot)
       .setting("Spread", &Gun::Spread, "scatter of each bullet's direction, thousandths")
+      .range(0, 1000)
       .setting("Clip", &Gun::Clip, "cartridges in the magazine, not counting the chamber")
+      .range(0, kMaxCartridges)
       .setting("ClipSize", &Gun::ClipSize, "magazine capacity")
+      .range(0, kMaxCartridges)
       .setting("AmmoIn", &Gun::AmmoIn, "cartridges in the chamber, 0 or 1 (more is cut to 1)")
       .setting("AmmoPack", &Gun::AmmoPack, "spare cartridges outside the magazine")
+      .range(0, kMaxCartridges)
       .setting("AmmoPackMax", &Gun::AmmoPackMax, "ceiling for AmmoPack")
+      .range(0, kMaxCartridges)
       .setting("fovTemp", &Gun::fovTemp, "normal field of view of NormalCamera, degrees")
       .setting("IdlePose", &Gun::IdlePose, "idle animation state")
       .setting("ShootPose", &Gun::ShootPose, "shot animation state")

@@ -9,7 +9,9 @@
 #include "app/setup.h"
 #include "platform/core/registry.h"
 #include "platform/core/view.h"
+#include "platform/kit/kit.h"
 #include "platform/prefs/prefs.h"
+#include "weapons/gun.h"
 
 namespace rl {
 namespace {
@@ -133,6 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"inactive objects are found", "active Hidden\nexists Hidden\nexists Nobody\n", 0,
                    "false\ntrue\nfalse\n", ""},
         StatusCase{"unknown scene", "open Nowhere\n", 2, "", "no scene \"Nowhere\""},
+        StatusCase{"a time scale past infinity as a float", "timescale 1e39\ntimescale\n", 2, "",
+                   "t.rlc:1: timescale needs a number from 0 to 100"},
+        StatusCase{"a time scale of a hundred million", "timescale 1e8\n", 2, "",
+                   "t.rlc:1: timescale needs a number from 0 to 100"},
+        StatusCase{"the largest time scale", "timescale 100\nframes 3\ntimescale\n", 0, "100\n", ""},
         StatusCase{"a scene with errors lists every one", "open 2\n", 2, "",
                    "scenes/broken.json: /objects/0/components/0: unknown component type \"Nope\"\n  "
                    "scenes/broken.json: /objects/1: missing \"name\""}),
@@ -214,6 +221,8 @@ TEST_P(ConsoleSet, SetThenGet) {
   auto& o = world.createObject("Sign Post");
   o.addComponent<Probe>().label = "before";
   o.addComponent<Shape>();
+  o.addComponent<Gun>();
+  o.addComponent<ActionCamera>();
   const SetCase& c = GetParam();
   const std::string object = "\"Sign Post\"";
   const Console::Reply before = console.submit("get " + object + " " + c.setting);
@@ -238,7 +247,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"Probe.pings", "many", nullptr}, SetCase{"Probe.routineDone", "true", "true"},
                       SetCase{"Shape.size", "[1, 2, 3]", "[1,2,3]"}, SetCase{"Shape.size", "[1, 2]", nullptr},
                       SetCase{"Shape.color", "#ff0000", "#ff0000ff"}, SetCase{"Shape.nothing", "1", nullptr},
-                      SetCase{"Nope.size", "1", nullptr}));
+                      SetCase{"Nope.size", "1", nullptr},
+                      // Out of range is an error, however large the number: nothing wraps or overflows.
+                      SetCase{"Probe.pings", "18446744073709551615", nullptr},
+                      SetCase{"Probe.pings", "9223372036854775808", nullptr},
+                      SetCase{"Probe.pings", "4294967297", nullptr},
+                      SetCase{"Probe.pings", "-2147483648", "-2147483648"},
+                      SetCase{"Gun.AmmoIn", "18446744073709551615", nullptr},
+                      SetCase{"Probe.delay", "1e39", nullptr}, SetCase{"Shape.size", "[1, 1e39, 1]", nullptr},
+                      // Declared ranges of count-like settings and the slow-motion time scale.
+                      SetCase{"Gun.BulletNum", "2147483647", nullptr},
+                      SetCase{"Gun.BulletNum", "-1", nullptr}, SetCase{"Gun.BulletNum", "1000", "1000"},
+                      SetCase{"Gun.ClipSize", "2000000", nullptr},
+                      SetCase{"Shape.terrainResolution", "2147483647", nullptr},
+                      SetCase{"ActionCamera.slowMotion", "3e38", nullptr},
+                      SetCase{"ActionCamera.slowMotion", "100.5", nullptr},
+                      SetCase{"ActionCamera.slowMotion", "0.5", "0.5"}));
 
 TEST_F(ConsoleTest, GetAndSetOnAMissingComponentFailAndGoOn) {
   world.createObject("Bare");

@@ -83,7 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"frame time not a number", {"--frame-time", "fast"}, 2, nullptr, "frame-time"},
         OptionCase{"seed not a number", {"--seed", "many"}, 2, nullptr, "seed"},
         OptionCase{"missing content folder", {"--content", "/nonexistent/ridgeline"}, 2, nullptr, "content"},
-        OptionCase{"unknown option", {"--fly"}, 2, nullptr, "--fly"}));
+        OptionCase{"unknown option", {"--fly"}, 2, nullptr, "--fly"},
+        OptionCase{"an empty prefs path",
+                   {"--headless", "--script", "-", "--prefs", ""},
+                   2,
+                   nullptr,
+                   "--prefs: needs a file path, not an empty one"},
+        OptionCase{"an empty prefs path joined to the option", {"--prefs="}, 2, nullptr, "--prefs"}));
 
 class SetupTest : public ::testing::Test {
  protected:

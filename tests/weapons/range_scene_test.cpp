@@ -4,6 +4,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/fx/fx.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
 #include "platform/physics/physics.h"
@@ -22,6 +23,7 @@ class RangeScene : public ::testing::Test {
     Registry& r = Registry::global();
     registerCoreComponents(r);
     registerPhysicsComponents(r);
+    registerFxComponents(r);
     registerAnimComponents(r);
     registerAudioComponents(r);
     registerUiComponents(r);
@@ -144,7 +146,16 @@ TEST_F(RangeScene, EveryGunFiresAndComesBackReady) {
     const int before = g->Clip + g->AmmoIn;
     handler->fire();
     EXPECT_EQ(g->Clip + g->AmmoIn, before - 1) << name;
+    // The flash rides on the muzzle, so the gun view draws it, and goes once it has burnt out.
+    SceneObject* muzzle = g->MuzzlePoint.get();
+    ASSERT_NE(muzzle, nullptr) << name;
+    ASSERT_EQ(muzzle->childCount(), 1u) << name;
+    Ref<SceneObject> flash(muzzle->child(0));
+    EXPECT_EQ(flash->name(), "MuzzleFlash");
+    w.step();
+    EXPECT_GT(flash->getComponent<ParticleEmitter>()->liveCount(), 0) << name;
     for (int i = 0; i < 240; ++i) w.step();
+    EXPECT_FALSE(flash) << name;
     EXPECT_EQ(g->state(), Gun::Ready) << name;
     EXPECT_EQ(g->AmmoIn, 1) << name;
     button->ChangeGun();

@@ -10,8 +10,21 @@
 namespace rl {
 
 namespace {
-constexpr size_t kPlayedKept = 4096;
 constexpr float kMinPitch = 0.01f;
+
+// "a/b/c" written into out in place, so a string that has held a path before needs no new buffer.
+void assignPath(std::string& out, const SceneObject& o) {
+  size_t length = o.name().size();
+  for (const SceneObject* p = o.parent(); p; p = p->parent()) length += p->name().size() + 1;
+  out.resize(length);
+  size_t end = length;
+  for (const SceneObject* p = &o; p; p = p->parent()) {
+    const std::string& n = p->name();
+    end -= n.size();
+    n.copy(out.data() + end, n.size());
+    if (end > 0) out[--end] = '/';
+  }
+}
 }  // namespace
 
 // ---------------------------------------------------------------- the null back end
@@ -20,8 +33,21 @@ VoiceId NullAudioBackend::play(const VoiceRequest& r) {
   const VoiceId id = next_++;
   const double length = r.clip ? r.clip->duration() : 0;
   voices_.push_back({id, length, 0, r.volume, r.pitch, r.loop, r.position});
-  plays_.push_back({r.clip ? r.clip->name : std::string(), r.volume, r.pitch, r.loop, r.spatial, r.position,
-                    r.time, r.source, r.sourcePath, id});
+  // Filled field by field: a reused slot keeps its strings' buffers.
+  Play& p = plays_.add();
+  if (r.clip)
+    p.clip = r.clip->name;
+  else
+    p.clip.clear();
+  p.volume = r.volume;
+  p.pitch = r.pitch;
+  p.loop = r.loop;
+  p.spatial = r.spatial;
+  p.position = r.position;
+  p.time = r.time;
+  p.source = r.source;
+  p.sourcePath = r.sourcePath;
+  p.voice = id;
   return id;
 }
 
@@ -162,7 +188,7 @@ VoiceId AudioModule::startVoice(AudioSource& s, const SoundRef& clip, float volu
     }
     return 0;
   }
-  VoiceRequest r;
+  VoiceRequest& r = request_;
   r.clip = h;
   r.volume = std::clamp(s.volume * volumeScale, 0.0f, 1.0f);
   if (!std::isfinite(r.volume)) r.volume = 0;
@@ -172,11 +198,19 @@ VoiceId AudioModule::startVoice(AudioSource& s, const SoundRef& clip, float volu
   r.position = s.object().position();
   r.time = world_.time();
   r.source = Ref<SceneObject>(&s.object());
-  r.sourcePath = s.object().path();
+  assignPath(r.sourcePath, s.object());
   const VoiceId v = backend_->play(r);
+  r.clip.reset();
+  r.source.reset();
   if (v) {
-    played_.push_back({h->name, r.volume, r.pitch, r.position, r.spatial, r.time, r.sourcePath});
-    if (played_.size() > kPlayedKept) played_.erase(played_.begin(), played_.end() - kPlayedKept);
+    PlayedSound& p = played_.add();
+    p.clip = h->name;
+    p.volume = r.volume;
+    p.pitch = r.pitch;
+    p.position = r.position;
+    p.spatial = r.spatial;
+    p.time = r.time;
+    p.source = r.sourcePath;
   }
   return v;
 }
@@ -204,7 +238,9 @@ SceneObject* AudioModule::playAt(const SoundRef& clip, Vec3 point, float volume,
 }
 
 std::vector<PlayedSound> AudioModule::takePlayed() {
-  return std::exchange(played_, {});
+  std::vector<PlayedSound> out(played_.begin(), played_.end());
+  played_.clear();
+  return out;
 }
 
 void AudioModule::frameStart(World& w) {

@@ -4,7 +4,7 @@
 //
 // The module owns a SoundLibrary (clips by name from the content folder) and an AudioBackend. The
 // window's back end plays through the sound device; NullAudioBackend plays nothing, keeps time so that
-// sources stop "playing" when their clip would have ended, and records every play for tests.
+// sources stop "playing" when their clip would have ended, and records the recent plays for tests.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@
 #include "platform/core/component.h"
 #include "platform/core/folder.h"
 #include "platform/core/math.h"
+#include "platform/core/recent.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/values.h"
@@ -56,9 +57,10 @@ class AudioBackend {
 };
 
 // Plays nothing; keeps each voice's play time so it ends when its clip would have (duration / pitch),
-// and records every play.
+// and records the most recent plays (a long run keeps a fixed amount) and counts them all.
 class NullAudioBackend : public AudioBackend {
  public:
+  static constexpr size_t kPlaysKept = 1024;
   struct Play {
     std::string clip;
     float volume = 1, pitch = 1;
@@ -69,6 +71,7 @@ class NullAudioBackend : public AudioBackend {
     std::string sourcePath;
     VoiceId voice = 0;
   };
+  explicit NullAudioBackend(size_t playsKept = kPlaysKept) : plays_(playsKept) {}
   VoiceId play(const VoiceRequest& r) override;
   void stop(VoiceId v) override;
   bool playing(VoiceId v) const override;
@@ -77,7 +80,10 @@ class NullAudioBackend : public AudioBackend {
   void setMasterVolume(float volume) override { master_ = volume; }
   void update(double realDt) override;
 
-  const std::vector<Play>& plays() const { return plays_; }
+  // The most recent plays, oldest first (at most playsKept of them).
+  const RecentList<Play>& plays() const { return plays_; }
+  // Every play since the back end was made, including those no longer kept.
+  uint64_t playCount() const { return plays_.total(); }
   void clearPlays() { plays_.clear(); }
   size_t voicesPlaying() const;
   Vec3 listenerPosition() const { return listenerPos_; }
@@ -97,7 +103,7 @@ class NullAudioBackend : public AudioBackend {
     Vec3 position;
   };
   const Voice* find(VoiceId v) const;
-  std::vector<Play> plays_;
+  RecentList<Play> plays_;
   std::vector<Voice> voices_;
   VoiceId next_ = 1;
   Vec3 listenerPos_{0};
@@ -169,8 +175,11 @@ class AudioModule : public Module {
   void setMasterVolume(float v);  // clamped to 0..1
   float masterVolume() const { return master_; }
 
-  // Sounds started since the previous call (at most the last 4096).
+  static constexpr size_t kPlayedKept = 4096;
+  // Sounds started since the previous call (at most the last kPlayedKept).
   std::vector<PlayedSound> takePlayed();
+  // Every sound started, including those no longer kept.
+  uint64_t playedCount() const { return played_.total(); }
 
   // Sources join while live.
   void addSource(AudioSource& s);
@@ -189,7 +198,8 @@ class AudioModule : public Module {
   SoundLibrary library_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<AudioSource*> sources_;  // creation order
-  std::vector<PlayedSound> played_;
+  RecentList<PlayedSound> played_{kPlayedKept};
+  VoiceRequest request_;  // reused, so that starting a voice makes no new strings
   std::vector<std::string> warned_;
   float master_ = 1;
 };

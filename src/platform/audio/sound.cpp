@@ -344,9 +344,9 @@ bool inside(const fs::path& base, const fs::path& p) {
 
 }  // namespace
 
-void SoundLibrary::setContentDir(std::string dir) {
+void SoundLibrary::setContentDir(const std::string& dir) {
   if (dir == dir_) return;
-  dir_ = std::move(dir);
+  dir_ = dir;
   cache_.clear();
 }
 

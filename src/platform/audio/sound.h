@@ -69,7 +69,7 @@ std::vector<uint8_t> encodeWav(std::span<const int16_t> samples, int sampleRate 
 class SoundLibrary {
  public:
   explicit SoundLibrary(std::string contentDir = {}) : dir_(std::move(contentDir)) {}
-  void setContentDir(std::string dir);
+  void setContentDir(const std::string& dir);
   const std::string& contentDir() const { return dir_; }
 
   // The clip, or null with *error set ("sounds/x.json: /duration: must be above 0").

@@ -4,6 +4,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -25,18 +26,25 @@ std::string printable(std::string_view text) {
 
 void MemoryLogSink::write(const LogLine& line) {
   std::lock_guard lock(mu_);
-  lines_.push_back(line);
+  // A reused slot keeps its text's buffer.
+  LogLine& slot = lines_.add();
+  slot.level = line.level;
+  slot.text = line.text;
 }
 
 std::vector<LogLine> MemoryLogSink::lines() const {
   std::lock_guard lock(mu_);
-  return lines_;
+  return {lines_.begin(), lines_.end()};
 }
 
 std::vector<LogLine> MemoryLogSink::take() {
   std::lock_guard lock(mu_);
-  std::vector<LogLine> out(lines_.begin() + static_cast<long>(taken_), lines_.end());
-  taken_ = lines_.size();
+  const uint64_t fresh = lines_.total() - taken_;
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(fresh, lines_.size()));
+  std::vector<LogLine> out;
+  out.reserve(n);
+  for (size_t i = lines_.size() - n; i < lines_.size(); ++i) out.push_back(lines_[i]);
+  taken_ = lines_.total();
   return out;
 }
 
@@ -45,6 +53,11 @@ bool MemoryLogSink::contains(const std::string& text) const {
   for (const auto& l : lines_)
     if (l.text.find(text) != std::string::npos) return true;
   return false;
+}
+
+uint64_t MemoryLogSink::written() const {
+  std::lock_guard lock(mu_);
+  return lines_.total();
 }
 
 namespace {

@@ -1,10 +1,13 @@
 #pragma once
 // The debug log: info and warning lines, to any number of sinks.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/recent.h"
 
 namespace rl {
 
@@ -24,19 +27,26 @@ class LogSink {
   virtual void write(const LogLine& line) = 0;
 };
 
-// Keeps every line; the console and the tests read it.
+// Keeps the most recent lines (a long run keeps a fixed amount) and counts them all; the console and
+// the tests read it.
 class MemoryLogSink : public LogSink {
  public:
+  static constexpr size_t kLinesKept = 10000;
+  explicit MemoryLogSink(size_t linesKept = kLinesKept) : lines_(linesKept) {}
   void write(const LogLine& line) override;
+  // The lines kept, oldest first.
   std::vector<LogLine> lines() const;
-  // Lines since the previous call.
+  // Lines since the previous call (those still kept).
   std::vector<LogLine> take();
+  // Whether a kept line contains the text.
   bool contains(const std::string& text) const;
+  // Every line written, kept or not.
+  uint64_t written() const;
 
  private:
   mutable std::mutex mu_;
-  std::vector<LogLine> lines_;
-  size_t taken_ = 0;
+  RecentList<LogLine> lines_;
+  uint64_t taken_ = 0;  // lines written before the last take
 };
 
 std::shared_ptr<LogSink> makeStderrLogSink();

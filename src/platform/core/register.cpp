@@ -19,7 +19,8 @@ void registerCoreComponents(Registry& r) {
       .setting("offset", &Shape::offset, "local offset of the shape from its object")
       .setting("color", &Shape::color)
       .setting("terrainSeed", &Shape::terrainSeed)
-      .setting("terrainResolution", &Shape::terrainResolution);
+      .setting("terrainResolution", &Shape::terrainResolution)
+      .range(1, 512);
 }
 
 const Folder& coreFolder() {

@@ -88,6 +88,16 @@ class TypeBuilder {
     return *this;
   }
 
+  // Bounds the setting added last (an int or float, or each element of an array of them): scene files
+  // and the console's set refuse values outside [lo, hi].
+  TypeBuilder& range(double lo, double hi) {
+    ValueType& t = t_.settings.back().type;
+    t.ranged = true;
+    t.lo = lo;
+    t.hi = hi;
+    return *this;
+  }
+
   template <class C>
   TypeBuilder& op(std::string name, void (C::*fn)()) {
     t_.operations.push_back(

@@ -1,5 +1,7 @@
 #include "platform/core/values.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/core/object.h"
@@ -60,6 +62,31 @@ bool numbers(const Json& j, size_t n) {
   return true;
 }
 
+// A number stored as a float must stay finite (1e39 would become infinity).
+bool fitsFloat(const Json& j) {
+  return j.is_number() && std::isfinite(static_cast<float>(j.get<double>()));
+}
+
+std::optional<std::string> floatsFit(const Json& j) {
+  for (auto& e : j)
+    if (!fitsFloat(e)) return std::string("number out of float range");
+  return std::nullopt;
+}
+
+// 1000000 rather than 1e+06.
+std::string bound(double d) {
+  char buf[64];
+  const bool whole = std::abs(d) < 1e15 && d == std::floor(d);
+  const auto r = whole ? std::to_chars(buf, buf + sizeof buf, static_cast<long long>(d))
+                       : std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+
+std::optional<std::string> outOfRange(const ValueType& t, double v) {
+  if (!t.ranged || (v >= t.lo && v <= t.hi)) return std::nullopt;
+  return "must be from " + bound(t.lo) + " to " + bound(t.hi);
+}
+
 std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
   auto want = [&]() { return std::optional<std::string>(std::string("expected ") + kindName(t.kind)); };
   switch (t.kind) {
@@ -67,25 +94,26 @@ std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
       return j.is_boolean() ? std::nullopt : want();
     case ValueKind::Int:
       if (j.is_number_integer()) {
-        const auto v = j.get<int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) return std::string("integer out of 32-bit range");
-        return std::nullopt;
+        if (!isInt32(j)) return std::string("integer out of 32-bit range");
+        return outOfRange(t, static_cast<double>(j.get<int64_t>()));
       }
       return want();
     case ValueKind::Float:
-      return j.is_number() ? std::nullopt : want();
+      if (!j.is_number()) return want();
+      if (!fitsFloat(j)) return std::string("number out of float range");
+      return outOfRange(t, j.get<double>());
     case ValueKind::String:
       return j.is_string() ? std::nullopt : want();
     case ValueKind::Vec2:
-      return numbers(j, 2) ? std::nullopt : want();
+      return numbers(j, 2) ? floatsFit(j) : want();
     case ValueKind::Vec3:
     case ValueKind::Rotation:
-      return numbers(j, 3) ? std::nullopt : want();
+      return numbers(j, 3) ? floatsFit(j) : want();
     case ValueKind::Vec4:
-      return numbers(j, 4) ? std::nullopt : want();
+      return numbers(j, 4) ? floatsFit(j) : want();
     case ValueKind::Color:
       if (j.is_string() && isHex(j.get<std::string>())) return std::nullopt;
-      if (numbers(j, 3) || numbers(j, 4)) return std::nullopt;
+      if (numbers(j, 3) || numbers(j, 4)) return floatsFit(j);
       return want();
     case ValueKind::Object:
     case ValueKind::Component:
@@ -99,6 +127,7 @@ std::optional<std::string> checkOne(const ValueType& t, const Json& j) {
         return want();
       if (j.contains("arg") && !j["arg"].is_number_integer())
         return std::string("binding arg must be an int");
+      if (j.contains("arg") && !isInt32(j["arg"])) return std::string("binding arg out of 32-bit range");
       for (auto& [k, v] : j.items())
         if (k != "target" && k != "type" && k != "op" && k != "arg")
           return "unknown key \"" + k + "\" in binding";
@@ -112,6 +141,14 @@ Vec3 vec3(const Json& j) {
 }
 
 }  // namespace
+
+bool isInt32(const Json& j) {
+  // Unsigned values are kept apart: 2^64 - 1 read as a signed number is -1.
+  if (j.is_number_unsigned()) return j.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX);
+  if (!j.is_number_integer()) return false;
+  const auto v = j.get<int64_t>();
+  return v >= INT32_MIN && v <= INT32_MAX;
+}
 
 std::string describe(const ValueType& t) {
   return t.array ? std::string("array of ") + kindName(t.kind) : std::string(kindName(t.kind));

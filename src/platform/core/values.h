@@ -72,6 +72,9 @@ struct ValueType {
   // For component references: accepts a component of the referenced type (or a derived one).
   bool (*accepts)(const Component*) = nullptr;
   const char* refTypeName = nullptr;  // C++ name, for messages
+  // For int and float settings (each element of an array): the values allowed, bounds included.
+  bool ranged = false;
+  double lo = 0, hi = 0;
 };
 
 // Resolves object paths while a scene or template is built, or at run time from the console.
@@ -85,6 +88,8 @@ class RefResolver {
 std::string describe(const ValueType& t);
 // Checks only the JSON shape; references are checked by whoever knows the scene.
 std::optional<std::string> checkShape(const ValueType& t, const Json& j);
+// A JSON integer that fits in 32 bits (false for any other value, 2^63 and more included).
+bool isInt32(const Json& j);
 // Path of an object for getters: names from the top of its hierarchy.
 std::string objectPath(const SceneObject* o);
 

@@ -1,6 +1,9 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <sstream>
 
 #include "platform/core/registry.h"
 #include "platform/core/view.h"
@@ -10,6 +13,11 @@ namespace rl {
 namespace {
 constexpr double kEps = 1e-9;
 }  // namespace
+
+size_t World::nextModuleSlot() {
+  static std::atomic<size_t> next{0};
+  return next.fetch_add(1);
+}
 
 World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
   addModule(std::make_unique<CameraModule>());
@@ -406,6 +414,11 @@ void World::runDue() {
 
 // ---------------------------------------------------------------- the frame
 
+void World::setTimeScale(float s) {
+  if (std::isnan(s)) return;
+  timeScale_ = std::clamp(s, 0.0f, kMaxTimeScale);
+}
+
 void World::step() {
   step(cfg_.frameTime);
 }
@@ -426,6 +439,19 @@ void World::runFrame(double realDt) {
   runPosted();
 
   physicsAcc_ += dt_;
+  const double most = kMaxPhysicsStepsPerFrame * kPhysicsStep;
+  const bool dropping = physicsAcc_ + kEps >= most + kPhysicsStep;
+  if (dropping) {
+    if (!droppingPhysics_) {
+      std::ostringstream m;
+      m << "physics: dropped " << (physicsAcc_ - most)
+        << " s of game time that one frame had no steps left for (at most " << kMaxPhysicsStepsPerFrame
+        << " a frame)";
+      log_.warning(m.str());
+    }
+    physicsAcc_ = most;
+  }
+  droppingPhysics_ = dropping;
   while (physicsAcc_ + kEps >= kPhysicsStep) {
     physicsAcc_ -= kPhysicsStep;
     inPhysicsStep_ = true;

@@ -7,6 +7,7 @@
 // step, which steps the physics world and delivers collision hooks); before-first-frame steps, then
 // per-frame steps of live components in creation order; due delayed calls and routines; modules' late
 // step; interface hooks; removals due; a requested scene change.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -162,8 +163,12 @@ class World {
   static constexpr double kPhysicsStep = 0.02;
   double physicsStepLength() const { return kPhysicsStep; }
   float timeScale() const { return timeScale_; }
-  // Applies from the next frame.
-  void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  // Applies from the next frame. Cut to [0, kMaxTimeScale]; not a number changes nothing.
+  void setTimeScale(float s);
+  static constexpr float kMaxTimeScale = 100;
+  // A frame runs at most this many physics steps; a longer backlog is dropped (with a log line) so a
+  // slow frame can never make the next one slower still.
+  static constexpr int kMaxPhysicsStepsPerFrame = 100;
 
   // ---- quit: runs every quit hook, then the modules' quit (prefs flush), at the end of the frame or now.
   void quit();
@@ -198,16 +203,25 @@ class World {
   // ---- services
   Random& random() { return random_; }
   Log& log() { return log_; }
+  // Components ask for modules every frame: a look-up is an index into a table by type, not a hash.
   template <class M>
   M* module() const {
-    auto it = modules_.find(std::type_index(typeid(M)));
-    return it == modules_.end() ? nullptr : static_cast<M*>(it->second.get());
+    const size_t slot = moduleSlot<M>();
+    return slot < moduleBySlot_.size() ? static_cast<M*>(moduleBySlot_[slot]) : nullptr;
   }
-  // The world owns its modules; they run in the order added.
+  // The world owns its modules; they run in the order added. A second module of a type takes the
+  // first one's place in that order.
   template <class M>
   M& addModule(std::unique_ptr<M> m) {
     M& ref = *m;
-    moduleOrder_.push_back(m.get());
+    const size_t slot = moduleSlot<M>();
+    if (slot >= moduleBySlot_.size()) moduleBySlot_.resize(slot + 1, nullptr);
+    Module* old = moduleBySlot_[slot];
+    if (old)
+      std::replace(moduleOrder_.begin(), moduleOrder_.end(), old, static_cast<Module*>(m.get()));
+    else
+      moduleOrder_.push_back(m.get());
+    moduleBySlot_[slot] = m.get();
     modules_[std::type_index(typeid(M))] = std::move(m);
     return ref;
   }
@@ -328,10 +342,19 @@ class World {
   uint64_t nextObjectId_ = 1;
   uint64_t nextOrder_ = 1;
 
+  // A number for each module type, the same in every world of the process.
+  static size_t nextModuleSlot();
+  template <class M>
+  static size_t moduleSlot() {
+    static const size_t slot = nextModuleSlot();
+    return slot;
+  }
   std::unordered_map<std::type_index, std::unique_ptr<Module>> modules_;
   std::vector<Module*> moduleOrder_;
+  std::vector<Module*> moduleBySlot_;
 
   double time_ = 0, dt_ = 0, unscaledDt_ = 0, realTime_ = 0, physicsAcc_ = 0;
+  bool droppingPhysics_ = false;  // the last frame dropped physics backlog (logged once per run of them)
   float timeScale_ = 1;
   float frameScale_ = 1;
   uint64_t frame_ = 0;

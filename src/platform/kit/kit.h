@@ -1,6 +1,6 @@
 #pragma once
 // The first-person shooting kit: the gun handler, the first-person and input controllers, ballistic
-// bullets, the bullet-hit receiver base, the action camera, the ragdoll marker and the radar.
+// bullets, the bullet-hit receiver base, the action camera, the ragdoll (ragdoll.h) and the radar.
 // The game's guns plug in through KitWeapon; its hit zones derive from HitReceiver.
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/values.h"
 #include "platform/core/view.h"
+#include "platform/kit/ragdoll.h"
 
 namespace rl {
 
@@ -247,13 +248,6 @@ class ActionCamera : public Component {
   bool listed_ = false;  // in the world's live list
   double holdUntil_ = 0;
   float savedScale_ = 1;
-};
-
-// Marks a body that can go limp; its look-at object is what the action camera watches.
-class Ragdoll : public Component {
- public:
-  Ref<SceneObject> lookAt;  // default: the root
-  void onCreate() override;
 };
 
 // Dots for the objects tagged "Enemy" around the player.

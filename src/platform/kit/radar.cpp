@@ -7,10 +7,6 @@
 
 namespace rl {
 
-void Ragdoll::onCreate() {
-  if (!lookAt) lookAt = object().root();
-}
-
 std::vector<Vec2> Radar::dots() const {
   std::vector<Vec2> out;
   if (!(range > 0)) return out;

@@ -1,4 +1,7 @@
 // Registration of the kit's component types and its console commands.
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/folder.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -68,6 +71,7 @@ void registerKitComponents(Registry& r) {
       .setting("damage", &KitBullet::damage, "read by the hit zones")
       .setting("hitForce", &KitBullet::hitForce, "force on the rigid bodies it hits")
       .setting("maxHits", &KitBullet::maxHits, "receivers it can reach before it stops")
+      .range(0, 1000)
       .setting("destroyOnHit", &KitBullet::destroyOnHit, "stop at the first receiver")
       .setting("ignoreTags", &KitBullet::ignoreTags, "tags it flies through")
       .setting("onlyTags", &KitBullet::onlyTags, "when not empty: the only tags it meets")
@@ -84,10 +88,26 @@ void registerKitComponents(Registry& r) {
       .setting("presets", &ActionCamera::presets, "offsets from the bullet (x right, y up, z behind)")
       .setting("presetIndex", &ActionCamera::presetIndex, "the preset used; -1 picks one at random each time")
       .setting("holdTime", &ActionCamera::holdTime, "real seconds of watching the target after the hit")
-      .setting("slowMotion", &ActionCamera::slowMotion, "time scale while following");
+      .range(0, 3600)
+      .setting("slowMotion", &ActionCamera::slowMotion, "time scale while following")
+      .range(0, World::kMaxTimeScale);
   r.add<Ragdoll>("Ragdoll")
-      .doc("A body that can go limp; the action camera watches its look-at object.")
-      .setting("lookAt", &Ragdoll::lookAt, "default: the top of the hierarchy");
+      .doc(
+          "A limp body from a jointed figure: rigid bodies on its bones, joined by hinges and cone-twist "
+          "joints; the action camera watches its look-at object.")
+      .setting("lookAt", &Ragdoll::lookAt, "default: the top of the hierarchy")
+      .setting("bones", &Ragdoll::bones, "bone names below it, parents before children")
+      .setting("hingeBones", &Ragdoll::hingeBones, "bones joined to their parent bone by a hinge")
+      .setting("hingeLimits", &Ragdoll::hingeLimits, "degrees (min, max) per hinge bone, about its x axis")
+      .property<float>(
+          "mass", [](const Ragdoll& d) { return d.mass; },
+          [](Ragdoll& d, float v) { d.mass = std::isfinite(v) ? std::clamp(v, 1.0f, 1000.0f) : 70.0f; },
+          "kilograms for the whole body, 1 to 1000")
+      .setting("swingLimit", &Ragdoll::swingLimit, "degrees a cone-twist bone swings from rest")
+      .setting("twistLimit", &Ragdoll::twistLimit, "degrees a cone-twist bone twists either way")
+      .setting("angularDrag", &Ragdoll::angularDrag, "per bone body: how fast its turning dies down")
+      .setting("limp", &Ragdoll::limp, "goes limp when created; false: waits for GoLimp")
+      .op("GoLimp", &Ragdoll::GoLimp);
   r.add<Radar>("Radar")
       .doc("Dots for the enemies around the player, turned with the player's view.")
       .setting("range", &Radar::range, "metres shown from the centre to the ring")

@@ -161,6 +161,7 @@ void PhysicsModule::Impl::rebuildBody(Entry& e) {
 void PhysicsModule::Impl::destroyBody(RigidBody& b) {
   Entry* e = b.entry_;
   if (!e) return;
+  joints.bodyGone(b);
   auto* rb = static_cast<btRigidBody*>(e->obj.get());
   b.velocity_ = vec(rb->getLinearVelocity());
   b.angularVelocity_ = vec(rb->getAngularVelocity());
@@ -255,11 +256,22 @@ void PhysicsModule::Impl::applyForces(double dt) {
 }
 
 void PhysicsModule::Impl::writeBack() {
+  // A body below another body (a limb of a limp figure) is written after it, or the parent's move
+  // would carry the child away from where its own body put it.
+  writeOrder.clear();
   for (auto& ep : entries) {
     Entry& e = *ep;
     if (e.role != Role::Body || !e.inWorld || e.body->isKinematic) continue;
+    if (!static_cast<btRigidBody*>(e.obj.get())->isActive()) continue;
+    int depth = 0;
+    for (const SceneObject* p = e.body->object().parent(); p; p = p->parent()) ++depth;
+    writeOrder.emplace_back(depth, &e);
+  }
+  std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [depth, ep] : writeOrder) {
+    Entry& e = *ep;
     auto* rb = static_cast<btRigidBody*>(e.obj.get());
-    if (!rb->isActive()) continue;
     const btTransform& t = rb->getWorldTransform();
     SceneObject& o = e.body->object();
     o.setPositionAndRotation(vec(t.getOrigin()), quat(t.getRotation()));

@@ -1,6 +1,5 @@
 // Contact begins: which pairs touch after a step, and the collision hooks they call.
 #include <algorithm>
-#include <map>
 
 #include "platform/core/object.h"
 #include "platform/physics/physics_internal.h"
@@ -21,12 +20,9 @@ constexpr float kEndDistance = 0.02f;
 }  // namespace
 
 void PhysicsModule::Impl::contacts() {
-  struct Candidate {
-    float depth;
-    const btPersistentManifold* manifold;
-    int point;
-  };
-  std::map<std::pair<uint64_t, uint64_t>, Candidate> near;
+  // The nearest point of each touching pair: every manifold's nearest point, then the nearest per pair.
+  auto& near = contactCandidates;
+  near.clear();
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -38,24 +34,30 @@ void PhysicsModule::Impl::contacts() {
     int best = 0;
     for (int p = 1; p < pts; ++p)
       if (m->getContactPoint(p).getDistance() < m->getContactPoint(best).getDistance()) best = p;
-    const float d = m->getContactPoint(best).getDistance();
-    const auto key = std::minmax(a->serial, b->serial);
-    auto it = near.find(key);
-    if (it == near.end() || d < it->second.depth) near[key] = {d, m, best};
+    near.push_back({std::minmax(a->serial, b->serial), m->getContactPoint(best).getDistance(), i, m, best});
   }
+  std::sort(near.begin(), near.end(), [](const ContactCandidate& x, const ContactCandidate& y) {
+    if (x.key != y.key) return x.key < y.key;
+    if (x.depth != y.depth) return x.depth < y.depth;
+    return x.order < y.order;
+  });
 
-  struct Event {
-    Ref<SceneObject> receiver;
-    Collision hit;
-  };
-  std::vector<Event> events;
-  decltype(touching) now;
-  for (auto& [key, cand] : near) {
-    const bool was = touching.count(key) > 0;
+  auto& events = contactEvents;
+  events.clear();
+  auto& now = touchingNow;
+  now.clear();
+  auto& nowEntries = touchingEntriesNow;
+  nowEntries.clear();
+  for (size_t i = 0; i < near.size(); ++i) {
+    if (i > 0 && near[i].key == near[i - 1].key) continue;  // a farther point of a pair already seen
+    const ContactCandidate& cand = near[i];
+    const Pair key = cand.key;
+    const bool was = std::binary_search(touching.begin(), touching.end(), key);
     if (cand.depth > (was ? kEndDistance : kBeginDistance)) continue;
     auto* ea = static_cast<Entry*>(cand.manifold->getBody0()->getUserPointer());
     auto* eb = static_cast<Entry*>(cand.manifold->getBody1()->getUserPointer());
-    now.emplace(key, std::make_pair(ea, eb));
+    now.push_back(key);
+    nowEntries.emplace_back(ea, eb);
     if (was) continue;
     const btManifoldPoint& pt = cand.manifold->getContactPoint(cand.point);
     const Vec3 point = vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
@@ -83,24 +85,30 @@ void PhysicsModule::Impl::contacts() {
     add(hb, ob, oa, -normalOnB);
   }
   // Each entry counts its touching pairs, so removing one that touches nothing looks at none.
-  for (auto& [key, pair] : touching) {
-    --pair.first->touches;
-    --pair.second->touches;
+  for (auto& [a, b] : touchingEntries) {
+    --a->touches;
+    --b->touches;
   }
-  for (auto& [key, pair] : now) {
-    ++pair.first->touches;
-    ++pair.second->touches;
+  for (auto& [a, b] : touchingEntriesNow) {
+    ++a->touches;
+    ++b->touches;
   }
-  touching = std::move(now);
+  std::swap(touching, now);  // sorted, as the candidates were
+  std::swap(touchingEntries, touchingEntriesNow);
 
-  for (Event& ev : events) {
-    SceneObject* o = ev.receiver.get();
+  // Hooks may add or remove components and objects: each receiver's components are taken first, by
+  // handle, and the event list is read by index.
+  auto& comps = contactReceivers;
+  for (size_t e = 0; e < events.size(); ++e) {
+    SceneObject* o = events[e].receiver.get();
     if (!o || !o->active()) continue;
-    std::vector<Ref<Component>> comps;
+    comps.clear();
     for (auto& c : o->components()) comps.emplace_back(c.get());
-    for (auto& r : comps)
-      if (Component* c = r.get(); c && c->live()) c->onCollision(ev.hit);
+    for (size_t k = 0; k < comps.size(); ++k)
+      if (Component* c = comps[k].get(); c && c->live()) c->onCollision(events[e].hit);
   }
+  comps.clear();
+  events.clear();
 }
 
 }  // namespace rl

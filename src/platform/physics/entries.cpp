@@ -39,6 +39,8 @@ PhysicsModule::Impl::Impl(World& w) : world(w) {
 }
 
 PhysicsModule::Impl::~Impl() {
+  // Constraints hold pointers to the bodies: they go first.
+  joints.clear();
   for (auto& e : entries) {
     if (e->inWorld) removeFromWorld(*e);
     if (e->collider) e->collider->entry_ = nullptr;
@@ -70,17 +72,21 @@ void PhysicsModule::Impl::destroyEntry(Entry* e) {
     eraseValue(movedCharacters, e);
   }
   if (e->rider && e->rider->entry_) eraseValue(e->rider->entry_->riders, e);
-  if (e->touches > 0)
-    for (auto it = touching.begin(); it != touching.end();) {
-      auto [a, b] = it->second;
-      if (a != e && b != e) {
-        ++it;
+  if (e->touches > 0) {
+    size_t kept = 0;
+    for (size_t k = 0; k < touching.size(); ++k) {
+      auto [a, b] = touchingEntries[k];
+      if (a == e || b == e) {
+        --a->touches;
+        --b->touches;
         continue;
       }
-      --a->touches;
-      --b->touches;
-      it = touching.erase(it);
+      touching[kept] = touching[k];
+      touchingEntries[kept++] = touchingEntries[k];
     }
+    touching.resize(kept);
+    touchingEntries.resize(kept);
+  }
   const size_t i = e->index;
   if (i < entries.size() && entries[i].get() == e) {
     std::swap(entries[i], entries.back());

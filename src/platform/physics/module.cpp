@@ -47,6 +47,7 @@ void PhysicsModule::Impl::sync() {
   }
   syncing.clear();
   flush();
+  joints.flush();
 }
 
 PhysicsModule::PhysicsModule(World& w) : impl_(std::make_unique<Impl>(w)) {}

@@ -25,10 +25,12 @@ namespace rl {
 
 class RigidBody;
 class PhysicsModule;
+class Joint;
 
 namespace physics_detail {
 struct Entry;
-}
+class JointSet;
+}  // namespace physics_detail
 
 // One collider hit by a ray. A ray reports each collider once, at the point where it first meets it; a
 // ray that starts inside a box, sphere or capsule meets it at distance 0.
@@ -147,6 +149,7 @@ class RigidBody : public Component {
 
  private:
   friend class PhysicsModule;
+  friend class physics_detail::JointSet;
   physics_detail::Entry* entry_ = nullptr;
   bool pending_ = false;
   PhysicsModule* physics_ = nullptr;
@@ -226,6 +229,9 @@ class PhysicsModule : public Module {
   void colliderMoved(Collider& c);
   void bodyMoved(RigidBody& b);
   void characterMoved(CharacterBody& c);
+  // Joints (joints.h): a joint acts once both its bodies are in the physics world.
+  void addJoint(Joint& j);
+  void removeJoint(Joint& j);
 
  private:
   struct Impl;

@@ -124,6 +124,36 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// The constraints of the joints. A constraint exists while its joint is live and both its bodies are in
+// the physics world; it goes before either body's Bullet object does.
+class JointSet {
+ public:
+  explicit JointSet(btDiscreteDynamicsWorld& dyn) : dyn_(dyn) {}
+  ~JointSet();
+  JointSet(const JointSet&) = delete;
+  JointSet& operator=(const JointSet&) = delete;
+  void add(Joint& j);
+  void remove(Joint& j);
+  // The body is leaving the physics world: the constraints on it go now.
+  void bodyGone(const RigidBody& b);
+  // Builds the constraints of joints whose bodies are now in the world.
+  void flush();
+  void clear();
+
+ private:
+  struct Item {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    const RigidBody* own = nullptr;
+    const RigidBody* connected = nullptr;
+  };
+  void build(Item& it);
+  void drop(Item& it);
+  btDiscreteDynamicsWorld& dyn_;
+  std::vector<Item> items_;
+  bool waiting_ = false;
+};
+
 }  // namespace physics_detail
 
 struct PhysicsModule::Impl {
@@ -139,6 +169,9 @@ struct PhysicsModule::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter pairFilter;
+  physics_detail::JointSet joints{dyn};
+  // Write-back order, parents before children: reused each step.
+  std::vector<std::pair<int, Entry*>> writeOrder;
 
   std::vector<std::unique_ptr<Entry>> entries;
   std::vector<Collider*> pendingColliders;
@@ -147,16 +180,31 @@ struct PhysicsModule::Impl {
   std::vector<Entry*> dirtyBodies;
   uint64_t nextSerial = 1;
 
-  struct PairHash {
-    size_t operator()(const std::pair<uint64_t, uint64_t>& p) const {
-      return std::hash<uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
-    }
+  // Pairs of entry serials (lower first) touching after the last step, sorted. The contact pass
+  // reuses its buffers step after step, so a step with contacts allocates nothing once warm.
+  using Pair = std::pair<uint64_t, uint64_t>;
+  std::vector<Pair> touching;
+  struct ContactCandidate {
+    Pair key;
+    float depth;
+    int order;  // manifold index: the first of equally near points wins
+    const btPersistentManifold* manifold;
+    int point;
   };
-  // The pairs touching after the last step, with their entries.
-  std::unordered_map<std::pair<uint64_t, uint64_t>, std::pair<Entry*, Entry*>, PairHash> touching;
+  // The entries of each touching pair, in the same order, so each entry counts its pairs.
+  std::vector<std::pair<Entry*, Entry*>> touchingEntries;
   // Entries whose objects moved since the last sync, in the order they were told.
   std::vector<Entry*> movedColliders, movedBodies, movedCharacters;
   std::vector<Entry*> syncing;  // the list being synced, swapped with one of those
+  struct ContactEvent {
+    Ref<SceneObject> receiver;
+    Collision hit;
+  };
+  std::vector<ContactCandidate> contactCandidates;
+  std::vector<Pair> touchingNow;
+  std::vector<std::pair<Entry*, Entry*>> touchingEntriesNow;
+  std::vector<ContactEvent> contactEvents;
+  std::vector<Ref<Component>> contactReceivers;
 
   // Lifecycle of entries.
   Entry& newEntry(physics_detail::Role role);

@@ -6,6 +6,7 @@
 
 #include "platform/core/folder.h"
 #include "platform/core/object.h"
+#include "platform/physics/joints.h"
 #include "platform/physics/physics.h"
 
 namespace rl {
@@ -154,6 +155,7 @@ void registerPhysicsComponents(Registry& r) {
         "desiredVelocity", [](const CharacterBody& c) { return c.desiredVelocity(); },
         [](CharacterBody& c, Vec3 v) { c.setDesiredVelocity(v); }, "metres per second");
   }
+  registerJointComponents(r);
 }
 
 namespace {

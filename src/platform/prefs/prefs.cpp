@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,10 @@ namespace {
 
 // Another process's write holds the lock for microseconds; this covers a slow disk.
 constexpr int kBusyTimeoutMs = 500;
+// Opening waits longer: another copy may be checking or creating the store at the same moment.
+constexpr int kOpenBusyTimeoutMs = 5000;
+// How long a copy waits for another copy to finish opening the store before giving up on it.
+constexpr int kOpenLockWaitMs = 10000;
 // Flush may run every frame, and writes keep coming while the store is failing: neither may stall
 // frames waiting for another process.
 constexpr int kShortBusyTimeoutMs = 20;
@@ -32,6 +37,7 @@ enum class Verdict { Ok, NotAStore, CannotUse };
 
 struct Attempt {
   Verdict verdict = Verdict::CannotUse;
+  bool busy = false;  // another connection held a lock past waiting: worth trying again
   std::string reason;
   sqlite3* db = nullptr;
   std::map<std::string, int> values;
@@ -173,27 +179,49 @@ void loadRows(sqlite3* db, const std::string& path, Attempt& a, int* rc) {
   sqlite3_finalize(st);
 }
 
+// A trigger or a view: the game never makes one, and either could change or hide what it writes.
+std::optional<std::string> foreignObject(sqlite3* db, int* rc) {
+  auto extra = scalarText(db,
+                          "SELECT type || ' ' || name FROM sqlite_schema WHERE type IN ('trigger', 'view') "
+                          "ORDER BY type, name",
+                          rc);
+  if (*rc != SQLITE_OK || !extra) return std::nullopt;
+  return "a store with a " + *extra + ", which the game never makes";
+}
+
 Attempt tryOpen(const std::string& path) {
   Attempt a;
+  int rc = SQLITE_OK;
   auto fail = [&](Verdict v, std::string why) {
     a.verdict = v;
+    a.busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
     a.reason = std::move(why);
     return std::move(a);
   };
-
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return fail(Verdict::CannotUse, "not a regular file");
+  const bool fresh = ::stat(path.c_str(), &st) != 0 || st.st_size == 0;
 
-  int rc = sqlite3_open_v2(path.c_str(), &a.db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  rc = sqlite3_open_v2(path.c_str(), &a.db,
+                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) return fail(Verdict::CannotUse, describe(a.db, rc));
   // Until the file has proved itself, closing must not fold a log back into it: a file that gets
   // moved aside keeps its bytes exactly.
   sqlite3_db_config(a.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  sqlite3_busy_timeout(a.db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(a.db, kOpenBusyTimeoutMs);
 
-  // Opening is lazy: this is where a file of other bytes shows itself.
+  // The look at the schema and the table's creation are one transaction, so another copy's
+  // creation can never land between two reads of it. Opening is lazy: this is where a file of other
+  // bytes shows itself.
+  const bool readOnly = sqlite3_db_readonly(a.db, "main") == 1;
+  if ((rc = exec(a.db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
+    return fail(classify(rc), describe(a.db, rc));
+  // A store made here is born with its log: no file of another program is touched by this.
+  if (fresh && !readOnly) {
+    scalarText(a.db, "PRAGMA journal_mode=WAL", &rc);
+    if (rc != SQLITE_OK) return fail(classify(rc), describe(a.db, rc));
+  }
+  if ((rc = exec(a.db, readOnly ? "BEGIN" : "BEGIN IMMEDIATE")) != SQLITE_OK)
+    return fail(classify(rc), describe(a.db, rc));
   auto check = scalarText(a.db, "PRAGMA quick_check", &rc);
   if (rc != SQLITE_OK) return fail(classify(rc), describe(a.db, rc));
   if (!check || *check != "ok")
@@ -206,6 +234,9 @@ Attempt tryOpen(const std::string& path) {
     std::string problem = schemaProblem(a.db, &rc);
     if (rc != SQLITE_OK) return fail(classify(rc), describe(a.db, rc));
     if (!problem.empty()) return fail(Verdict::NotAStore, problem);
+    auto foreign = foreignObject(a.db, &rc);
+    if (rc != SQLITE_OK) return fail(classify(rc), describe(a.db, rc));
+    if (foreign) return fail(Verdict::NotAStore, *foreign);
     loadRows(a.db, path, a, &rc);
     if (rc != SQLITE_OK) return fail(classify(rc), describe(a.db, rc));
   } else {
@@ -215,21 +246,84 @@ Attempt tryOpen(const std::string& path) {
     if (other) return fail(Verdict::NotAStore, "a database of other tables, without a prefs table");
   }
 
-  if (sqlite3_db_readonly(a.db, "main") == 1) return fail(Verdict::CannotUse, "the file is read-only");
+  if (readOnly) return fail(Verdict::CannotUse, "the file is read-only");
+  if (!table) {
+    rc = exec(a.db, "CREATE TABLE prefs(key TEXT PRIMARY KEY COLLATE BINARY, value INTEGER)");
+    if (rc != SQLITE_OK) return fail(classify(rc), describe(a.db, rc));
+  }
+  if ((rc = exec(a.db, "COMMIT")) != SQLITE_OK) return fail(classify(rc), describe(a.db, rc));
 
   auto mode = scalarText(a.db, "PRAGMA journal_mode=WAL", &rc);
   if (rc != SQLITE_OK) return fail(classify(rc), describe(a.db, rc));
   if (!mode || *mode != "wal") return fail(Verdict::CannotUse, "cannot use a write-ahead log here");
-  if ((rc = exec(a.db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
-    return fail(classify(rc), describe(a.db, rc));
-  if (!table) {
-    rc = exec(a.db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY COLLATE BINARY, value INTEGER)");
-    if (rc != SQLITE_OK) return fail(classify(rc), describe(a.db, rc));
-  }
+  sqlite3_busy_timeout(a.db, kBusyTimeoutMs);
   sqlite3_db_config(a.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   a.verdict = Verdict::Ok;
   return a;
 }
+
+// Copies of the game sharing one store agree through open-file-description locks on "<path>.lock",
+// never on the store itself (closing any descriptor of a file drops the process's SQLite locks on
+// it). Byte 0 is held by the copy that is opening the store (checking, moving aside, creating); byte 1
+// is held shared by every copy that has the store open, and taken alone only to move the file aside.
+class StoreLock {
+ public:
+  explicit StoreLock(const std::string& path) {
+    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd_ < 0) why_ = std::strerror(errno);
+    struct stat st;
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+      why_ = "not a regular file";
+      release();
+    }
+  }
+  ~StoreLock() { release(); }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+  // Waits (a bounded time) until no other copy is opening the store.
+  bool holdOpening() {
+    if (fd_ < 0) return false;
+    for (int waited = 0;; waited += 2) {
+      if (set(0, F_WRLCK)) return opening_ = true;
+      if (waited >= kOpenLockWaitMs) return false;
+      ::usleep(2000);
+    }
+  }
+  // True when no other copy has the store open (only while holding the opening).
+  bool aloneWithIt() { return opening_ && set(1, F_WRLCK); }
+  // Marks the store open by this copy and lets the next copy open it. Returns the descriptor to keep
+  // for as long as the store stays open.
+  int keepOpen() {
+    if (fd_ < 0) return -1;
+    set(1, F_RDLCK);
+    set(0, F_UNLCK);
+    opening_ = false;
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  bool usable() const { return fd_ >= 0; }
+  const std::string& whyNot() const { return why_; }
+
+ private:
+  bool set(off_t at, short type) {
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = at;
+    l.l_len = 1;
+    return ::fcntl(fd_, F_OFD_SETLK, &l) == 0;
+  }
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    opening_ = false;
+  }
+  int fd_ = -1;
+  bool opening_ = false;
+  std::string why_;
+};
 
 // Renames the file (and its -wal, -shm, -journal) to "<path>.corrupt-<unix time>[-n]".
 std::optional<std::string> moveAside(const std::string& path, std::string* error) {
@@ -257,6 +351,18 @@ void closeDb(sqlite3*& db) {
   db = nullptr;
 }
 
+// Some lock waits do not go through the busy handler (a copy closing the store as another opens it):
+// those attempts are made again, for a while.
+Attempt tryOpenPatiently(const std::string& path) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);
+  for (;;) {
+    Attempt a = tryOpen(path);
+    if (!a.busy || std::chrono::steady_clock::now() >= until) return a;
+    closeDb(a.db);
+    ::usleep(5000);
+  }
+}
+
 std::string cannotSave(const std::string& path, const std::string& why) {
   return "prefs: cannot open or write " + path + ": " + why + "; progress will not be saved this run";
 }
@@ -267,20 +373,39 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path, Log& log) {
   std::unique_ptr<Prefs> p(new Prefs());
   p->path_ = path;
   p->log_ = &log;
+  if (path.empty()) {
+    log.error("prefs: no file named for the store; progress will not be saved this run");
+    return p;
+  }
+  // Reading a pipe or a device would wait forever or read nonsense; nothing is made beside them.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    log.error(cannotSave(path, "not a regular file"));
+    return p;
+  }
 
-  Attempt a = tryOpen(path);
+  StoreLock lock(path);
+  const bool opening = lock.holdOpening();
+  Attempt a = tryOpenPatiently(path);
   if (a.verdict == Verdict::NotAStore) {
     closeDb(a.db);
+    const std::string bad = "it is not a readable preferences store (" + a.reason + ")";
+    if (!opening || !lock.aloneWithIt()) {
+      // Another copy may be writing to it: moving it now would lose that copy's progress.
+      log.error(cannotSave(path, bad + (lock.usable() ? " and another running copy of the game has it open"
+                                                      : " and its lock file " + path +
+                                                            ".lock cannot be made (" + lock.whyNot() + ")")));
+      return p;
+    }
     std::string err;
     auto moved = moveAside(path, &err);
     if (!moved) {
-      log.error(cannotSave(path, "it is not a readable preferences store (" + a.reason +
-                                     ") and cannot be moved aside (" + err + ")"));
+      log.error(cannotSave(path, bad + " and cannot be moved aside (" + err + ")"));
       return p;
     }
     log.warning("prefs: " + path + " is not a readable preferences store (" + a.reason + "); moved it to " +
                 *moved + " and started a fresh one");
-    a = tryOpen(path);
+    a = tryOpenPatiently(path);
     if (a.verdict != Verdict::Ok) {
       closeDb(a.db);
       log.error(cannotSave(path, a.reason));
@@ -304,7 +429,9 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path, Log& log) {
   if (rc != SQLITE_OK) {
     log.error(cannotSave(path, describe(p->db_, rc)));
     closeDb(p->db_);
+    return p;
   }
+  p->lockFd_ = lock.keepOpen();
   return p;
 }
 
@@ -314,10 +441,12 @@ std::unique_ptr<Prefs> Prefs::inMemory() {
 
 Prefs::~Prefs() {
   std::lock_guard lock(mu_);
-  if (!db_) return;
-  flushLocked();
-  sqlite3_finalize(upsert_);
-  closeDb(db_);
+  if (db_) {
+    flushLocked();
+    sqlite3_finalize(upsert_);
+    closeDb(db_);
+  }
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 int Prefs::getInt(const std::string& key) const {

@@ -6,6 +6,9 @@
 // writes durable against power loss. Reads come from a cache, and writing the value a key already
 // holds touches nothing on disk. A bad file never stops the game: it is moved aside and a fresh store
 // starts, and a location that cannot be written falls back to an in-memory store for the run.
+//
+// Copies of the game running at once share the store: each waits for the other's lock, the schema is
+// checked and created in one transaction, and a file another copy has open is never moved aside.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,11 +27,14 @@ namespace rl {
 
 class Prefs : public Module {
  public:
-  // Opens or creates the store. A file that is not a readable store is moved aside (to
-  // "<path>.corrupt-<unix time>[-n]", its -wal/-shm siblings alongside), a warning naming both paths
-  // goes to `log`, and a fresh store starts. A store that cannot be opened or written (read-only
-  // folder, ...) gives ONE clear error line on `log` and the game goes on with an in-memory store.
-  // `log` must outlive the store: later write failures are reported there too.
+  // Opens or creates the store. A file that is not a readable store (another program's database, one
+  // with triggers or views, damaged bytes) is moved aside (to "<path>.corrupt-<unix time>[-n]", its
+  // -wal/-shm siblings alongside), a warning naming both paths goes to `log`, and a fresh store
+  // starts; but while another copy of the game has it open it stays where it is. A store that cannot
+  // be opened or written (read-only folder, another copy holding a bad file, ...) gives ONE clear
+  // error line on `log` and the game goes on with an in-memory store. The copies agree through
+  // "<path>.lock", made beside the store. `log` must outlive the store: later write failures are
+  // reported there too.
   static std::unique_ptr<Prefs> open(const std::string& path, Log& log);
   static std::unique_ptr<Prefs> inMemory();
   ~Prefs() override;
@@ -63,6 +69,7 @@ class Prefs : public Module {
   bool dirty_ = false;             // committed since the last flush
   bool failing_ = false;           // a write error was reported and nothing has succeeded since
   bool dirSynced_ = false;         // the folder entry of the file has been made durable
+  int lockFd_ = -1;                // "<path>.lock": tells other copies this one has the store open
 };
 
 // $XDG_DATA_HOME/ridgeline/prefs.db, else ~/.local/share/ridgeline/prefs.db (creates the folder).

@@ -134,6 +134,7 @@ bool GlRenderer::init(std::string* error) {
   meshProgram_ = link(kMeshVs, kMeshFs, error);
   skyProgram_ = link(kSkyVs, kSkyFs, error);
   if (!meshProgram_ || !skyProgram_) return false;
+  if (!billboards_.init(error)) return false;
   uViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
   uEye_ = glGetUniformLocation(meshProgram_, "uEye");
   uSunDir_ = glGetUniformLocation(meshProgram_, "uSunDir");
@@ -181,6 +182,8 @@ void GlRenderer::syncMeshes(const MeshCache& cache) {
 }
 
 void GlRenderer::drawSky(const ViewPass* pass, int width, int height) {
+  // viewport, depth test (no pass), depth mask, blend, cull, program, 6 uniforms, vertex array, mask
+  stateChanges_ += pass ? 13 : 14;
   glViewport(0, 0, width, height);
   if (!pass) glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -212,6 +215,8 @@ void GlRenderer::drawItems(const ViewPass& pass, const MeshCache& cache, size_t 
     std::copy_n(glm::value_ptr(d.model), 16, out);
     std::copy_n(glm::value_ptr(d.color), 4, out + 16);
   }
+  // The instance buffer: bind, storage, upload; the program and its 8 uniforms.
+  stateChanges_ += 3 + 1 + 8;
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const size_t bytes = staging_.size() * sizeof(float);
   if (bytes > instanceCapacity_) {
@@ -251,13 +256,16 @@ void GlRenderer::drawItems(const ViewPass& pass, const MeshCache& cache, size_t 
                           reinterpret_cast<void*>(base + 16 * sizeof(float)));
     glDrawArraysInstanced(GL_TRIANGLES, 0, g.count, static_cast<GLsizei>(j - i));
     ++drawCalls_;
+    stateChanges_ += 1 + 5;  // the mesh's vertex array and the five instance attribute pointers
     i = j;
   }
   glBindVertexArray(0);
+  ++stateChanges_;
 }
 
 void GlRenderer::draw(const FramePlan& plan, const MeshCache& meshes, int width, int height) {
   drawCalls_ = 0;
+  stateChanges_ = 4;  // viewport, depth mask, clear depth, clear
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glClearDepth(1.0);
@@ -265,6 +273,7 @@ void GlRenderer::draw(const FramePlan& plan, const MeshCache& meshes, int width,
   if (!plan.hasMain) drawSky(nullptr, width, height);
 
   auto opaque = [&](const ViewPass& p) {
+    stateChanges_ += 6;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -275,6 +284,7 @@ void GlRenderer::draw(const FramePlan& plan, const MeshCache& meshes, int width,
   };
   auto translucent = [&](const ViewPass& p) {
     if (p.opaqueCount == p.items.size()) return;
+    stateChanges_ += 6;
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -285,20 +295,29 @@ void GlRenderer::draw(const FramePlan& plan, const MeshCache& meshes, int width,
   };
   if (plan.hasMain) {
     opaque(plan.main);
+    stateChanges_ += 2;
     // The sky goes after the solid shapes, on the far plane, so it fills only the pixels they left:
     // the software renderer pays for every pixel shaded.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     drawSky(&plan.main, width, height);
     translucent(plan.main);
+    billboards_.draw(plan.main, lighting.fogStart, lighting.horizon);
+    drawCalls_ += billboards_.drawCalls();
+    stateChanges_ += billboards_.stateChanges();
   }
   for (const ViewPass& o : plan.overlays) {
+    ++stateChanges_;
     glClear(GL_DEPTH_BUFFER_BIT);
     opaque(o);
     translucent(o);
+    billboards_.draw(o, lighting.fogStart, lighting.horizon);
+    drawCalls_ += billboards_.drawCalls();
+    stateChanges_ += billboards_.stateChanges();
   }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  stateChanges_ += 2;
 }
 
 }  // namespace rl

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/billboards_gl.h"
 #include "platform/render/view_plan.h"
 
 namespace rl {
@@ -40,7 +41,10 @@ class GlRenderer {
   void syncMeshes(const MeshCache& meshes);
 
   Lighting lighting;
+  // Of the last draw: draw calls, and the GL state changes around them (programs, uniforms, buffers
+  // and their uploads, vertex arrays and attribute pointers, and fixed-function switches).
   size_t drawCalls() const { return drawCalls_; }
+  size_t stateChanges() const { return stateChanges_; }
 
  private:
   struct GpuMesh {
@@ -55,6 +59,8 @@ class GlRenderer {
   std::vector<GpuMesh> meshes_;
   std::vector<float> staging_;
   size_t drawCalls_ = 0;
+  size_t stateChanges_ = 0;
+  BillboardRenderer billboards_;
 };
 
 }  // namespace rl

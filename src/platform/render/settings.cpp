@@ -1,8 +1,13 @@
 // The window settings file. No SDL here: the tests read settings headless.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <toml++/toml.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "platform/render/window.h"
@@ -89,22 +94,51 @@ struct Reader {
   }
 };
 
+constexpr long long kMaxSettingsBytes = 1 << 20;
+
+// The file's text, or nothing (with a warning unless the file is simply missing). Only a regular file
+// of a sane size is read: a pipe would wait forever, a device would never end.
+std::optional<std::string> readSettingsText(const std::string& path, Log& log) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT)
+      log.warning("settings: " + path + ": cannot be read (" + std::strerror(errno) +
+                  "); using the defaults");
+    return std::nullopt;
+  }
+  std::optional<std::string> text;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    log.warning("settings: " + path + ": not a regular file; using the defaults");
+  } else if (st.st_size > kMaxSettingsBytes) {
+    log.warning("settings: " + path + ": larger than " + std::to_string(kMaxSettingsBytes) +
+                " bytes; using the defaults");
+  } else {
+    text.emplace();
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text->size() <= static_cast<size_t>(kMaxSettingsBytes))
+      text->append(buf, static_cast<size_t>(n));
+    if (n < 0) {
+      log.warning("settings: " + path + ": cannot be read (" + std::strerror(errno) +
+                  "); using the defaults");
+      text.reset();
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
 }  // namespace
 
 WindowOptions loadWindowSettings(const std::string& path, Log& log) {
   WindowOptions o;
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) return o;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    log.warning("settings: " + path + ": cannot be read; using the defaults");
-    return o;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+  if (path.empty()) return o;
+  const std::optional<std::string> text = readSettingsText(path, log);
+  if (!text) return o;
   toml::table root;
   try {
-    root = toml::parse(text.str(), path);
+    root = toml::parse(*text, path);
   } catch (const toml::parse_error& e) {
     const auto& where = e.source().begin;
     log.warning("settings: " + path + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/object.h"
+#include "platform/fx/particle_emitter.h"
 
 namespace rl {
 
@@ -78,7 +79,34 @@ struct Collector {
       }
       pass.items.push_back({mi, model, Vec4(s->color.r, s->color.g, s->color.b, s->color.a)});
     }
+    // Walked in place: no list of emitters made for every object of every frame.
+    for (const auto& c : o.components())
+      if (const auto* e = dynamic_cast<const ParticleEmitter*>(c.get()); e && e->live() && e->liveCount() > 0)
+        particles(*e, world);
     for (const SceneObject* ch : o.children()) visit(*ch, world);
+  }
+
+  void particles(const ParticleEmitter& e, const glm::mat4& world) {
+    const bool local = !e.worldSpace;
+    const bool cubes = e.lookKind() == ParticleEmitter::Look::Cube;
+    const int cube = cubes ? meshes.indexOf("box") : -1;
+    for (const Particle& p : e.particles()) {
+      const Vec3 at = local ? Vec3(world * Vec4(p.position, 1)) : p.position;
+      const float size = e.sizeOf(p);
+      if (!(size > 0)) continue;
+      const Color c = e.colorOf(p);
+      if (!(c.a > 0.003f)) continue;
+      if (!frustum.sees(at, size)) {
+        ++pass.culled;
+        continue;
+      }
+      if (cubes) {
+        glm::mat4 model = glm::translate(glm::mat4(1), at) * glm::mat4_cast(p.rotation);
+        pass.items.push_back({cube, glm::scale(model, Vec3(size)), Vec4(c.r, c.g, c.b, c.a)});
+      } else {
+        pass.billboards.push_back({at, size, Vec4(c.r, c.g, c.b, c.a)});
+      }
+    }
   }
 };
 
@@ -97,6 +125,10 @@ void order(ViewPass& p) {
   const Vec3 eye = p.eye;
   std::stable_sort(mid, p.items.end(), [&](const MeshDraw& a, const MeshDraw& b) {
     return glm::length(Vec3(a.model[3]) - eye) > glm::length(Vec3(b.model[3]) - eye);
+  });
+  std::sort(p.billboards.begin(), p.billboards.end(), [&](const BillboardDraw& a, const BillboardDraw& b) {
+    const Vec3 da = a.position - eye, db = b.position - eye;
+    return glm::dot(da, da) > glm::dot(db, db);
   });
 }
 

@@ -37,6 +37,13 @@ struct MeshDraw {
   Vec4 color{1};
 };
 
+// A particle drawn as a soft disc facing the camera.
+struct BillboardDraw {
+  Vec3 position{0};
+  float size = 1;  // metres across
+  Vec4 color{1};
+};
+
 struct ViewPass {
   const Camera* camera = nullptr;
   glm::mat4 view{1}, proj{1};
@@ -45,6 +52,8 @@ struct ViewPass {
   std::vector<MeshDraw> items;  // opaque first, then translucent; each group sorted by mesh
   size_t opaqueCount = 0;
   size_t culled = 0;  // shapes left out by the frustum test
+  // Particles drawn as billboards, far to near; cube particles are items like any shape.
+  std::vector<BillboardDraw> billboards;
 };
 
 struct FramePlan {

@@ -134,10 +134,8 @@ void SceneFileBuilder::Impl::checkBinding(FileCtx& ctx, const Json& j, const std
     ctx.err(ptr, typeName + "." + opName + " takes an int \"arg\"");
   else if (!op->takesInt && j.contains("arg"))
     ctx.err(at(ptr, "arg"), typeName + "." + opName + " takes no \"arg\"");
-  else if (j.contains("arg")) {
-    const auto a = j["arg"].get<int64_t>();
-    if (a < INT32_MIN || a > INT32_MAX) ctx.err(at(ptr, "arg"), "integer out of 32-bit range");
-  }
+  else if (j.contains("arg") && !isInt32(j["arg"]))
+    ctx.err(at(ptr, "arg"), "integer out of 32-bit range");
 }
 
 }  // namespace rl

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "platform/core/object.h"
@@ -94,11 +94,109 @@ float trackFraction(const Rect& r, Direction d, Vec2 p) {
   return 0;
 }
 
+enum : uint8_t {
+  kButtonKind = 1,
+  kImageKind = 2,
+  kSliderKind = 4,
+  kBarKind = 8,
+  kLabelKind = 16,
+  kCanvasKind = 32,
+  kRectKind = 64,
+};
 template <class T>
-T* liveComponent(const SceneObject& o) {
-  for (T* c : o.getComponents<T>())
-    if (c->live()) return c;
+constexpr uint8_t kindBit = 0;
+template <>
+constexpr uint8_t kindBit<Button> = kButtonKind;
+template <>
+constexpr uint8_t kindBit<Image> = kImageKind;
+template <>
+constexpr uint8_t kindBit<Slider> = kSliderKind;
+template <>
+constexpr uint8_t kindBit<ScrollBar> = kBarKind;
+template <>
+constexpr uint8_t kindBit<Label> = kLabelKind;
+template <>
+constexpr uint8_t kindBit<Canvas> = kCanvasKind;
+template <>
+constexpr uint8_t kindBit<UiRect> = kRectKind;
+
+// Which widget kinds a component is, worked out once per component type: a frame looks at every
+// component of every widget for each kind, and a dynamic_cast each time costs more than the layout.
+class KindCache {
+ public:
+  uint8_t of(const Component& c) {
+    const std::type_info* t = &typeid(c);
+    Slot& slot = slots_[(reinterpret_cast<uintptr_t>(t) >> 4) % kSlots];
+    if (slot.type == t) return slot.kinds;
+    const uint8_t k = find(c, t);
+    slot = {t, k};
+    return k;
+  }
+
+ private:
+  struct Slot {
+    const std::type_info* type = nullptr;
+    uint8_t kinds = 0;
+  };
+  static constexpr size_t kSlots = 64;
+
+  uint8_t find(const Component& c, const std::type_info* t) {
+    for (const auto& [type, kinds] : seen_)
+      if (type == t) return kinds;
+    uint8_t k = 0;
+    if (dynamic_cast<const Button*>(&c)) k |= kButtonKind;
+    if (dynamic_cast<const Image*>(&c)) k |= kImageKind;
+    if (dynamic_cast<const Slider*>(&c)) k |= kSliderKind;
+    if (dynamic_cast<const ScrollBar*>(&c)) k |= kBarKind;
+    if (dynamic_cast<const Label*>(&c)) k |= kLabelKind;
+    if (dynamic_cast<const Canvas*>(&c)) k |= kCanvasKind;
+    if (dynamic_cast<const UiRect*>(&c)) k |= kRectKind;
+    seen_.emplace_back(t, k);
+    return k;
+  }
+
+  Slot slots_[kSlots];
+  std::vector<std::pair<const std::type_info*, uint8_t>> seen_;
+};
+
+// The first live component of a widget type on an object (live ones are never being removed).
+template <class T>
+T* liveComponent(KindCache& kinds, const SceneObject& o) {
+  for (const auto& c : o.components())
+    if (c->live() && (kinds.of(*c) & kindBit<T>)) return static_cast<T*>(c.get());
   return nullptr;
+}
+
+// Each live component of a widget type, in order; no list is made.
+template <class T, class F>
+void eachLive(KindCache& kinds, const SceneObject& o, F&& f) {
+  for (const auto& c : o.components())
+    if (c->live() && (kinds.of(*c) & kindBit<T>)) f(*static_cast<T*>(c.get()));
+}
+
+Rect grown(const Rect& r, float dx, float dy) {
+  return {r.x - dx, r.y - dy, r.w + 2 * dx, r.h + 2 * dy};
+}
+
+Rect bounds(const Rect& a, const Rect& b) {
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
+}
+
+// Where a label's text can reach on the screen, for its alignment: every glyph is at most one font
+// size wide and each line one font size high; wrapping may break at any character. Text overflows its
+// rectangle freely, so a label just off the screen may still show.
+Rect textReach(const Rect& r, const std::string& text, float fontSize, bool wrap, TextAlign align,
+               TextVAlign valign) {
+  const float chars = static_cast<float>(text.size());
+  const float lines = wrap ? chars : 1 + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
+  const float w = (wrap ? r.w : chars * fontSize) + 2, h = lines * fontSize + 2;  // 2: pixel rounding
+  Rect t{r.x - 1, r.y - 1, w, h};
+  if (align == TextAlign::Center) t.x = r.x + (r.w - w) / 2;
+  if (align == TextAlign::Right) t.x = r.right() - w + 1;
+  if (valign == TextVAlign::Middle) t.y = r.y + (r.h - h) / 2;
+  if (valign == TextVAlign::Bottom) t.y = r.bottom() - h + 1;
+  return t;
 }
 
 }  // namespace
@@ -116,9 +214,12 @@ struct UiModule::Impl {
     Rect local;  // canvas units, in the node's own space
     Rect screen;
     Xform xf;
+    uint8_t kinds;  // of all its components
   };
   std::vector<Node> nodes;
-  std::unordered_map<const SceneObject*, size_t> nodeOf;
+  std::vector<Canvas*> roots;  // reused by each layout
+  mutable KindCache kinds;
+  Rect screen;  // of the last layout
 
   struct Hit {
     SceneObject* blocker = nullptr;  // the topmost blocking widget
@@ -135,12 +236,17 @@ struct UiModule::Impl {
   float barStartValue = 0;
   Vec2 barStartPointer{0};
 
+  // The immediate-mode calls of a frame. The slots outlive a frame (only the counts are reset), so a
+  // steady interface pass refills the same strings and lists without allocating.
   struct Area {
     Rect r;
     std::string text;
   };
   std::vector<Area> pendingAreas, shownAreas;
+  size_t pendingAreaCount = 0, shownAreaCount = 0;
   std::vector<DrawItem> pendingItems, shownItems;
+  size_t pendingItemCount = 0, shownItemCount = 0;
+  std::vector<std::string> spareTexts;  // buffers of the previous draw list's texts
   struct Toast {
     std::string text;
     double until;
@@ -164,8 +270,20 @@ struct UiModule::Impl {
   void visit(SceneObject* o, Canvas* canvas, const Rect& parent, const Xform& xf, bool root);
   Hit hitTest(Vec2 p) const;
   const Node* node(const SceneObject& o) const {
-    auto it = nodeOf.find(&o);
-    return it == nodeOf.end() ? nullptr : &nodes[it->second];
+    for (const Node& n : nodes)
+      if (n.obj == &o) return &n;
+    return nullptr;
+  }
+  // Whether anything of r falls on the screen (touching its edge is not enough).
+  bool onScreen(const Rect& r) const {
+    return r.right() > screen.x && r.x < screen.right() && r.bottom() > screen.y && r.y < screen.bottom();
+  }
+  void assignText(DrawItem& d, const std::string& text) {
+    if (!spareTexts.empty()) {
+      d.text = std::move(spareTexts.back());
+      spareTexts.pop_back();
+    }
+    d.text = text;
   }
   void dragSliderTo(Slider& s, Vec2 p);
   void dragBarTo(ScrollBar& b, Vec2 p);
@@ -174,13 +292,13 @@ struct UiModule::Impl {
 
 void UiModule::Impl::layout(int width, int height) {
   nodes.clear();
-  nodeOf.clear();
-  std::vector<Canvas*> roots;
+  roots.clear();
+  screen = {0, 0, float(width), float(height)};
   for (Canvas* c : canvases) {
     if (!c->live()) continue;
     bool nested = false;
     for (SceneObject* p = c->object().parent(); p && !nested; p = p->parent())
-      nested = liveComponent<Canvas>(*p) != nullptr;
+      nested = liveComponent<Canvas>(kinds, *p) != nullptr;
     if (!nested) roots.push_back(c);
   }
   std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
@@ -198,8 +316,15 @@ void UiModule::Impl::visit(SceneObject* o, Canvas* canvas, const Rect& parent, c
   if (!o->active() || o->removing()) return;
   Rect local = parent;
   Xform mine = xf;
+  uint8_t mask = 0;
+  const UiRect* rect = nullptr;
+  for (const auto& c : o->components()) {
+    const uint8_t k = kinds.of(*c);
+    if ((k & kRectKind) && !rect) rect = static_cast<const UiRect*>(c.get());
+    mask |= k;
+  }
   if (!root)
-    if (const UiRect* r = o->getComponent<UiRect>()) {
+    if (const UiRect* r = rect) {
       const Vec2 pmin(parent.x, parent.y), psize(parent.w, parent.h);
       const Vec2 amin = pmin + r->anchorMin * psize, amax = pmin + r->anchorMax * psize;
       const Vec2 size = (amax - amin) + r->size;
@@ -213,22 +338,21 @@ void UiModule::Impl::visit(SceneObject* o, Canvas* canvas, const Rect& parent, c
       mine.offset = xf.offset + xf.scale * (pivotAt * (Vec2(1) - s));
       mine.scale = xf.scale * s;
     }
-  nodeOf[o] = nodes.size();
-  nodes.push_back({o, canvas, local, mine.apply(local), mine});
+  nodes.push_back({o, canvas, local, mine.apply(local), mine, mask});
   for (SceneObject* ch : o->children()) visit(ch, canvas, local, mine, false);
 }
 
 UiModule::Impl::Hit UiModule::Impl::hitTest(Vec2 p) const {
   Hit hit;
+  // Nothing off the screen takes the pointer: a widget scrolled out of view cannot be pressed.
+  if (!screen.contains(p)) return hit;
   const Node* top = nullptr;
   for (auto it = nodes.rbegin(); it != nodes.rend() && !top; ++it) {
     const SceneObject& o = *it->obj;
     if (!it->screen.contains(p)) continue;
-    bool blocks = liveComponent<Slider>(o) || liveComponent<ScrollBar>(o);
-    if (!blocks)
-      for (Button* b : o.getComponents<Button>()) blocks = blocks || (b->live() && b->blocksPointer);
-    if (!blocks)
-      for (Image* im : o.getComponents<Image>()) blocks = blocks || (im->live() && im->blocksPointer);
+    bool blocks = liveComponent<Slider>(kinds, o) || liveComponent<ScrollBar>(kinds, o);
+    if (!blocks) eachLive<Button>(kinds, o, [&](const Button& b) { blocks = blocks || b.blocksPointer; });
+    if (!blocks) eachLive<Image>(kinds, o, [&](const Image& im) { blocks = blocks || im.blocksPointer; });
     if (blocks) top = &*it;
   }
   if (!top) return hit;
@@ -237,9 +361,9 @@ UiModule::Impl::Hit UiModule::Impl::hitTest(Vec2 p) const {
   // or the label inside a button presses the button.
   const SceneObject* canvasObj = &top->canvas->object();
   for (SceneObject* o = top->obj; o; o = o == canvasObj ? nullptr : o->parent()) {
-    if ((hit.button = liveComponent<Button>(*o))) break;
-    if ((hit.slider = liveComponent<Slider>(*o))) break;
-    if ((hit.bar = liveComponent<ScrollBar>(*o))) break;
+    if ((hit.button = liveComponent<Button>(kinds, *o))) break;
+    if ((hit.slider = liveComponent<Slider>(kinds, *o))) break;
+    if ((hit.bar = liveComponent<ScrollBar>(kinds, *o))) break;
   }
   return hit;
 }
@@ -304,15 +428,21 @@ Vec2 UiModule::canvasToScreen(Vec2 canvas, const Canvas* c) const {
   return canvas * canvasScale(c);
 }
 
-bool UiModule::textArea(Rect r, std::string text) {
+bool UiModule::textArea(Rect r, std::string_view text) {
   if (!inInterface_) return false;
-  impl_->pendingAreas.push_back({r, std::move(text)});
+  Impl& m = *impl_;
+  if (m.pendingAreaCount == m.pendingAreas.size()) m.pendingAreas.emplace_back();
+  Impl::Area& a = m.pendingAreas[m.pendingAreaCount++];
+  a.r = r;
+  a.text.assign(text);
   return true;
 }
 
 bool UiModule::drawImmediate(DrawItem item) {
   if (!inInterface_) return false;
-  impl_->pendingItems.push_back(std::move(item));
+  Impl& m = *impl_;
+  if (m.pendingItemCount == m.pendingItems.size()) m.pendingItems.emplace_back();
+  m.pendingItems[m.pendingItemCount++] = std::move(item);
   return true;
 }
 
@@ -347,7 +477,12 @@ bool UiModule::click(Button& b, std::string* why) {
   const Impl::Node* n = impl_->node(b.object());
   if (!n) return fail(name + " is not on a live canvas");
   if (n->screen.w <= 0 || n->screen.h <= 0) return fail(name + " has no area on the screen");
-  const Impl::Hit hit = impl_->hitTest(n->screen.center());
+  // The press lands in the middle of the part that shows.
+  const Rect& sc = impl_->screen;
+  const float x0 = std::max(n->screen.x, sc.x), y0 = std::max(n->screen.y, sc.y);
+  const float x1 = std::min(n->screen.right(), sc.right()), y1 = std::min(n->screen.bottom(), sc.bottom());
+  if (x1 <= x0 || y1 <= y0) return fail(name + " is out of view");
+  const Impl::Hit hit = impl_->hitTest({(x0 + x1) / 2, (y0 + y1) / 2});
   if (hit.button != &b) {
     if (!hit.blocker) return fail(name + " does not take the pointer");
     return fail(name + " is covered by " + objectPath(hit.blocker));
@@ -407,16 +542,17 @@ void UiModule::frameStart(World& w) {
 
 void UiModule::interfaceStart(World&) {
   inInterface_ = true;
-  impl_->pendingAreas.clear();
-  impl_->pendingItems.clear();
+  impl_->pendingAreaCount = 0;
+  impl_->pendingItemCount = 0;
 }
 
 void UiModule::interfaceEnd(World&) {
   inInterface_ = false;
-  impl_->shownAreas = std::move(impl_->pendingAreas);
-  impl_->pendingAreas.clear();
-  impl_->shownItems = std::move(impl_->pendingItems);
-  impl_->pendingItems.clear();
+  Impl& m = *impl_;
+  std::swap(m.shownAreas, m.pendingAreas);
+  m.shownAreaCount = std::exchange(m.pendingAreaCount, 0);
+  std::swap(m.shownItems, m.pendingItems);
+  m.shownItemCount = std::exchange(m.pendingItemCount, 0);
 }
 
 void UiModule::frameEnd(World& w) {
@@ -429,10 +565,8 @@ void UiModule::sceneClosed(World&) {
   impl_->pressedButton.reset();
   impl_->dragSlider.reset();
   impl_->dragBar.reset();
-  impl_->pendingAreas.clear();
-  impl_->shownAreas.clear();
-  impl_->pendingItems.clear();
-  impl_->shownItems.clear();
+  impl_->pendingAreaCount = impl_->shownAreaCount = 0;
+  impl_->pendingItemCount = impl_->shownItemCount = 0;
   pressOnWidget_ = false;
   activity_ = false;
 }
@@ -451,24 +585,30 @@ void UiModule::Impl::emitNode(const Node& n) {
     return d;
   };
 
-  for (Button* b : o.getComponents<Button>()) {
-    if (!b->live()) continue;
-    const Color c = !b->interactable                      ? b->disabledColor
-                    : (pressedButton == b && pressedOver) ? b->pressedColor
-                                                          : b->normalColor;
-    if (c.a <= 0) continue;
+  // Only what can show is drawn: a widget off the screen (a list row scrolled out of view) adds nothing.
+  // Only texts, images and slider handles reach past their rectangle.
+  const bool rectShows = onScreen(n.screen);
+  if (!(n.kinds & (rectShows ? 0xff : kLabelKind | kImageKind | kSliderKind))) return;
+  eachLive<Button>(kinds, o, [&](Button& b) {
+    const Color c = !b.interactable                        ? b.disabledColor
+                    : (pressedButton == &b && pressedOver) ? b.pressedColor
+                                                           : b.normalColor;
+    if (c.a <= 0 || !rectShows) return;
     DrawItem d = item(DrawKind::Rect);
     d.color = c;
-    d.radius = b->cornerRadius * lineScale;
+    d.radius = b.cornerRadius * lineScale;
     list.items.push_back(std::move(d));
-  }
+  });
 
-  for (Image* im : o.getComponents<Image>()) {
-    if (!im->live()) continue;
+  eachLive<Image>(kinds, o, [&](Image& image) {
+    Image* im = &image;
     Shape shape = Shape::Rect;
     if (!parseShape(im->shape, &shape))
       warnOnce(*im, "unknown image shape \"" + im->shape + "\", drawing a rect");
     const float thick = std::max(0.0f, im->thickness) * lineScale;
+    // A turned triangle reaches the circle about its rectangle; a ring's line may overhang by its width.
+    const float turn = shape == Shape::Triangle ? std::hypot(n.screen.w, n.screen.h) / 2 : 0;
+    if (!onScreen(grown(n.screen, thick + turn, thick + turn))) return;
     if (shape == Shape::Reticle) {
       const Vec2 c = n.screen.center();
       DrawItem h = item(DrawKind::Line);
@@ -481,7 +621,7 @@ void UiModule::Impl::emitNode(const Node& n) {
       v.to = {c.x, n.screen.bottom()};
       list.items.push_back(std::move(h));
       list.items.push_back(std::move(v));
-      continue;
+      return;
     }
     DrawItem d = item(DrawKind::Image);
     d.color = im->color;
@@ -496,9 +636,9 @@ void UiModule::Impl::emitNode(const Node& n) {
     d.thickness = thick;
     d.angle = im->angle;
     list.items.push_back(std::move(d));
-  }
+  });
 
-  if (Slider* s = liveComponent<Slider>(o)) {
+  if (Slider* s = liveComponent<Slider>(kinds, o)) {
     const Direction dir = directionOf(*s, s->direction);
     const float t = s->normalized();
     DrawItem d = item(DrawKind::Slider);
@@ -511,10 +651,10 @@ void UiModule::Impl::emitNode(const Node& n) {
     const Rect at = alongTrack(n.screen, dir, t, t);
     const Vec2 c = at.center();
     d.handleRect = {c.x - side / 2, c.y - side / 2, side, side};
-    list.items.push_back(std::move(d));
+    if (onScreen(bounds(n.screen, d.handleRect))) list.items.push_back(std::move(d));
   }
 
-  if (ScrollBar* b = liveComponent<ScrollBar>(o)) {
+  if (ScrollBar* b = liveComponent<ScrollBar>(kinds, o)) {
     const Direction dir = directionOf(*b, b->direction);
     const float hs = std::clamp(b->handleSize, 0.0f, 1.0f);
     const float start = std::clamp(b->value, 0.0f, 1.0f) * (1 - hs);
@@ -523,21 +663,28 @@ void UiModule::Impl::emitNode(const Node& n) {
     d.handleColor = b->handleColor;
     d.handleRect = alongTrack(n.screen, dir, start, start + hs);
     d.radius = 4 * lineScale;
-    list.items.push_back(std::move(d));
+    if (rectShows) list.items.push_back(std::move(d));
   }
 
-  for (Label* l : o.getComponents<Label>()) {
-    if (!l->live() || l->text.empty()) continue;
-    DrawItem d = item(DrawKind::Text);
-    d.text = l->text;
-    d.color = l->color;
-    d.fontSize = std::max(0.0f, l->fontSize) * fontScale;
-    if (!parseAlign(l->alignment, &d.align)) warnOnce(*l, "unknown alignment \"" + l->alignment + "\"");
-    if (!parseVAlign(l->verticalAlignment, &d.valign))
+  eachLive<Label>(kinds, o, [&](Label& label) {
+    Label* l = &label;
+    if (l->text.empty()) return;
+    const float fontSize = std::max(0.0f, l->fontSize) * fontScale;
+    TextAlign align = TextAlign::Left;
+    TextVAlign valign = TextVAlign::Middle;
+    if (!parseAlign(l->alignment, &align)) warnOnce(*l, "unknown alignment \"" + l->alignment + "\"");
+    if (!parseVAlign(l->verticalAlignment, &valign))
       warnOnce(*l, "unknown vertical alignment \"" + l->verticalAlignment + "\"");
+    if (!onScreen(textReach(n.screen, l->text, fontSize, l->wrap, align, valign))) return;
+    DrawItem d = item(DrawKind::Text);
+    assignText(d, l->text);
+    d.color = l->color;
+    d.fontSize = fontSize;
+    d.align = align;
+    d.valign = valign;
     d.wrapWidth = l->wrap ? n.screen.w : 0;
     list.items.push_back(std::move(d));
-  }
+  });
 }
 
 const DrawList& UiModule::drawList() {
@@ -545,12 +692,16 @@ const DrawList& UiModule::drawList() {
   m.layout(width_, height_);
   m.list.screenWidth = width_;
   m.list.screenHeight = height_;
+  // The texts of the last list keep their buffers for this one.
+  for (DrawItem& d : m.list.items)
+    if (d.text.capacity() > 15) m.spareTexts.push_back(std::move(d.text));
   m.list.items.clear();
   for (const Impl::Node& n : m.nodes) m.emitNode(n);
 
   // The immediate-mode pass draws over the widgets, in reference pixels scaled like a canvas.
   const float s = canvasScale(nullptr);
-  for (const Impl::Area& a : m.shownAreas) {
+  for (size_t i = 0; i < m.shownAreaCount; ++i) {
+    const Impl::Area& a = m.shownAreas[i];
     DrawItem box;
     box.kind = DrawKind::Rect;
     box.rect = {a.r.x * s, a.r.y * s, a.r.w * s, a.r.h * s};
@@ -561,7 +712,7 @@ const DrawList& UiModule::drawList() {
     text.kind = DrawKind::Text;
     text.rect = {box.rect.x + pad, box.rect.y + pad, std::max(0.0f, box.rect.w - 2 * pad),
                  std::max(0.0f, box.rect.h - 2 * pad)};
-    text.text = a.text;
+    m.assignText(text, a.text);
     text.color = {1, 1, 1, 1};
     text.fontSize = 16 * s;
     text.align = TextAlign::Left;
@@ -570,7 +721,7 @@ const DrawList& UiModule::drawList() {
     m.list.items.push_back(std::move(box));
     m.list.items.push_back(std::move(text));
   }
-  for (const DrawItem& d : m.shownItems) m.list.items.push_back(d);
+  for (size_t i = 0; i < m.shownItemCount; ++i) m.list.items.push_back(m.shownItems[i]);
 
   // Toasts stack upwards from near the bottom edge, newest lowest.
   float y = height_ - 90 * s;
@@ -578,7 +729,7 @@ const DrawList& UiModule::drawList() {
     DrawItem t;
     t.kind = DrawKind::Text;
     t.rect = {0, y, float(width_), 30 * s};
-    t.text = it->text;
+    m.assignText(t, it->text);
     t.color = {1, 1, 1, 1};
     t.fontSize = 20 * s;
     t.align = TextAlign::Center;

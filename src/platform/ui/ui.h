@@ -246,7 +246,7 @@ class UiModule : public Module {
   // A text area (a dark box with the text, top-left aligned, wrapped) at r in pixels of the reference
   // resolution 1280x720, scaled like a canvas. Only collected while the interface hooks run; otherwise
   // ignored and false. The areas of a frame are shown until the next frame's interface pass ends.
-  bool textArea(Rect r, std::string text);
+  bool textArea(Rect r, std::string_view text);
   // Any draw item, in screen pixels, over the widgets and the text areas (the radar's dots). Collected
   // and shown like the text areas.
   bool drawImmediate(DrawItem item);

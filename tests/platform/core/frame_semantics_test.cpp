@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
+#include <memory>
 
 #include "trace.h"
 
@@ -140,6 +142,60 @@ TEST(FrameLoop, PhysicsStepsFollowScaledTimeAndTimeScaleAppliesNextFrame) {
   EXPECT_NEAR(w.time() - before, 0.05, 1e-6);
   EXPECT_NEAR(w.deltaTime(), 0.05, 1e-6);
   EXPECT_DOUBLE_EQ(w.unscaledDeltaTime(), 0.5);
+}
+
+TEST(FrameLoop, TimeScaleIsCutToItsRange) {
+  struct Case {
+    float given, kept;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();  // 1e39 as a float
+  for (const Case c :
+       {Case{inf, World::kMaxTimeScale}, Case{3e38f, World::kMaxTimeScale}, Case{1e8f, World::kMaxTimeScale},
+        Case{100.5f, World::kMaxTimeScale}, Case{-5, 0}, Case{0.25f, 0.25f}, Case{nan, 0.25f}}) {
+    World w;
+    w.setTimeScale(0.25f);
+    w.setTimeScale(c.given);
+    EXPECT_EQ(w.timeScale(), c.kept) << "given " << c.given;
+  }
+}
+
+// However much game time one frame covers, it runs a bounded number of physics steps and drops the
+// rest of the backlog with one log line per run of such frames.
+TEST(FrameLoop, AFrameRunsBoundedPhysicsStepsAndDropsTheBacklog) {
+  struct Counter : Component {
+    int steps = 0;
+    void onPhysicsStep() override { ++steps; }
+  };
+  World w;
+  auto sink = std::make_shared<MemoryLogSink>();
+  w.log().addSink(sink);
+  auto& c = w.createObject("o").addComponent<Counter>();
+  w.step(1.0 / 60);  // starts the component
+  auto stepsOf = [&](double realDt) {
+    const int before = c.steps;
+    w.step(realDt);
+    return c.steps - before;
+  };
+  auto warnings = [&] {
+    int n = 0;
+    for (const auto& l : sink->lines())
+      n += l.level == LogLevel::Warning && l.text.find("physics: dropped") == 0;
+    return n;
+  };
+  w.setTimeScale(std::numeric_limits<float>::infinity());  // 1e39 as a float
+  EXPECT_NEAR(stepsOf(1.0 / 60), 83, 1) << "100 x 1/60 s fits in one frame";
+  EXPECT_EQ(warnings(), 0);
+  EXPECT_EQ(stepsOf(1.0), World::kMaxPhysicsStepsPerFrame) << "100 s of game time in one frame";
+  EXPECT_EQ(warnings(), 1);
+  EXPECT_EQ(stepsOf(1.0), World::kMaxPhysicsStepsPerFrame);
+  EXPECT_EQ(warnings(), 1) << "one line per run of dropping frames";
+  EXPECT_EQ(stepsOf(1e300), World::kMaxPhysicsStepsPerFrame);
+  w.setTimeScale(1);
+  EXPECT_NEAR(stepsOf(0.1), 5, 1) << "the dropped backlog is not carried over";
+  w.setTimeScale(1e8f);
+  EXPECT_EQ(stepsOf(1.0), World::kMaxPhysicsStepsPerFrame);
+  EXPECT_EQ(warnings(), 2);
 }
 
 TEST(FrameLoop, HandlesTestAbsentAfterRemovalAndTimedRemovalCountsScaledTime) {

@@ -118,6 +118,25 @@ TEST_F(ActionCameraTest, SwitchingItOffMidFlightRestoresTheTimeScale) {
   EXPECT_FALSE(action->view()->enabled());
 }
 
+// A slow motion far past any sane time scale, set at run time: the frames stay bounded.
+TEST_F(ActionCameraTest, AHugeSlowMotionIsCutToTheLargestTimeScale) {
+  struct Counter : Component {
+    int steps = 0;
+    void onPhysicsStep() override { ++steps; }
+  };
+  auto& counter = make("Counter").addComponent<Counter>();
+  action->slowMotion = 3e38f;
+  shot(true);
+  frames(2);
+  ASSERT_TRUE(action->following());
+  EXPECT_EQ(world->timeScale(), World::kMaxTimeScale);
+  const int before = counter.steps;
+  frames(1);
+  EXPECT_LE(counter.steps - before, World::kMaxPhysicsStepsPerFrame);
+  action->setEnabled(false);
+  EXPECT_FLOAT_EQ(world->timeScale(), 1);
+}
+
 TEST_F(ActionCameraTest, ARandomPresetIsDrawnForEachShot) {
   action->presetIndex = -1;
   std::set<int> used;

@@ -19,7 +19,7 @@ using namespace prefs_test;
 const std::array<std::string, 3> kKeys = {"Score", "BaseProgress", "CityProgress"};
 
 struct Report {
-  int32_t key;  // index into kKeys; -1: the child could not open a persistent store
+  int32_t key;  // index into kKeys; -1: the child could not open a persistent store; -2: its first value
   int32_t value;
 };
 
@@ -34,6 +34,8 @@ struct Report {
   }
   int start = 0;
   for (const auto& k : kKeys) start = std::max(start, p->getInt(k));
+  Report first{-2, start + 1};
+  if (::write(out, &first, sizeof first) != static_cast<ssize_t>(sizeof first)) ::_exit(4);
   for (int v = start + 1; v < start + 10'000'000; ++v) {
     for (int32_t k = 0; k < static_cast<int32_t>(kKeys.size()); ++k) {
       p->setInt(kKeys[k], v);
@@ -55,6 +57,7 @@ TEST(PrefsCrash, EveryReturnedWriteSurvivesSigkill) {
 
   constexpr int kRounds = 36;
   std::array<int, kKeys.size()> known{};  // highest value reported as written, over all rounds
+  int ceiling = 0;  // highest value any child may have written (one past its last report)
   long long reportsTotal = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -62,6 +65,7 @@ TEST(PrefsCrash, EveryReturnedWriteSurvivesSigkill) {
       // Start over now and then so that some kills land while the file is being made.
       for (const char* s : {"", "-wal", "-shm"}) fs::remove(path + s);
       known.fill(0);
+      ceiling = 0;
     }
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -86,10 +90,15 @@ TEST(PrefsCrash, EveryReturnedWriteSurvivesSigkill) {
       for (size_t i = 0; i < whole; i += sizeof(Report)) {
         Report r;
         std::memcpy(&r, pending.data() + i, sizeof r);
+        if (r.key == -2) {
+          ceiling = std::max(ceiling, r.value);
+          continue;
+        }
         if (r.key < 0) {
           childFailed = true;
           continue;
         }
+        ceiling = std::max(ceiling, r.value + 1);
         known[static_cast<size_t>(r.key)] = std::max(known[static_cast<size_t>(r.key)], r.value);
         ++reportsTotal;
       }
@@ -116,11 +125,10 @@ TEST(PrefsCrash, EveryReturnedWriteSurvivesSigkill) {
     auto p = Prefs::open(path, log.log);
     ASSERT_TRUE(p->persistent());
     ASSERT_TRUE(log.sink->lines().empty()) << log.sink->lines()[0].text;
-    const int newest = *std::max_element(known.begin(), known.end());
     for (size_t k = 0; k < kKeys.size(); ++k) {
       const int stored = p->getInt(kKeys[k]);
       EXPECT_GE(stored, known[k]) << kKeys[k] << ": a write that had returned was lost";
-      EXPECT_LE(stored, newest + 1) << kKeys[k] << ": a value no write made";
+      EXPECT_LE(stored, ceiling) << kKeys[k] << ": a value no write made";
     }
   }
   EXPECT_GT(reportsTotal, 0) << "no kill came late enough for a write to return";

@@ -25,6 +25,11 @@ void writeBigStore(const std::string& path) {
   for (int i = 0; i < 2000; ++i) p->setInt("key-number-" + std::to_string(i) + std::string(40, 'x'), i);
 }
 
+void writeSmallStore(const std::string& path) {
+  CapturedLog log;
+  Prefs::open(path, log.log)->setInt("Score", 5);
+}
+
 bool allDigits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -100,6 +105,19 @@ const std::vector<BadFile> kBadFiles = {
      [](const std::string& p) {
        RawDb raw(p);
        raw.exec("CREATE VIEW prefs AS SELECT 'Score' AS key, 5 AS value");
+     }},
+    // Its table is right, but every write would vanish.
+    {"a store with a trigger that deletes what is written",
+     [](const std::string& p) {
+       writeSmallStore(p);
+       RawDb raw(p);
+       raw.exec("CREATE TRIGGER forget AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
+     }},
+    {"a store with a view beside its table",
+     [](const std::string& p) {
+       writeSmallStore(p);
+       RawDb raw(p);
+       raw.exec("CREATE VIEW scores AS SELECT value FROM prefs");
      }},
 };
 
@@ -271,6 +289,38 @@ TEST(PrefsUnusable, ReadOnlyStoreKeepsItsValuesInMemory) {
   p->setInt("Score", 1);
   EXPECT_EQ(p->getInt("Score"), 1);
   EXPECT_TRUE(filesStartingWith(dir.dir(), "prefs.db.corrupt-").empty());
+}
+
+// A file that turns bad while another copy of the game has it open stays where it is: moving it would
+// take that copy's later writes with it.
+TEST(PrefsShared, ABadFileAnotherCopyHasOpenIsNotMovedAside) {
+  ScratchDir dir;
+  CapturedLog first, second;
+  const std::string path = dir.path("prefs.db");
+  auto running = Prefs::open(path, first.log);
+  ASSERT_TRUE(running->persistent());
+  running->setInt("Score", 1);
+  running->flush();
+  // Its pages no longer readable anywhere, in the file or in a log.
+  writeBytes(path, "volume = 0.8\n");
+  for (const char* s : {"-wal", "-shm"}) fs::remove(path + s);
+
+  auto p = Prefs::open(path, second.log);
+  EXPECT_FALSE(p->persistent());
+  EXPECT_TRUE(filesStartingWith(dir.dir(), "prefs.db.corrupt-").empty());
+  EXPECT_EQ(readBytes(path), "volume = 0.8\n");
+  auto errors = second.at(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].text.find("another running copy of the game has it open"), std::string::npos)
+      << errors[0].text;
+  EXPECT_TRUE(second.at(LogLevel::Warning).empty());
+
+  // Once the other copy has gone, the bad file is moved aside as usual.
+  running.reset();
+  CapturedLog third;
+  EXPECT_TRUE(Prefs::open(path, third.log)->persistent());
+  EXPECT_EQ(filesStartingWith(dir.dir(), "prefs.db.corrupt-").size(), 1u);
+  EXPECT_EQ(third.at(LogLevel::Warning).size(), 1u);
 }
 
 // A store another process is using is not a bad file: it is never moved aside.

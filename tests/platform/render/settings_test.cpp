@@ -1,8 +1,11 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/render/window.h"
 
@@ -68,6 +71,42 @@ TEST_F(SettingsFile, MissingFileGivesDefaultsQuietlyAndIsNotCreated) {
   EXPECT_TRUE(o.vsync);
   EXPECT_TRUE(sink_->lines().empty());
   EXPECT_FALSE(fs::exists(path));
+}
+
+// Something other than a file in its place: a pipe would wait for a writer forever, a device would
+// never end. Each is one warning and the defaults.
+TEST_F(SettingsFile, OnlyARegularFileIsRead) {
+  struct Place {
+    const char* what;
+    std::function<std::string(const fs::path& dir)> make;
+  };
+  const std::vector<Place> places = {
+      {"a pipe",
+       [](const fs::path& d) {
+         ::mkfifo((d / "settings.toml").c_str(), 0600);
+         return (d / "settings.toml").string();
+       }},
+      {"a folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "settings.toml");
+         return (d / "settings.toml").string();
+       }},
+      {"a device that never ends", [](const fs::path&) { return std::string("/dev/zero"); }},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.what);
+    fs::remove_all(dir_ / "settings.toml");
+    const std::string path = place.make(dir_);
+    Log log;
+    auto sink = std::make_shared<MemoryLogSink>();
+    log.addSink(sink);
+    const auto o = loadWindowSettings(path, log);
+    EXPECT_EQ(o.width, 1280);
+    EXPECT_TRUE(o.vsync);
+    ASSERT_EQ(sink->lines().size(), 1u);
+    EXPECT_EQ(sink->lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(sink->lines()[0].text, "settings: " + path + ": not a regular file; using the defaults");
+  }
 }
 
 TEST_F(SettingsFile, BrokenFileGivesOneWarningWithWhereAndTheDefaults) {

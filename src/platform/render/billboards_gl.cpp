@@ -1,0 +1,166 @@
+#include "platform/render/billboards_gl.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace rl {
+namespace {
+
+const char* kVs = R"(#version 330 core
+layout(location = 0) in vec4 aPosSize;  // xyz centre, w size
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vec2 c = vec2((gl_VertexID & 1) * 2 - 1, (gl_VertexID >> 1) * 2 - 1);
+  vCorner = c;
+  vColor = aColor;
+  vec3 w = aPosSize.xyz + (uRight * c.x + uUp * c.y) * (aPosSize.w * 0.5);
+  vWorld = w;
+  gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+// A disc with a soft rim: cheap to shade, and no square corners on smoke and fire.
+const char* kFs = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uEye;
+uniform vec2 uFog;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner);
+  float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, r));
+  if (a < 0.004) discard;
+  float fog = smoothstep(uFog.x, uFog.y, distance(vWorld, uEye));
+  fragColor = vec4(mix(vColor.rgb, uFogColor, fog), a * (1.0 - fog * 0.7));
+}
+)";
+
+uint32_t compile(GLenum type, const char* src, std::string* error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    if (error) *error = std::string("billboard shader: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+constexpr size_t kFloats = 8;  // centre, size, colour
+
+}  // namespace
+
+BillboardRenderer::~BillboardRenderer() {
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (program_) glDeleteProgram(program_);
+}
+
+bool BillboardRenderer::init(std::string* error) {
+  GLuint v = compile(GL_VERTEX_SHADER, kVs, error);
+  if (!v) return false;
+  GLuint f = compile(GL_FRAGMENT_SHADER, kFs, error);
+  if (!f) {
+    glDeleteShader(v);
+    return false;
+  }
+  program_ = glCreateProgram();
+  glAttachShader(program_, v);
+  glAttachShader(program_, f);
+  glLinkProgram(program_);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    if (error) *error = "billboard program does not link";
+    glDeleteProgram(program_);
+    program_ = 0;
+    return false;
+  }
+  uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+  uRight_ = glGetUniformLocation(program_, "uRight");
+  uUp_ = glGetUniformLocation(program_, "uUp");
+  uEye_ = glGetUniformLocation(program_, "uEye");
+  uFog_ = glGetUniformLocation(program_, "uFog");
+  uFogColor_ = glGetUniformLocation(program_, "uFogColor");
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const GLsizei stride = kFloats * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glVertexAttribDivisor(0, 1);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+  glVertexAttribDivisor(1, 1);
+  glBindVertexArray(0);
+  return true;
+}
+
+void BillboardRenderer::draw(const ViewPass& pass, float fogStart, Vec3 fogColor) {
+  drawCalls_ = 0;
+  stateChanges_ = 0;
+  if (pass.billboards.empty() || !program_) return;
+  // Buffer binding and upload (3), program and uniforms (7), depth, cull and blend switches (6), the
+  // vertex array bound and unbound (2), blend and depth mask restored (2).
+  stateChanges_ = 20;
+  const size_t n = pass.billboards.size();
+  staging_.resize(n * kFloats);
+  for (size_t i = 0; i < n; ++i) {
+    const BillboardDraw& b = pass.billboards[i];
+    float* out = staging_.data() + i * kFloats;
+    out[0] = b.position.x;
+    out[1] = b.position.y;
+    out[2] = b.position.z;
+    out[3] = b.size;
+    std::copy_n(glm::value_ptr(b.color), 4, out + 4);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const size_t bytes = staging_.size() * sizeof(float);
+  if (bytes > capacity_) capacity_ = std::max(bytes, capacity_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), staging_.data());
+
+  glUseProgram(program_);
+  const glm::mat4 vp = pass.proj * pass.view;
+  const Vec3 right(pass.view[0][0], pass.view[1][0], pass.view[2][0]);
+  const Vec3 up(pass.view[0][1], pass.view[1][1], pass.view[2][1]);
+  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(vp));
+  glUniform3fv(uRight_, 1, glm::value_ptr(right));
+  glUniform3fv(uUp_, 1, glm::value_ptr(up));
+  glUniform3fv(uEye_, 1, glm::value_ptr(pass.eye));
+  glUniform2f(uFog_, pass.farClip * fogStart, pass.farClip);
+  glUniform3fv(uFogColor_, 1, glm::value_ptr(fogColor));
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBindVertexArray(vao_);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(n));
+  ++drawCalls_;
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace rl
