@@ -65,7 +65,7 @@ class SceneObject {
   void rotate(Vec3 localAxis, float degrees);
 
   glm::mat4 localMatrix() const;
-  const glm::mat4& worldMatrix() const {
+  glm::mat4 worldMatrix() const {
     refreshWorld();
     return worldMatrix_;
   }

@@ -19,7 +19,7 @@ glm::mat4 freshWorld(const SceneObject& o) {
 
 void expectUpToDate(const SceneObject& o, const std::string& what) {
   const glm::mat4 want = freshWorld(o);
-  const glm::mat4& got = o.worldMatrix();
+  const glm::mat4 got = o.worldMatrix();
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) ASSERT_NEAR(got[c][r], want[c][r], 1e-4f) << what << ": " << o.path();
   const Vec3 p = o.position(), wp = Vec3(want[3]);
