@@ -4,6 +4,7 @@
 //   memory    resident memory over a long firing run, sampled as it goes (flat after warm-up).
 // Allocations are counted by this program's own operator new.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -74,6 +75,13 @@ void holdFire(Range& r) {
   if (r.input && r.input->queuedFire() == 0) r.input->queueFire(1);
 }
 
+// This thread's CPU seconds: on a busy machine the wall clock also counts the time others had the core.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 long residentKiB() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
@@ -88,13 +96,16 @@ void BM_IdleRange(benchmark::State& state) {
   uint64_t frames = 0;
   const uint64_t a0 = bench::allocations();
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = cpuSeconds();
   for (auto _ : state) {
     w.step(kFrame);
     ++frames;
   }
+  const double cpu = cpuSeconds() - c0;
   const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const uint64_t allocs = bench::allocations() - a0;
   state.counters["sim_s_per_real_s"] = static_cast<double>(frames) * kFrame / real;
+  state.counters["sim_s_per_cpu_s"] = static_cast<double>(frames) * kFrame / cpu;
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
 }
 BENCHMARK(BM_IdleRange)->Unit(benchmark::kMicrosecond)->MinTime(2);
@@ -113,15 +124,18 @@ void BM_FiringRange(benchmark::State& state) {
   const uint64_t made0 = objectsMade(w);
   const uint64_t a0 = bench::allocations();
   const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = cpuSeconds();
   for (auto _ : state) {
     holdFire(r);
     w.step(kFrame);
     ++frames;
   }
+  const double cpu = cpuSeconds() - c0;
   const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const uint64_t allocs = bench::allocations() - a0;
   const uint64_t made = objectsMade(w) - made0 - 1;
   state.counters["sim_s_per_real_s"] = static_cast<double>(frames) * kFrame / real;
+  state.counters["sim_s_per_cpu_s"] = static_cast<double>(frames) * kFrame / cpu;
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
   state.counters["objects_made_per_frame"] = static_cast<double>(made) / static_cast<double>(frames);
   state.counters["allocs_per_object_made"] =

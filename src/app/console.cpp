@@ -1,5 +1,7 @@
 #include "app/console.h"
 
+#include "platform/core/json_read.h"
+
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -162,9 +164,8 @@ bool jsonNear(const Json& a, const Json& b) {
 // Arrays and objects written by hand ("[1, 2, 3]") or printed by get ("[1,2,3]").
 std::optional<Json> parseStructured(const std::string& s) {
   if (s.empty() || (s.front() != '[' && s.front() != '{')) return std::nullopt;
-  Json j = Json::parse(s, nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
-  return j;
+  // Depth-limited: the comparison below recurses through the values.
+  return parseJson(s);
 }
 
 }  // namespace

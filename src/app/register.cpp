@@ -1,6 +1,7 @@
 // Every folder of the game, named once. A new folder adds its register.cpp and one line here.
 #include "app/console.h"
 #include "app/setup.h"
+#include "enemies/enemies.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/device/device.h"
@@ -13,15 +14,16 @@
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
+#include "state/level_manager.h"
 #include "weapons/weapons.h"
 
 namespace rl {
 
 std::span<const Folder* const> gameFolders() {
   static const Folder* const folders[] = {
-      &coreFolder(),   &appFolder(), &sceneFileFolder(), &inputFolder(),   &audioFolder(),
-      &deviceFolder(), &uiFolder(),  &animFolder(),      &sceneryFolder(), &physicsFolder(),
-      &fxFolder(),     &navFolder(), &pathsFolder(),     &kitFolder(),     &weaponsFolder(),
+      &coreFolder(),  &appFolder(),  &sceneFileFolder(), &inputFolder(),   &audioFolder(),   &deviceFolder(),
+      &uiFolder(),    &animFolder(), &sceneryFolder(),   &physicsFolder(), &fxFolder(),      &navFolder(),
+      &pathsFolder(), &kitFolder(),  &stateFolder(),     &weaponsFolder(), &enemiesFolder(),
   };
   return folders;
 }

@@ -6,6 +6,7 @@
 
 #include "app/console.h"
 #include "app/probe.h"
+#include "enemies/enemies.h"
 #include "platform/anim/anim.h"
 #include "platform/anim/bool_switch.h"
 #include "platform/audio/audio.h"
@@ -22,6 +23,7 @@
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
+#include "state/level_manager.h"
 #include "weapons/weapons.h"
 
 #ifndef RL_CONTENT_DIR
@@ -114,6 +116,21 @@ WorldConfig worldConfigFor(const AppOptions& o) {
   return c;
 }
 
+void installServices(World& w, Services s) {
+  if (s.prefs) installPrefs(w, std::move(s.prefs));
+  // Input first: the interface reads its snapshot.
+  if (s.input) installInput(w);
+  if (s.physics) installPhysics(w);
+  if (s.ui) installUi(w);
+  if (s.audio) installAudio(w, std::move(s.audioBackend));
+  if (s.device) installDevice(w, std::move(s.deviceOptions));
+  if (s.anim) installAnim(w);
+  if (s.paths) installPaths(w);
+  if (s.nav) installNav(w);
+  if (s.enemies && s.paths) installEnemies(w);
+  // ---- other modules' services go here, in the order the frame needs them.
+}
+
 std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   if (auto errors = registerEverything(); !errors.empty()) return errors;
 
@@ -128,20 +145,12 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   }
   installLogCapture(w);
 
-  installPrefs(w, Prefs::open(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath, w.log()));
-  // Input first: the interface reads its snapshot.
-  installInput(w);
-  installPhysics(w);
-  installUi(w);
+  Services services;
+  services.prefs = Prefs::open(o.prefsPath.empty() ? defaultPrefsPath() : o.prefsPath, w.log());
   // Headless worlds record sounds; a window plays them (or runs silent when there is no device).
-  installAudio(w, o.headless ? nullptr : makeOpenAlBackend(w.log()));
-  DeviceOptions device;
-  device.headless = o.headless;
-  installDevice(w, device);
-  installAnim(w);
-  installPaths(w);
-  installNav(w);
-  // ---- other modules' services (installXxx(w)) go here, before the content is loaded.
+  if (!o.headless) services.audioBackend = makeOpenAlBackend(w.log());
+  services.deviceOptions.headless = o.headless;
+  installServices(w, std::move(services));
 
   const std::string dir = contentDirFor(o);
   w.setContentDir(dir);

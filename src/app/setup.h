@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/core/folder.h"
 #include "platform/core/world.h"
+#include "platform/device/device.h"
+#include "platform/prefs/prefs.h"
 
 namespace rl {
 
@@ -49,6 +52,17 @@ std::vector<std::string> registerEverything();
 
 // Every process-wide value of the game and the kit back to its start value (tests; a fresh run).
 void resetEveryStatic();
+
+// The modules a world gets, always added in the game's order. Tests switch off what they leave out.
+struct Services {
+  std::unique_ptr<Prefs> prefs;  // null: no prefs module
+  bool input = true, physics = true, ui = true, audio = true, device = true, anim = true, paths = true,
+       nav = true;
+  bool enemies = true;                         // the game's end-of-path action (with paths only)
+  std::unique_ptr<AudioBackend> audioBackend;  // null: the recording null back end
+  DeviceOptions deviceOptions;
+};
+void installServices(World& w, Services s);
 
 // Registers everything, adds the log sinks (standard error, the --log file, the console's capture),
 // installs the services (prefs ...), loads the content and opens scene 0 if the catalogue has one.

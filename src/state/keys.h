@@ -28,5 +28,10 @@ inline constexpr int kWeaponShopScene = 1;
 inline constexpr int kLevelSelectScene = 2;
 inline constexpr char kBaseMissionScene[] = "Game Play";  // also the key of its success flag
 inline constexpr char kCityMissionScene[] = "City";       // also the key of its success flag
+// Scenes whose enemies animate faster (the later a scene, the faster).
+inline constexpr char kScene2[] = "Scene 2";
+inline constexpr char kScene3[] = "Scene 3";
+inline constexpr char kScene4[] = "Scene 4";
+inline constexpr char kScene5[] = "Scene 5";
 
 }  // namespace rl::keys

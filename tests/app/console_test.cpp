@@ -11,6 +11,8 @@
 #include "platform/core/view.h"
 #include "platform/kit/kit.h"
 #include "platform/prefs/prefs.h"
+#include "support/case_names.h"
+#include "support/support.h"
 #include "weapons/gun.h"
 
 namespace rl {
@@ -25,23 +27,6 @@ class QuitCounter : public Component {
 class Quitter : public Component {
  public:
   void quit() { world().quit(); }
-};
-
-// Scenes from code: "Broken" fails its check, the others make one object named after the scene.
-class FakeBuilder : public SceneBuilder {
- public:
-  std::vector<std::string> check(World&, const SceneEntry& s) override {
-    if (s.name == "Broken")
-      return {s.file + ": /objects/0/components/0: unknown component type \"Nope\"",
-              s.file + ": /objects/1: missing \"name\""};
-    return {};
-  }
-  void build(World& w, const SceneEntry& s) override { w.createObject(s.name + " Root"); }
-  SceneObject* instantiate(World&, const std::string&, Vec3, Quat, std::string* e) override {
-    *e = "no templates here";
-    return nullptr;
-  }
-  bool hasTemplate(const std::string&) const override { return false; }
 };
 
 struct ScriptRun {
@@ -63,7 +48,12 @@ class ConsoleTest : public ::testing::Test {
     QuitCounter::quits = 0;
     installLogCapture(world);
     installPrefs(world, Prefs::inMemory());
-    world.setSceneBuilder(std::make_unique<FakeBuilder>());
+    // Scenes from code: "Broken" fails its check, the others make one object named after the scene.
+    test::FakeScenes& scenes = test::installFakeScenes(world);
+    for (const char* name : {"Menu", "Game Play"})
+      scenes.scenes[name] = [name](World& w) { w.createObject(std::string(name) + " Root"); };
+    scenes.errors["Broken"] = {"scenes/broken.json: /objects/0/components/0: unknown component type \"Nope\"",
+                               "scenes/broken.json: /objects/1: missing \"name\""};
     world.setCatalogue({{0, "Menu", "scenes/menu.json"},
                         {1, "Game Play", "scenes/play.json"},
                         {2, "Broken", "scenes/broken.json"}});
@@ -262,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"Shape.terrainResolution", "2147483647", nullptr},
                       SetCase{"ActionCamera.slowMotion", "3e38", nullptr},
                       SetCase{"ActionCamera.slowMotion", "100.5", nullptr},
-                      SetCase{"ActionCamera.slowMotion", "0.5", "0.5"}));
+                      SetCase{"ActionCamera.slowMotion", "0.5", "0.5"}),
+    ::rl::test::ByPrint());
 
 TEST_F(ConsoleTest, GetAndSetOnAMissingComponentFailAndGoOn) {
   world.createObject("Bare");

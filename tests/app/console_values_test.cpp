@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/console.h"
+#include "support/case_names.h"
 
 namespace rl {
 namespace {
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {false, false, false, false, false, true}},
                       SplitCase{
                           "expect x \"==\" ==", {"expect", "x", "==", "=="}, {false, false, true, false}},
-                      SplitCase{"", {}, {}}));
+                      SplitCase{"", {}, {}}),
+    ::rl::test::ByPrint());
 
 TEST(SplitWords, UnterminatedQuoteIsAnErrorNamingTheColumn) {
   std::string err;
@@ -134,7 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CompareCase{"[1,2,3]", "==", "[1, 2, 3]", true},
                       CompareCase{"[1,0.5,0.1]", "==", "[1, 0.5, 0.10000000149]", true},
                       CompareCase{"[1,2,3]", "==", "[1, 2]", false},
-                      CompareCase{"[1,2,3]", "!=", "[1, 2, 4]", true}));
+                      CompareCase{"[1,2,3]", "!=", "[1, 2, 4]", true}),
+    ::rl::test::ByPrint());
+
+// An expect line can hold anything: arrays nested 200,000 deep compare as text (unequal here), without
+// recursing through them.
+TEST(CompareValues, DeeplyNestedArraysCompareWithoutRecursion) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string deepOne = std::string(200000, '[') + "1" + std::string(200000, ']');
+  EXPECT_EQ(compareValues(deep, "==", deepOne), false);
+  EXPECT_EQ(compareValues(deep, "==", deep), true);
+  EXPECT_EQ(compareValues("[[1,2],[3]]", "==", "[[1, 2], [3.0000001]]"), true)
+      << "shallow values still parse";
+}
 
 TEST(CompareValues, UnknownOperatorIsNoAnswer) {
   EXPECT_FALSE(compareValues("1", "=", "1"));

@@ -14,6 +14,7 @@
 #include "app/probe.h"
 #include "app/setup.h"
 #include "platform/prefs/prefs.h"
+#include "support/case_names.h"
 
 namespace rl {
 namespace {
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    nullptr,
                    "--prefs: needs a file path, not an empty one"},
-        OptionCase{"an empty prefs path joined to the option", {"--prefs="}, 2, nullptr, "--prefs"}));
+        OptionCase{"an empty prefs path joined to the option", {"--prefs="}, 2, nullptr, "--prefs"}),
+    ::rl::test::ByPrint());
 
 class SetupTest : public ::testing::Test {
  protected:

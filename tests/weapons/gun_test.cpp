@@ -4,6 +4,7 @@
 #include <set>
 
 #include "rig.h"
+#include "support/case_names.h"
 
 namespace rl::test {
 namespace {
@@ -131,6 +132,10 @@ struct ReloadCase {
   int packAfterReload;
 };
 
+void PrintTo(const ReloadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ReloadOp : public WeaponWorld, public ::testing::WithParamInterface<ReloadCase> {};
 
 TEST_P(ReloadOp, DropsChamberAndMagazineRefillsThenCyclesTheBolt) {
@@ -227,7 +232,7 @@ TEST_F(WeaponWorld, InactiveGunDoesNotFire) {
 
 TEST_F(WeaponWorld, ChamberAboveOneIsCutBeforeTheFirstFrame) {
   for (auto [given, expected] : std::vector<std::pair<int, int>>{{5, 1}, {2, 1}, {1, 1}, {0, 0}}) {
-    resetWeaponStatics();
+    resetGameStatics();
     buildPlayer();
     Gun& g = addGun("Gun" + std::to_string(given));
     endBuild();

@@ -11,38 +11,29 @@
 #include "platform/prefs/prefs.h"
 #include "platform/scenefile/scenefile.h"
 #include "platform/ui/ui.h"
+#include "state/keys.h"
+#include "support/support.h"
 #include "weapons/weapons.h"
 
 namespace rl {
 namespace {
 
+using namespace rl::test;
+
 // The weapons range from the game's own content, opened the way the game opens it.
 class RangeScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    Registry& r = Registry::global();
-    registerCoreComponents(r);
-    registerPhysicsComponents(r);
-    registerFxComponents(r);
-    registerAnimComponents(r);
-    registerAudioComponents(r);
-    registerUiComponents(r);
-    registerKitComponents(r);
-    registerWeaponComponents(r);
-    resetWeaponStatics();
-    installInput(w);
-    installUi(w);
-    installAudio(w);
-    installPhysics(w);
-    installAnim(w);
-    installPrefs(w, Prefs::inMemory());
+    ASSERT_TRUE(registerEverything().empty());
+    resetGameStatics();
+    installModules(w, kInput | kPhysics | kUi | kAudio | kAnim, Prefs::inMemory());
     const std::string content = std::string(RL_SOURCE_DIR) + "/content";
     auto errors = installContent(w, content);
     ASSERT_TRUE(errors.empty()) << errors.front();
   }
   // "SelectedLevel" 4 and above are the launcher missions.
   void open(int selectedLevel = 0) {
-    w.module<Prefs>()->setInt("SelectedLevel", selectedLevel);
+    w.module<Prefs>()->setInt(keys::kSelectedLevel, selectedLevel);
     const SceneEntry* range = w.sceneByName("Weapons Range");
     ASSERT_NE(range, nullptr);
     auto errors = w.openSceneNow(*range);
@@ -55,7 +46,7 @@ class RangeScene : public ::testing::Test {
     w.step();
     return ZoomController::value;
   }
-  void TearDown() override { resetWeaponStatics(); }
+  void TearDown() override { resetGameStatics(); }
 
   SceneObject* find(const char* path) const { return w.findAny(path); }
   Gun* gun(const char* name) const {

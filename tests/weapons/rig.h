@@ -17,35 +17,10 @@
 #include "platform/kit/kit.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
+#include "support/support.h"
 #include "weapons/weapons.h"
 
 namespace rl::test {
-
-// Templates made by functions instead of files.
-class CodeTemplates : public SceneBuilder {
- public:
-  using Make = std::function<void(SceneObject&)>;
-  std::map<std::string, Make> makers;
-
-  std::vector<std::string> check(World&, const SceneEntry&) override { return {}; }
-  void build(World&, const SceneEntry&) override {}
-  SceneObject* instantiate(World& w, const std::string& name, Vec3 pos, Quat rot,
-                           std::string* error) override {
-    auto it = makers.find(name);
-    if (it == makers.end()) {
-      if (error) *error = "no template " + name;
-      return nullptr;
-    }
-    w.beginBatch();
-    SceneObject& o = w.createObject(name);
-    o.setPosition(pos);
-    o.setRotation(rot);
-    it->second(o);
-    w.endBatch();
-    return &o;
-  }
-  bool hasTemplate(const std::string& name) const override { return makers.count(name) > 0; }
-};
 
 inline std::shared_ptr<const AnimClip> emptyClip(const std::string& name, float duration, WrapMode wrap) {
   auto c = std::make_shared<AnimClip>();
@@ -77,22 +52,18 @@ class WeaponWorld : public ::testing::Test {
   }
 
   void SetUp() override {
-    resetWeaponStatics();
+    resetGameStatics();
     ZoomController::value = ZoomController::kNoZoom;  // as a mission scene's zoom controller leaves it
-    installInput(w);
-    audio = &installAudio(w);
-    installUi(w);
-    installPhysics(w);
-    auto t = std::make_unique<CodeTemplates>();
-    templates = t.get();
-    w.setSceneBuilder(std::move(t));
-    templates->makers["Bullet"] = [](SceneObject&) {};
-    templates->makers["Case"] = [](SceneObject& o) {
+    installModules(w, kInput | kPhysics | kUi | kAudio);
+    audio = w.module<AudioModule>();
+    templates = &installFakeScenes(w);
+    templates->templates["Bullet"] = [](SceneObject&) {};
+    templates->templates["Case"] = [](SceneObject& o) {
       o.addComponent<RigidBody>().mass = 0.02f;
       o.addComponent<BoxCollider>().size = Vec3(0.01f, 0.04f, 0.01f);
     };
   }
-  void TearDown() override { resetWeaponStatics(); }
+  void TearDown() override { resetGameStatics(); }
 
   // Player > View (camera) > guns. Nothing is created until the batch ends.
   void buildPlayer(bool withMotor = true) {
@@ -157,7 +128,7 @@ class WeaponWorld : public ::testing::Test {
 
   World w;
   AudioModule* audio = nullptr;
-  CodeTemplates* templates = nullptr;
+  FakeScenes* templates = nullptr;
   SceneObject* player = nullptr;
   SceneObject* view = nullptr;
   Camera* camera = nullptr;

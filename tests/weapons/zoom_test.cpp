@@ -3,6 +3,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs.h"
 #include "rig.h"
+#include "support/case_names.h"
 
 namespace rl::test {
 namespace {
@@ -230,6 +231,10 @@ struct LauncherCase {
   float value;
   const char* logLine;  // "" when none is expected
 };
+
+void PrintTo(const LauncherCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LauncherZoom : public ZoomSlider, public ::testing::WithParamInterface<LauncherCase> {};
 

@@ -121,6 +121,7 @@ class AnimModule : public Module {
  public:
   explicit AnimModule(std::string contentDir) : clips_(std::move(contentDir)) {}
   ClipLibrary& clips() { return clips_; }
+  void contentChanged(World&) override { clips_.forget(); }
 
  private:
   ClipLibrary clips_;

@@ -1,11 +1,13 @@
 // Clips: sampling, the file format and its checks, the library and the world's module.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "platform/anim/anim.h"
+#include "platform/core/json_read.h"
 
 namespace rl {
 
@@ -96,8 +98,9 @@ void readKeys(Checker& c, const Json& j, const std::string& ptr, float duration,
     }
     bool numbers = true;
     for (size_t n = 0; n < 4; ++n)
-      if (!k[n].is_number()) {
-        c.err(kp + "/" + std::to_string(n), "expected a number");
+      if (!isFloat(k[n])) {
+        c.err(kp + "/" + std::to_string(n),
+              k[n].is_number() ? "number out of float range" : "expected a number");
         numbers = false;
       }
     if (!numbers) continue;
@@ -126,11 +129,13 @@ std::shared_ptr<AnimClip> parseClip(std::string_view text, const std::string& fi
                                     std::vector<std::string>* errors) {
   Checker c{file, {}};
   Json j;
-  try {
-    j = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    c.err("", std::string("not valid JSON: ") + e.what());
-  }
+  JsonError why;
+  if (auto parsed = parseJson(text, &why))
+    j = std::move(*parsed);
+  else if (why.pointer.empty())
+    c.err("", "not valid JSON: " + why.what);
+  else
+    c.err(why.pointer, why.what);
   auto clip = std::make_shared<AnimClip>();
   if (c.errors.empty() && !j.is_object()) c.err("", "expected an object");
   if (c.errors.empty()) {
@@ -142,8 +147,7 @@ std::shared_ptr<AnimClip> parseClip(std::string_view text, const std::string& fi
     float keyLimit = std::numeric_limits<float>::infinity();
     if (!j.contains("duration")) {
       c.err("/duration", "missing (seconds, above 0)");
-    } else if (!j["duration"].is_number() || !(j["duration"].get<double>() > 0) ||
-               !std::isfinite(j["duration"].get<double>())) {
+    } else if (!isFloat(j["duration"]) || !(j["duration"].get<double>() > 0)) {
       c.err("/duration", "expected a number of seconds above 0");
     } else {
       clip->duration = j["duration"].get<float>();
@@ -209,6 +213,8 @@ std::shared_ptr<AnimClip> parseClip(std::string_view text, const std::string& fi
 
 namespace {
 
+constexpr uintmax_t kMaxClipBytes = uintmax_t(16) << 20;
+
 std::shared_ptr<const AnimClip> loadFromFolder(const std::string& dir, const std::string& name,
                                                std::vector<std::string>* errors) {
   const std::string rel = "clips/" + name + ".json";
@@ -216,17 +222,29 @@ std::shared_ptr<const AnimClip> loadFromFolder(const std::string& dir, const std
     errors->push_back(rel + ": bad clip name \"" + name + "\" (no '/', '\\', \"..\" or leading '.')");
     return nullptr;
   }
-  std::ifstream in(dir + "/" + rel, std::ios::binary);
-  if (!in) {
+  const std::filesystem::path file = std::filesystem::path(dir) / rel;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) > kMaxClipBytes) {
+    errors->push_back(rel + ": file larger than " + std::to_string(kMaxClipBytes >> 20) + " MiB");
+    return nullptr;
+  }
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
+  if (!in.is_open()) {
     errors->push_back(rel + ": no such clip file in " +
                       (dir.empty() ? std::string("the content folder") : dir));
     return nullptr;
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  auto clip = parseClip(ss.str(), rel, errors);
-  if (clip) clip->name = name;
-  return clip;
+  try {
+    auto clip = parseClip(ss.str(), rel, errors);
+    if (clip) clip->name = name;
+    return clip;
+  } catch (const std::exception& e) {
+    errors->push_back(rel + ": /: cannot load: " + e.what());
+    return nullptr;
+  }
 }
 
 }  // namespace

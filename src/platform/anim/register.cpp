@@ -1,6 +1,4 @@
 // The anim folder: its component types and the console commands that read and drive animation.
-#include <cstdio>
-
 #include "platform/anim/anim.h"
 #include "platform/anim/bool_switch.h"
 #include "platform/core/folder.h"
@@ -21,8 +19,7 @@ CommandResult cmdAnim(CommandContext& ctx) {
   if (!a) return fail;
   const std::string state = a->currentState();
   // Three decimals always: scripts compare the state and its time as one string.
-  char t[32];
-  std::snprintf(t, sizeof t, "%.3f", state.empty() ? 0.0 : static_cast<double>(a->normalizedTime(state)));
+  const std::string t = formatFixed(state.empty() ? 0.0 : a->normalizedTime(state), 3);
   ctx.out << (state.empty() ? std::string("none") : state) << ' ' << t << '\n';
   return CommandResult::ok();
 }

@@ -191,6 +191,7 @@ class AudioModule : public Module {
   void frameStart(World& w) override;
   void frameEnd(World& w) override;
   void quit(World& w) override;
+  void contentChanged(World&) override { library_.clear(); }
 
  private:
   float effectivePitch(const AudioSource& s) const;

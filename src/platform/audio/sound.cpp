@@ -1,4 +1,5 @@
 #include "platform/audio/sound.h"
+#include "platform/core/json_read.h"
 #include "platform/core/log.h"
 
 #include <algorithm>
@@ -409,12 +410,14 @@ SoundLibrary::Entry SoundLibrary::load(const std::string& name) const {
     }
     *clip = std::move(*parsed);
   } else {
-    nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (j.is_discarded()) {
-      e.error = shown + ": not valid JSON";
+    JsonError bad;
+    auto j = parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &bad);
+    if (!j) {
+      e.error = shown + (bad.pointer.empty() ? ": not valid JSON: " + bad.what
+                                             : ": " + bad.pointer + ": " + bad.what);
       return e;
     }
-    auto recipe = parseRecipe(j, &why);
+    auto recipe = parseRecipe(*j, &why);
     if (!recipe) {
       e.error = shown + ": " + why;
       return e;
@@ -428,7 +431,15 @@ SoundLibrary::Entry SoundLibrary::load(const std::string& name) const {
 
 ClipHandle SoundLibrary::get(const std::string& name, std::string* error) {
   auto it = cache_.find(name);
-  if (it == cache_.end()) it = cache_.emplace(name, load(name)).first;
+  if (it == cache_.end()) {
+    Entry e;
+    try {
+      e = load(name);
+    } catch (const std::exception& ex) {
+      e = {nullptr, "sound \"" + name + "\": cannot load: " + ex.what()};
+    }
+    it = cache_.emplace(name, std::move(e)).first;
+  }
   if (!it->second.clip && error) *error = it->second.error;
   return it->second.clip;
 }

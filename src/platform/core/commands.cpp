@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 namespace rl {
 
@@ -62,6 +63,17 @@ std::string formatNumber(double v, int decimals) {
 
 std::string formatNumber(float v, int decimals) {
   return shortest(v, decimals);
+}
+
+std::string formatFixed(double v, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 17) decimals = 17;
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string s = buf;
+  // A value that rounds to zero prints without its sign.
+  if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
 }
 
 std::string formatNumbers(std::initializer_list<double> values, int decimals) {

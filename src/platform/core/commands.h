@@ -78,6 +78,8 @@ bool parseIntArg(std::string_view s, int* out);
 // what scripts compare carries no float noise.
 std::string formatNumber(double v, int decimals = -1);
 std::string formatNumber(float v, int decimals = -1);
+// Exactly `decimals` decimals, never "-0.000": for queries whose lines are compared as text.
+std::string formatFixed(double v, int decimals);
 // "[x,y,z]" with formatNumber for each.
 std::string formatNumbers(std::initializer_list<double> values, int decimals = -1);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/json_read.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 
@@ -62,9 +63,10 @@ bool numbers(const Json& j, size_t n) {
   return true;
 }
 
-// A number stored as a float must stay finite (1e39 would become infinity).
+// A number stored as a float must stay finite (1e39 would become infinity). Checked before any
+// conversion: a double beyond float's range does not convert to infinity, it is undefined.
 bool fitsFloat(const Json& j) {
-  return j.is_number() && std::isfinite(static_cast<float>(j.get<double>()));
+  return isFloat(j);
 }
 
 std::optional<std::string> floatsFit(const Json& j) {

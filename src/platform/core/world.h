@@ -51,6 +51,8 @@ class Module {
   virtual void sceneClosed(World&) {}
   // After the components' quit hooks.
   virtual void quit(World&) {}
+  // Content files may have changed on disk: drop what was read from them (the "reloadcontent" command).
+  virtual void contentChanged(World&) {}
 };
 
 struct SceneEntry {
@@ -132,6 +134,10 @@ class World {
   const std::string& contentDir() const { return cfg_.contentDir; }
   void setSceneBuilder(std::unique_ptr<SceneBuilder> b);
   SceneBuilder* sceneBuilder() const { return builder_.get(); }
+  // Tells every module that content files may have changed on disk.
+  void contentChanged() {
+    for (Module* m : moduleOrder_) m->contentChanged(*this);
+  }
   void setCatalogue(std::vector<SceneEntry> scenes);
   const std::vector<SceneEntry>& catalogue() const { return catalogue_; }
   const SceneEntry* sceneByIndex(int index) const;

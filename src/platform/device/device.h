@@ -64,6 +64,11 @@ class DeviceModule : public Module {
   void setApplicationId(std::string id) { opts_.applicationId = std::move(id); }
   const DeviceOptions& options() const { return opts_; }
 
+  // The game asks that the screen not dim (a mission in play). A request kept here; the desktop window
+  // keeps the screen awake while it is open anyway.
+  void setKeepAwake(bool on) { keepAwake_ = on; }
+  bool keepAwake() const { return keepAwake_; }
+
   // Every call, oldest first.
   const std::vector<DeviceCall>& calls() const { return calls_; }
   // The accepted addresses opened (or logged) since the previous call.
@@ -78,6 +83,7 @@ class DeviceModule : public Module {
  private:
   World& world_;
   DeviceOptions opts_;
+  bool keepAwake_ = false;
   std::vector<DeviceCall> calls_;
   size_t openedTaken_ = 0, sharedTaken_ = 0;
   std::vector<pid_t> children_;

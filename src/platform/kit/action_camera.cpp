@@ -76,6 +76,13 @@ void ActionCamera::follow(KitBullet& bullet) {
 void ActionCamera::bulletHit(Vec3 point, SceneObject* hitRoot) {
   if (!following_ || holdUntil_ > 0) return;
   hitPoint_ = point;
+  // Between physics steps the view runs ahead along the flight; a hit found at the next step may lie
+  // behind it. Watch from the preset's place at the hit, not from beyond the target.
+  if (const KitBullet* b = bullet()) {
+    const Vec3 eye = point + b->object().rotation() * offset_;
+    object().setPosition(eye);
+    if (glm::distance(point, eye) > 1e-4f) object().setForward(point - eye);
+  }
   targetRoot = hitRoot;
   lookAtTarget = hitRoot;
   if (hitRoot)

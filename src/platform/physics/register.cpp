@@ -55,11 +55,7 @@ void bodySetting(TypeBuilder<RigidBody>& b, std::string name, V RigidBody::*fiel
 }
 
 std::string fixed3(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
-  // "-0.000" reads as a different value to anyone comparing lines.
-  if (std::string(buf) == "-0.000") return "0.000";
-  return buf;
+  return formatFixed(v, 3);
 }
 
 CommandResult runRay(CommandContext& ctx) {

@@ -24,6 +24,37 @@ std::string defaultSettingsPath() {
 
 namespace {
 
+// toml++ 3.3 reaches a branch it marks unreachable (undefined behaviour) when it asks whether some
+// non-ASCII characters are whitespace: U+00A1..U+0499, U+2D6E..U+3167 but U+3000, U+FB86..U+FEFE.
+// None can be part of a setting read here (keys are ASCII; values numbers and booleans), so each
+// becomes a letter of the same UTF-8 length that the check handles (U+04A0, U+4E00).
+std::string withoutUnsafeLetters(std::string s) {
+  auto cont = [&](size_t i) { return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b >= 0xC0 && b < 0xE0 && cont(i + 1)) {
+      const char32_t c = (char32_t(b & 0x1F) << 6) | (s[i + 1] & 0x3F);
+      if (c >= 0xA1 && c <= 0x499) {
+        s[i] = char(0xD2);
+        s[i + 1] = char(0xA0);
+      }
+      i += 2;
+    } else if (b >= 0xE0 && b < 0xF0 && cont(i + 1) && cont(i + 2)) {
+      const char32_t c = (char32_t(b & 0x0F) << 12) | (char32_t(s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+      if ((c >= 0xA1 && c <= 0x499) || (c >= 0x2D6E && c <= 0x3167 && c != 0x3000) ||
+          (c >= 0xFB86 && c <= 0xFEFE)) {
+        s[i] = char(0xE4);
+        s[i + 1] = char(0xB8);
+        s[i + 2] = char(0x80);
+      }
+      i += 3;
+    } else {
+      ++i;
+    }
+  }
+  return s;
+}
+
 struct Reader {
   const toml::table& root;
   const std::string& path;
@@ -94,7 +125,9 @@ struct Reader {
   }
 };
 
-constexpr long long kMaxSettingsBytes = 1 << 20;
+// The TOML library recurses once per level of a dotted key or nested value, so a large hostile file
+// could exhaust the stack; ours is a few lines, and this size keeps the nesting far below that.
+constexpr long long kMaxSettingsBytes = 16 << 10;
 
 // The file's text, or nothing (with a warning unless the file is simply missing). Only a regular file
 // of a sane size is read: a pipe would wait forever, a device would never end.
@@ -138,7 +171,7 @@ WindowOptions loadWindowSettings(const std::string& path, Log& log) {
   if (!text) return o;
   toml::table root;
   try {
-    root = toml::parse(*text, path);
+    root = toml::parse(withoutUnsafeLetters(*text), path);
   } catch (const toml::parse_error& e) {
     const auto& where = e.source().begin;
     log.warning("settings: " + path + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +

@@ -71,10 +71,10 @@ void makeNode(World& w, const Tree& tree, int idx, SceneObject* parent, std::vec
 
 }  // namespace
 
-std::vector<SceneObject*> SceneFileBuilder::Impl::buildTree(World& w, const Tree& tree,
-                                                            const std::vector<int>& roots,
-                                                            const std::function<void(SceneObject&)>& place) {
-  std::vector<SceneObject*> objs(tree.nodes.size(), nullptr);
+void SceneFileBuilder::Impl::buildTree(World& w, const Tree& tree, const std::vector<int>& roots,
+                                       std::vector<SceneObject*>& objs,
+                                       const std::function<void(SceneObject&)>& place) {
+  objs.assign(tree.nodes.size(), nullptr);
   std::vector<std::vector<Component*>> comps(tree.nodes.size());
   for (int r : roots) makeNode(w, tree, r, nullptr, objs, comps);
   if (place && !roots.empty()) place(*objs[roots.front()]);
@@ -86,7 +86,6 @@ std::vector<SceneObject*> SceneFileBuilder::Impl::buildTree(World& w, const Tree
         if (const SettingInfo* s = n.comps[k].type->setting(v.setting))
           s->set(*comps[i][k], rewrite(tree, s->type, v.json, v.scope), resolver);
   }
-  return objs;
 }
 
 }  // namespace rl

@@ -6,32 +6,39 @@ namespace rl {
 using namespace scenefile;
 namespace fs = std::filesystem;
 
-std::vector<std::string> loadCatalogue(const std::string& contentDir, std::vector<SceneEntry>* out) {
-  const std::string file = "catalogue.json";
-  std::vector<std::string> errors;
+namespace {
+
+const char* kFile = "catalogue.json";
+
+void readCatalogue(const std::string& contentDir, std::vector<std::string>& errors,
+                   std::vector<SceneEntry>& scenes) {
+  const std::string file = kFile;
   auto err = [&](const std::string& ptr, const std::string& what) {
     errors.push_back(file + ": " + ptr + ": " + what);
   };
-  std::string why;
+  JsonError why;
   auto j = parseFile(fs::path(contentDir) / file, &why);
   if (!j) {
-    err("", why);
-    return errors;
+    err(why.pointer, why.what);
+    return;
   }
   if (!j->is_object()) {
     err("", "expected an object with \"scenes\"");
-    return errors;
+    return;
   }
   for (auto& [k, v] : j->items())
     if (k != "scenes") err(at("", k), "unknown key " + inQuotes(k));
   if (!j->contains("scenes") || !(*j)["scenes"].is_array()) {
     err(j->contains("scenes") ? "/scenes" : "",
         j->contains("scenes") ? "expected an array" : "missing \"scenes\"");
-    return errors;
+    return;
   }
-  std::vector<SceneEntry> scenes;
   std::map<std::string, std::string> firstAt;  // name -> pointer of its first entry
   const Json& list = (*j)["scenes"];
+  if (list.size() > kMaxScenes) {
+    err("/scenes", "more than " + std::to_string(kMaxScenes) + " scenes");
+    return;
+  }
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string ptr = at("/scenes", i);
     const Json& e = list[i];
@@ -63,7 +70,7 @@ std::vector<std::string> loadCatalogue(const std::string& contentDir, std::vecto
         err(at(ptr, "file"),
             "unsafe path " + inQuotes(s.file) + ": must be relative, inside the content folder");
         ok = false;
-      } else if (!readFile(fs::path(contentDir) / s.file)) {
+      } else if (std::error_code ec; !fs::is_regular_file(fs::path(contentDir) / s.file, ec)) {
         err(at(ptr, "file"), "no scene file " + inQuotes(s.file));
         ok = false;
       }
@@ -71,7 +78,7 @@ std::vector<std::string> loadCatalogue(const std::string& contentDir, std::vecto
     if (!ok) continue;
     // The file must parse, and a name it gives must agree with the catalogue's.
     if (auto sj = parseFile(fs::path(contentDir) / s.file, &why); !sj) {
-      errors.push_back(s.file + ": : " + why);
+      errors.push_back(s.file + ": " + why.pointer + ": " + why.what);
     } else {
       if (sj->is_object() && sj->contains("name")) {
         const Json& n = (*sj)["name"];
@@ -83,6 +90,18 @@ std::vector<std::string> loadCatalogue(const std::string& contentDir, std::vecto
       }
     }
     scenes.push_back(std::move(s));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> loadCatalogue(const std::string& contentDir, std::vector<SceneEntry>* out) {
+  std::vector<std::string> errors;
+  std::vector<SceneEntry> scenes;
+  try {
+    readCatalogue(contentDir, errors, scenes);
+  } catch (const std::exception& e) {
+    errors.push_back(std::string(kFile) + ": : cannot load: " + e.what());
   }
   if (errors.empty() && out) *out = std::move(scenes);
   return errors;

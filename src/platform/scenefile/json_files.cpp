@@ -1,6 +1,8 @@
 // JSON pointers, reading and parsing content files, and one file's error list.
 #include "platform/scenefile/loader.h"
 
+#include "platform/core/json_read.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -35,37 +37,41 @@ std::string inQuotes(std::string_view s) {
   return "\"" + std::string(s) + "\"";
 }
 
-std::optional<std::string> readFile(const fs::path& p) {
+std::optional<std::string> readFile(const fs::path& p, std::string* why) {
   std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) return std::nullopt;
+  if (!fs::is_regular_file(p, ec)) {
+    if (why) *why = "cannot read file";
+    return std::nullopt;
+  }
+  if (const auto size = fs::file_size(p, ec); !ec && size > kMaxFileBytes) {
+    if (why) *why = "file larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+    return std::nullopt;
+  }
   std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) {
+    if (why) *why = "cannot read file";
+    return std::nullopt;
+  }
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-// Parses a file; on failure *why says what is wrong with the whole document.
-std::optional<Json> parseFile(const fs::path& full, std::string* why) {
-  auto text = readFile(full);
+std::optional<Json> parseFile(const fs::path& full, JsonError* why) {
+  auto text = readFile(full, &why->what);
   if (!text) {
-    *why = "cannot read file";
+    why->pointer.clear();
     return std::nullopt;
   }
-  try {
-    return Json::parse(*text);
-  } catch (const Json::parse_error& e) {
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
-    std::string what = e.what();
-    const size_t line = what.find("at line ");
-    *why = "JSON syntax error " + (line == std::string::npos ? what : what.substr(line));
-    return std::nullopt;
-  }
+  return parseJson(*text, why);
 }
 
-bool threeNumbers(const Json& j) {
-  if (!j.is_array() || j.size() != 3) return false;
-  return std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); });
+std::optional<std::string> threeFloats(const Json& j) {
+  if (!j.is_array() || j.size() != 3 ||
+      !std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); }))
+    return "expected 3 numbers";
+  if (!std::all_of(j.begin(), j.end(), isFloat)) return "number out of float range";
+  return std::nullopt;
 }
 
 Vec3 vec3Of(const Json& j) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/json_read.h"
 #include "platform/core/registry.h"
 #include "platform/scenefile/scenefile.h"
 
@@ -24,14 +25,17 @@ std::string escapeKey(std::string_view key);
 std::string at(const std::string& ptr, std::string_view key);
 std::string at(const std::string& ptr, size_t index);
 std::string inQuotes(std::string_view s);
-std::optional<std::string> readFile(const std::filesystem::path& p);
-// Parses a file; on failure *why says what is wrong with the whole document.
-std::optional<Json> parseFile(const std::filesystem::path& full, std::string* why);
+// A content file's text; larger files than this are refused.
+inline constexpr uintmax_t kMaxFileBytes = uintmax_t(16) << 20;
+std::optional<std::string> readFile(const std::filesystem::path& p, std::string* why = nullptr);
+// Parses a file; on failure *why says where and what is wrong.
+std::optional<Json> parseFile(const std::filesystem::path& full, JsonError* why);
 // Pointer order: segment by segment, array indices as numbers, so errors read top to bottom.
 bool pointerLess(std::string_view a, std::string_view b);
 // A relative file path inside the content folder.
 bool isSafeRelativePath(std::string_view p);
-bool threeNumbers(const Json& j);
+// Three numbers a float holds each, or what is wrong.
+std::optional<std::string> threeFloats(const Json& j);
 Vec3 vec3Of(const Json& j);
 
 inline constexpr const char* kBadName =
@@ -64,8 +68,16 @@ struct Comp {
   }
 };
 
+// Limits that keep a hostile file from running the loader (or the objects it builds) out of stack
+// or memory.
+inline constexpr int kMaxObjectDepth = 64;       // levels of objects, template copies included
+inline constexpr size_t kMaxTemplateDepth = 16;  // templates inside templates
+inline constexpr size_t kMaxObjects = 100000;    // objects one scene or template expands to
+inline constexpr size_t kMaxScenes = 1024;       // scenes in the catalogue
+
 struct Node {
   std::string name;
+  int depth = 0;  // 0 for a root
   std::string tag = "Untagged";
   bool active = true;
   Vec3 pos{0}, rot{0}, scale{1};
@@ -87,6 +99,8 @@ struct Tree {
   // A reference path in a scope: below the template root, or from a root object of the scene.
   int resolve(int scope, std::string_view path) const;
   std::string pathOf(int node) const;
+  // The deepest node's depth; -1 when empty.
+  int height() const;
 };
 
 const Comp* compOfExactType(const Node& n, const ComponentType* t);
@@ -97,8 +111,21 @@ struct FileCtx {
   std::string file;  // relative to the content folder
   int scope;         // 0 in a template file (its root), -1 in a scene
   Tree& tree;
-  std::vector<std::pair<std::string, std::string>> found;  // pointer, message
-  std::vector<std::string> deps;                           // templates named, structurally or by settings
+  std::vector<std::pair<std::string, std::string>> found = {};  // pointer, message
+  std::vector<std::string> deps = {};  // templates named, structurally or by settings
+  JsonPointer ptr = {};                // where the structure is being read
+  bool tooMany = false;                // the object limit has been reported
+
+  // Runs f; an exception it throws becomes an error where the reader was.
+  template <class F>
+  void guarded(F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      err(ptr.str(), std::string("cannot load: ") + e.what());
+      ptr.reset();
+    }
+  }
 
   void err(const std::string& ptr, const std::string& what) { found.emplace_back(ptr, what); }
   // The errors in pointer order, each as "file: pointer: what".
@@ -139,9 +166,12 @@ struct SceneFileBuilder::Impl {
   void collectErrors(const std::vector<std::string>& deps, std::set<std::string>& seen,
                      std::vector<std::string>& out);
   std::vector<std::string> templateErrors(const std::string& name);
+  // templateErrors, with any exception as an error line (the public entry points use this).
+  std::vector<std::string> guardedTemplateErrors(const std::string& name);
 
   // objects.cpp: objects, components, settings' shapes, template copies and overrides.
-  int parseObject(scenefile::FileCtx& ctx, const Json& j, const std::string& ptr, int parent);
+  // Reads the object at ctx.ptr.
+  int parseObject(scenefile::FileCtx& ctx, const Json& j, int parent);
   bool readSetting(scenefile::FileCtx& ctx, const ComponentType& t, const std::string& key, const Json& v,
                    const std::string& ptr, scenefile::Comp& into);
   std::optional<scenefile::Comp> parseComponent(scenefile::FileCtx& ctx, const Json& j,
@@ -159,9 +189,9 @@ struct SceneFileBuilder::Impl {
 
   // build.cpp: builds the roots given (a scene's, or a template copy's 0) and then applies every
   // setting, so references reach anywhere in the tree. The caller holds the batch open.
-  static std::vector<SceneObject*> buildTree(World& w, const scenefile::Tree& tree,
-                                             const std::vector<int>& roots,
-                                             const std::function<void(SceneObject&)>& place = {});
+  // *objs gets the object made for each node (null where none was), as they are made.
+  static void buildTree(World& w, const scenefile::Tree& tree, const std::vector<int>& roots,
+                        std::vector<SceneObject*>& objs, const std::function<void(SceneObject&)>& place = {});
 };
 
 }  // namespace rl

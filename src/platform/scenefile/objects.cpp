@@ -7,11 +7,18 @@ namespace rl {
 
 using namespace scenefile;
 
-int SceneFileBuilder::Impl::parseObject(FileCtx& ctx, const Json& j, const std::string& ptr, int parent) {
+int SceneFileBuilder::Impl::parseObject(FileCtx& ctx, const Json& j, int parent) {
   static const std::set<std::string> kKeys{"name",  "tag",        "active",   "position", "rotation",
                                            "scale", "components", "children", "template", "overrides"};
+  // This object's pointer; it only changes while the children below are read.
+  const std::string& ptr = ctx.ptr.str();
   if (!j.is_object()) {
     ctx.err(ptr, "expected an object");
+    return -1;
+  }
+  const int depth = parent >= 0 ? ctx.tree.nodes[parent].depth + 1 : 0;
+  if (depth >= kMaxObjectDepth) {
+    ctx.err(ptr, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     return -1;
   }
   for (auto& [k, v] : j.items())
@@ -34,10 +41,24 @@ int SceneFileBuilder::Impl::parseObject(FileCtx& ctx, const Json& j, const std::
       auto from = std::find(chain.begin(), chain.end(), name);
       for (auto it = from; it != chain.end(); ++it) cycle += *it + " -> ";
       ctx.err(at(ptr, "template"), "template cycle: " + cycle + name);
+    } else if (chain.size() >= kMaxTemplateDepth) {
+      std::string nest;
+      for (auto& c : chain) nest += c + " -> ";
+      ctx.err(at(ptr, "template"), "templates nested deeper than " + std::to_string(kMaxTemplateDepth) +
+                                       " levels: " + nest + name);
     } else {
       ctx.dep(name);
       TemplateInfo& info = structure(name);
-      if (info.usable) {
+      if (!info.usable) {
+      } else if (depth + info.tree.height() >= kMaxObjectDepth) {
+        ctx.err(at(ptr, "template"), "the copy of " + inQuotes(name) + " nests objects deeper than " +
+                                         std::to_string(kMaxObjectDepth) + " levels here");
+      } else if (ctx.tree.nodes.size() + info.tree.nodes.size() > kMaxObjects) {
+        if (!ctx.tooMany)
+          ctx.err(at(ptr, "template"), "the copy of " + inQuotes(name) + " makes more than " +
+                                           std::to_string(kMaxObjects) + " objects");
+        ctx.tooMany = true;
+      } else {
         idx = ctx.tree.graft(info.tree, parent);
         copied = true;
       }
@@ -48,6 +69,11 @@ int SceneFileBuilder::Impl::parseObject(FileCtx& ctx, const Json& j, const std::
       idx = ctx.tree.add(std::move(n), parent);
     }
   } else {
+    if (ctx.tree.nodes.size() >= kMaxObjects) {
+      if (!ctx.tooMany) ctx.err(ptr, "more than " + std::to_string(kMaxObjects) + " objects");
+      ctx.tooMany = true;
+      return -1;
+    }
     idx = ctx.tree.add(Node{}, parent);
     if (!j.contains("name")) ctx.err(ptr, "missing \"name\"");
   }
@@ -80,8 +106,8 @@ int SceneFileBuilder::Impl::parseObject(FileCtx& ctx, const Json& j, const std::
   }
   for (const char* key : {"position", "rotation", "scale"}) {
     if (!j.contains(key)) continue;
-    if (!threeNumbers(j[key])) {
-      ctx.err(at(ptr, key), "expected 3 numbers");
+    if (auto bad = threeFloats(j[key])) {
+      ctx.err(at(ptr, key), *bad);
       continue;
     }
     const Vec3 v = vec3Of(j[key]);
@@ -107,7 +133,11 @@ int SceneFileBuilder::Impl::parseObject(FileCtx& ctx, const Json& j, const std::
     if (!ch.is_array()) {
       ctx.err(at(ptr, "children"), "expected an array");
     } else {
-      for (size_t i = 0; i < ch.size(); ++i) parseObject(ctx, ch[i], at(at(ptr, "children"), i), idx);
+      auto level = ctx.ptr.push("children");
+      for (size_t i = 0; i < ch.size(); ++i) {
+        auto element = ctx.ptr.push(i);
+        parseObject(ctx, ch[i], idx);
+      }
     }
   }
   if (j.contains("overrides")) {
@@ -230,12 +260,12 @@ std::vector<std::string> SceneFileBuilder::Impl::checkScene(World& w, const Scen
     errors.push_back(scene.file + ": : unsafe path: must be relative, inside the content folder");
     return errors;
   }
-  FileCtx ctx{scene.file, -1, tree, {}, {}};
-  std::string why;
+  FileCtx ctx{scene.file, -1, tree};
+  JsonError why;
   if (auto j = parseFile(full(scene.file), &why))
-    readScene(ctx, *j, scene.name);
+    ctx.guarded([&] { readScene(ctx, *j, scene.name); });
   else
-    ctx.err("", why);
+    ctx.err(why.pointer, why.what);
   checkRefs(ctx);
   errors = ctx.errors();
   std::set<std::string> seen;
@@ -271,7 +301,11 @@ void SceneFileBuilder::Impl::readScene(FileCtx& ctx, const Json& j, const std::s
     ctx.err("/objects", "expected an array");
     return;
   }
-  for (size_t i = 0; i < objs.size(); ++i) parseObject(ctx, objs[i], at("/objects", i), -1);
+  auto level = ctx.ptr.push("objects");
+  for (size_t i = 0; i < objs.size(); ++i) {
+    auto element = ctx.ptr.push(i);
+    parseObject(ctx, objs[i], -1);
+  }
 }
 
 }  // namespace rl

@@ -31,8 +31,11 @@ void SceneFileBuilder::Impl::checkRefs(FileCtx& ctx) {
   for (auto& n : ctx.tree.nodes)
     for (auto& c : n.comps)
       for (auto& v : c.values)
-        if (const SettingInfo* s = c.type->setting(v.setting); s && !v.checked)
-          checkValue(ctx, s->type, v.json, v.ptr, v.scope);
+        if (const SettingInfo* s = c.type->setting(v.setting); s && !v.checked) try {
+            checkValue(ctx, s->type, v.json, v.ptr, v.scope);
+          } catch (const std::exception& e) {
+            ctx.err(v.ptr, std::string("cannot load: ") + e.what());
+          }
 }
 
 std::string SceneFileBuilder::Impl::noObject(const std::string& path, int scope) const {

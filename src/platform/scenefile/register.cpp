@@ -1,4 +1,4 @@
-// The scene-file folder's console command: check content without opening it.
+// The scene-file folder's console commands: check content without opening it, and read it again.
 #include "platform/core/folder.h"
 #include "platform/core/world.h"
 #include "platform/scenefile/scenefile.h"
@@ -29,11 +29,31 @@ CommandResult cmdValidate(CommandContext& ctx) {
   return CommandResult::failed(std::to_string(errors.size()) + (errors.size() == 1 ? " error" : " errors"));
 }
 
+// Content changed on disk: check the catalogue again and drop what was read from content files.
+CommandResult cmdReloadContent(CommandContext& ctx) {
+  std::vector<SceneEntry> scenes;
+  auto errors = loadCatalogue(ctx.world.contentDir(), &scenes);
+  if (!errors.empty()) {
+    for (auto& e : errors) ctx.out << e << '\n';
+    return CommandResult::failed("catalogue has errors; content not reloaded");
+  }
+  ctx.world.setCatalogue(std::move(scenes));
+  if (auto* b = dynamic_cast<SceneFileBuilder*>(ctx.world.sceneBuilder())) b->forget();
+  ctx.world.contentChanged();
+  ctx.out << "reloaded " << ctx.world.catalogue().size() << " scenes\n";
+  return CommandResult::ok();
+}
+
 constexpr CommandSpec kCommands[] = {
     {"validate", "validate scene|template <name>", 2, kAnyArgs,
      "Checks a catalogue scene or a template and everything it names, without building it; prints \"ok\" "
      "or every error, one a line (\"file: /json/pointer: what is wrong\"), and fails when there are any.",
      "validate template Soldier", cmdValidate},
+    {"reloadcontent", "reloadcontent", 0, 0,
+     "Reads content files again after they changed on disk: checks the catalogue (and keeps the one in use "
+     "when it has errors), and drops the templates, clips and sounds read so far, so the next copy, scene, "
+     "clip or sound comes from the files as they are now. The open scene stays as it is.",
+     "reloadcontent", cmdReloadContent},
 };
 
 }  // namespace

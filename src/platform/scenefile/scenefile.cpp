@@ -30,7 +30,14 @@ void SceneFileBuilder::forget() {
 
 std::vector<std::string> SceneFileBuilder::check(World& w, const SceneEntry& scene) {
   Tree tree;
-  auto errors = impl_->checkScene(w, scene, tree);
+  std::vector<std::string> errors;
+  try {
+    errors = impl_->checkScene(w, scene, tree);
+  } catch (const std::exception& e) {
+    // Every file's reading is guarded; this is the last line, and what was cached may be half-made.
+    forget();
+    errors = {scene.file + ": : cannot load: " + e.what()};
+  }
   if (errors.empty()) {
     impl_->prepared = std::move(tree);
     impl_->preparedFile = scene.file;
@@ -50,12 +57,20 @@ void SceneFileBuilder::build(World& w, const SceneEntry& scene) {
   }
   Tree tree = std::move(*impl_->prepared);
   impl_->prepared.reset();
-  Impl::buildTree(w, tree, tree.roots);
+  std::vector<SceneObject*> objs;
+  try {
+    Impl::buildTree(w, tree, tree.roots, objs);
+  } catch (const std::exception& e) {
+    // Only a fault of ours gets here: the file passed every check.
+    w.log().error(scene.file + ": : cannot build: " + e.what());
+    for (int r : tree.roots)
+      if (objs.size() > size_t(r) && objs[r]) w.remove(objs[r]);
+  }
 }
 
 SceneObject* SceneFileBuilder::instantiate(World& w, const std::string& name, Vec3 pos, Quat rot,
                                            std::string* error) {
-  auto errors = impl_->templateErrors(name);
+  auto errors = impl_->guardedTemplateErrors(name);
   if (errors.empty() && !impl_->templates[name].usable)
     errors.push_back("template " + inQuotes(name) + " is empty");
   if (!errors.empty()) {
@@ -67,19 +82,25 @@ SceneObject* SceneFileBuilder::instantiate(World& w, const std::string& name, Ve
     return nullptr;
   }
   const Tree& tree = impl_->templates[name].tree;
+  std::vector<SceneObject*> objs;
   w.beginBatch();
-  auto objs =
-      Impl::buildTree(w, tree, {0}, [&](SceneObject& root) { root.setPositionAndRotation(pos, rot); });
+  try {
+    Impl::buildTree(w, tree, {0}, objs, [&](SceneObject& root) { root.setPositionAndRotation(pos, rot); });
+  } catch (const std::exception& e) {
+    if (error) *error = Impl::templateFile(name) + ": : cannot build: " + e.what();
+    if (!objs.empty() && objs[0]) w.remove(objs[0]);
+    objs.assign(1, nullptr);
+  }
   w.endBatch();
   return objs[0];
 }
 
 bool SceneFileBuilder::hasTemplate(const std::string& name) const {
-  return impl_->templateExists(name) && impl_->templateErrors(name).empty();
+  return impl_->templateExists(name) && impl_->guardedTemplateErrors(name).empty();
 }
 
 std::vector<std::string> SceneFileBuilder::checkTemplate(const std::string& name) const {
-  return impl_->templateErrors(name);
+  return impl_->guardedTemplateErrors(name);
 }
 
 std::unique_ptr<SceneBuilder> makeSceneBuilder(const std::string& contentDir) {

@@ -1,6 +1,8 @@
 // The expanded object tree of a scene or template: nodes, template copies and path lookups.
 #include "platform/scenefile/loader.h"
 
+#include <algorithm>
+
 namespace rl {
 
 namespace scenefile {
@@ -8,6 +10,7 @@ namespace scenefile {
 int Tree::add(Node n, int parent) {
   const int idx = static_cast<int>(nodes.size());
   n.parent = parent;
+  n.depth = parent >= 0 ? nodes[parent].depth + 1 : 0;
   nodes.push_back(std::move(n));
   if (parent >= 0)
     nodes[parent].children.push_back(idx);
@@ -18,8 +21,10 @@ int Tree::add(Node n, int parent) {
 
 int Tree::graft(const Tree& src, int parent) {
   const int offset = static_cast<int>(nodes.size());
+  const int base = parent >= 0 ? nodes[parent].depth + 1 : 0;
   for (const Node& s : src.nodes) {
     Node n = s;
+    n.depth = s.depth + base;
     for (int& c : n.children) c += offset;
     n.parent = s.parent < 0 ? parent : s.parent + offset;
     for (auto& comp : n.comps)
@@ -67,6 +72,12 @@ std::string Tree::pathOf(int node) const {
   std::string p = nodes[node].name;
   for (int q = nodes[node].parent; q >= 0; q = nodes[q].parent) p = nodes[q].name + "/" + p;
   return p;
+}
+
+int Tree::height() const {
+  int h = -1;
+  for (const Node& n : nodes) h = std::max(h, n.depth);
+  return h;
 }
 
 const Comp* compOfExactType(const Node& n, const ComponentType* t) {

@@ -156,11 +156,12 @@ CommandResult cmdDrawList(CommandContext& ctx) {
     if (d.kind == DrawKind::Image) line << ":" << shapeName(d.shape);
     auto it = byId.find(d.objectId);
     line << " " << (it != byId.end() ? objectPath(it->second) : std::string("-"));
+    auto n = [](float v) { return formatNumber(v); };
     if (d.kind == DrawKind::Line)
-      line << " " << d.from.x << "," << d.from.y << " -> " << d.to.x << "," << d.to.y;
+      line << " " << n(d.from.x) << "," << n(d.from.y) << " -> " << n(d.to.x) << "," << n(d.to.y);
     else
-      line << " " << d.rect.x << "," << d.rect.y << " " << d.rect.w << "x" << d.rect.h;
-    if (d.kind == DrawKind::Image && d.fill < 1) line << " fill " << d.fill;
+      line << " " << n(d.rect.x) << "," << n(d.rect.y) << " " << n(d.rect.w) << "x" << n(d.rect.h);
+    if (d.kind == DrawKind::Image && d.fill < 1) line << " fill " << n(d.fill);
     if (d.kind == DrawKind::Text) line << " \"" << oneLine(d.text) << "\"";
     ctx.out << line.str() << "\n";
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The interface widgets, headless: canvases, rectangles laid out by anchors, labels, buttons, images,
 // sliders and scroll bars; pointer handling (press, click, drag); the immediate-mode text area; toasts;
-// the activity indicator; the screen's size, orientation, density and keep-awake flag. Every frame the
+// the activity indicator; the screen's size, orientation and density. Every frame the
 // module can turn the live widgets into a DrawList in screen pixels, which the window draws as it is.
 //
 // Coordinates. Screen pixels and canvas units both have their origin at the top left, x to the right and
@@ -233,8 +233,6 @@ class UiModule : public Module {
   float dpi() const { return dpi_; }
   // Screen pixels per density-independent unit (dpi / 160).
   float density() const { return dpi_ / 160.0f; }
-  void setKeepAwake(bool on) { keepAwake_ = on; }
-  bool keepAwake() const { return keepAwake_; }
 
   // ---- the device's activity indicator (a spinner over everything; a scene change hides it, as the
   // loading it stands for is over)
@@ -291,7 +289,6 @@ class UiModule : public Module {
   std::unique_ptr<Impl> impl_;
   int width_ = 1280, height_ = 720;
   float dpi_ = 96;
-  bool keepAwake_ = false;
   bool activity_ = false;
   bool inInterface_ = false;
   bool pressOnWidget_ = false;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "helpers.h"
+#include "support/case_names.h"
 
 namespace rl::test {
 namespace {
@@ -13,6 +14,10 @@ struct SampleCase {
   float time;
   Vec3 expected;
 };
+
+void PrintTo(const SampleCase& c, std::ostream* os) {
+  *os << "at " << c.time << " s";
+}
 
 class PositionSampling : public ::testing::TestWithParam<SampleCase> {};
 
@@ -30,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Anim, PositionSampling,
                                            SampleCase{0.3f, Vec3(0, 0, 0.04f)},  // halfway in the first span
                                            SampleCase{0.4f, Vec3(0, 0, 0.08f)},  // on a key
                                            SampleCase{0.55f, Vec3(0.75f, 0, 0.02f)},  // in the second span
-                                           SampleCase{5.0f, Vec3(1, 0, 0)}));         // after the last key
+                                           SampleCase{5.0f, Vec3(1, 0, 0)}),
+                         ::rl::test::ByPrint());  // after the last key
 
 TEST(AnimRotation, InterpolatesAlongTheShorterArc) {
   const auto t = rollTrack("", {{0, 0}, {1, 60}});
@@ -47,6 +53,14 @@ struct WrapCase {
   float clipTime;
 };
 
+const char* wrapName(WrapMode w) {
+  return w == WrapMode::Loop ? "loop" : w == WrapMode::Once ? "once" : "clamp";
+}
+
+void PrintTo(const WrapCase& c, std::ostream* os) {
+  *os << wrapName(c.wrap) << " at " << c.elapsed << " s";
+}
+
 class ClipTimes : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(ClipTimes, WrapModeMapsElapsedTimeIntoTheClip) {
@@ -60,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     Anim, ClipTimes,
     ::testing::Values(WrapCase{WrapMode::Loop, 0.2, 0.2f}, WrapCase{WrapMode::Loop, 1.0, 0.2f},
                       WrapCase{WrapMode::Loop, 2.5, 0.1f}, WrapCase{WrapMode::Once, 1.0, 0.8f},
-                      WrapCase{WrapMode::Clamp, 0.5, 0.5f}, WrapCase{WrapMode::Clamp, 9.0, 0.8f}));
+                      WrapCase{WrapMode::Clamp, 0.5, 0.5f}, WrapCase{WrapMode::Clamp, 9.0, 0.8f}),
+    ::rl::test::ByPrint());
 
 TEST(AnimClipFile, ParsesTracksAndTurnsEulerDegreesIntoRotations) {
   std::vector<std::string> errors;
@@ -88,9 +103,20 @@ TEST(AnimClipFile, ParsesTracksAndTurnsEulerDegreesIntoRotations) {
 
 struct BadClipCase {
   const char* what;
-  const char* text;
-  const char* error;  // expected in one of the errors, after "clips/bad.json: "
+  std::string text;
+  std::string error;  // expected in one of the errors, after "clips/bad.json: "
 };
+
+// "/0/0/...": the pointer to the first element, n arrays down.
+std::string firstElements(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "/0";
+  return s;
+}
+
+void PrintTo(const BadClipCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class BadClipFiles : public ::testing::TestWithParam<BadClipCase> {};
 
@@ -121,6 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "/tracks/0/path: expected a string"},
         BadClipCase{"path with an empty name", R"({"duration": 1, "tracks": [{"path": "Arm//Hand"}]})",
                     "/tracks/0/path: bad path"},
+        BadClipCase{"a key value too large for a double",
+                    R"({"duration": 1, "tracks": [{"path": "", "position": [[0, 1e999, 0, 0]]}]})",
+                    "/tracks/0/position/0/1: number out of range: 1e999"},
+        BadClipCase{"a key value a double holds but a float does not",
+                    R"({"duration": 1, "tracks": [{"path": "", "rotation": [[0, 0, 4e38, 0]]}]})",
+                    "/tracks/0/rotation/0/2: number out of float range"},
+        BadClipCase{"a duration no float holds", R"({"duration": 1e300, "tracks": []})",
+                    "/duration: expected a number"},
+        BadClipCase{"key lists nested past the reader's limit",
+                    R"({"duration": 1, "tracks": [{"path": "", "position": )" + std::string(300, '[') +
+                        std::string(300, ']') + "}]}",
+                    "/tracks/0/position" + firstElements(253) + ": nested deeper than 256 levels"},
         BadClipCase{"two tracks for one path",
                     R"({"duration": 1, "tracks": [{"path": "Bolt"}, {"path": "Bolt"}]})",
                     "/tracks/1/path: a second track"},
@@ -139,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "/tracks/0/scale/0/0: key time"},
         BadClipCase{"key times going back",
                     R"({"duration": 1, "tracks": [{"path": "", "position": [[0.5,0,0,0], [0.2,0,0,0]]}]})",
-                    "/tracks/0/position/1/0: key times must not decrease"}));
+                    "/tracks/0/position/1/0: key times must not decrease"}),
+    ::rl::test::ByPrint());
 
 TEST(AnimClipFile, ReportsEveryErrorNotJustTheFirst) {
   std::vector<std::string> errors;
@@ -153,6 +192,10 @@ TEST(AnimClipFile, ReportsEveryErrorNotJustTheFirst) {
 struct BadNameCase {
   const char* name;
 };
+
+void PrintTo(const BadNameCase& c, std::ostream* os) {
+  *os << "name \"" << c.name << "\"";
+}
 class UnsafeClipNames : public ::testing::TestWithParam<BadNameCase> {};
 
 TEST_P(UnsafeClipNames, NeverLeaveTheClipsFolder) {
@@ -168,7 +211,8 @@ TEST_P(UnsafeClipNames, NeverLeaveTheClipsFolder) {
 INSTANTIATE_TEST_SUITE_P(Anim, UnsafeClipNames,
                          ::testing::Values(BadNameCase{"../clips/bolt"}, BadNameCase{"..\\clips\\bolt"},
                                            BadNameCase{"sub/bolt"}, BadNameCase{".bolt"}, BadNameCase{""},
-                                           BadNameCase{"a..b"}));
+                                           BadNameCase{"a..b"}),
+                         ::rl::test::ByPrint());
 
 TEST(AnimClipLibrary, LoadsOnceAndNamesTheClip) {
   ClipLibrary lib(fixtureDir());

@@ -5,6 +5,7 @@
 
 #include "helpers.h"
 #include "platform/core/object.h"
+#include "support/case_names.h"
 
 namespace rl::test {
 namespace {
@@ -82,6 +83,11 @@ struct BadCommandCase {
   const char* message;
 };
 
+void PrintTo(const BadCommandCase& c, std::ostream* os) {
+  *os << c.name;
+  for (const auto& a : c.args) *os << " " << a;
+}
+
 class BadAnimCommands : public ::testing::TestWithParam<BadCommandCase> {};
 
 TEST_P(BadAnimCommands, FailOrAreMalformed) {
@@ -102,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandCase{
                           "animbool", {"Panel", "Come", "yes"}, S::Malformed, "expected true or false"},
                       BadCommandCase{"animbool", {"Figure", "Come", "true"}, S::Failed, "not a StateMachine"},
-                      BadCommandCase{"animbool", {"Nobody", "Come", "true"}, S::Failed, "no object"}));
+                      BadCommandCase{"animbool", {"Nobody", "Come", "true"}, S::Failed, "no object"}),
+    ::rl::test::ByPrint());
 
 }  // namespace
 }  // namespace rl::test

@@ -5,6 +5,7 @@
 
 #include "helpers.h"
 #include "platform/core/object.h"
+#include "support/case_names.h"
 
 namespace rl::test {
 namespace {
@@ -56,6 +57,10 @@ struct TransitionCase {
   const char* state;
 };
 
+void PrintTo(const TransitionCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class Transitions : public ::testing::TestWithParam<TransitionCase> {};
 
 TEST_P(Transitions, FollowTheParameters) {
@@ -87,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
             "nothing leads out of Dead", {{"Dead", true, 1}, {"Dead", false, 1}, {"Move", true, 2}}, "Dead"},
         // Both hold in the first frame: the first listed line wins, the other follows a frame later.
         TransitionCase{"one transition per frame", {{"Move", true, 0}, {"Dead", true, 1}}, "Run"},
-        TransitionCase{"the next frame takes the next", {{"Move", true, 0}, {"Dead", true, 2}}, "Dead"}));
+        TransitionCase{"the next frame takes the next", {{"Move", true, 0}, {"Dead", true, 2}}, "Dead"}),
+    ::rl::test::ByPrint());
 
 TEST(AnimMachine, AnyTransitionDoesNotRestartTheStateItIsIn) {
   MachineFixture f(kSoldier);
@@ -137,6 +143,10 @@ struct BadLineCase {
   const char* why;
 };
 
+void PrintTo(const BadLineCase& c, std::ostream* os) {
+  *os << c.line;
+}
+
 class BadTransitionLines : public ::testing::TestWithParam<BadLineCase> {};
 
 TEST_P(BadTransitionLines, AreRefusedWithAReason) {
@@ -161,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLineCase{"Idle -> Run when Move Fast", "expected \"and\""},
                       BadLineCase{"Idle -> Run when Move and", "\"and\" with no condition"},
                       BadLineCase{"Idle -> Run when !", "bad condition \"!\""},
-                      BadLineCase{"Idle -> Run when !!Move", "bad condition"}));
+                      BadLineCase{"Idle -> Run when !!Move", "bad condition"}),
+    ::rl::test::ByPrint());
 
 TEST(AnimMachine, GoodLinesParseIntoConditions) {
   ClipMixer states;
@@ -201,6 +212,10 @@ struct SpeedCase {
   float normalized;  // after 30 frames of the 1 s idle clip
 };
 
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+  *os << "speed " << c.speed;
+}
+
 class Speeds : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(Speeds, ScaleNormalizedTime) {
@@ -212,7 +227,8 @@ TEST_P(Speeds, ScaleNormalizedTime) {
 
 INSTANTIATE_TEST_SUITE_P(Anim, Speeds,
                          ::testing::Values(SpeedCase{1, 0.5f}, SpeedCase{1.5f, 0.75f},
-                                           SpeedCase{2.25f, 1.125f}, SpeedCase{0, 0}, SpeedCase{-1, 0}));
+                                           SpeedCase{2.25f, 1.125f}, SpeedCase{0, 0}, SpeedCase{-1, 0}),
+                         ::rl::test::ByPrint());
 
 TEST(AnimMachine, SpeedSettingAndSpeedScaleFadesToo) {
   MachineFixture f(kSoldier, 0.5f);
@@ -229,6 +245,10 @@ struct PanelCase {
   int frames;  // after setBool("Start", true)
   float y;
 };
+
+void PrintTo(const PanelCase& c, std::ostream* os) {
+  *os << "after " << c.frames << " frames";
+}
 
 class PanelSlide : public ::testing::TestWithParam<PanelCase> {};
 
@@ -261,7 +281,8 @@ TEST_P(PanelSlide, SlidesInOverHalfASecondAfterStart) {
 INSTANTIATE_TEST_SUITE_P(Anim, PanelSlide,
                          ::testing::Values(PanelCase{0, -600},  // seen at the machine's next step only
                                            PanelCase{1, -580}, PanelCase{15, -300}, PanelCase{30, 0},
-                                           PanelCase{90, 0}));
+                                           PanelCase{90, 0}),
+                         ::rl::test::ByPrint());
 
 // ---- root motion
 

@@ -7,6 +7,7 @@
 
 #include "helpers.h"
 #include "platform/core/object.h"
+#include "support/case_names.h"
 
 namespace rl::test {
 namespace {
@@ -30,6 +31,10 @@ struct FadeCase {
   float timeA, timeB;  // normalized
   bool aPlaying;
 };
+
+void PrintTo(const FadeCase& c, std::ostream* os) {
+  *os << "after " << c.frames << " frames";
+}
 
 class CrossFadeFrames : public ::testing::TestWithParam<FadeCase> {};
 
@@ -60,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Anim, CrossFadeFrames,
                                            FadeCase{30, 0, 1, 0, 30 / 120.f, false},
                                            FadeCase{45, 0, 1, 0, 45 / 120.f, false},
                                            // B is clamped: its normalized time grows past 1
-                                           FadeCase{300, 0, 1, 0, 300 / 120.f, false}));
+                                           FadeCase{300, 0, 1, 0, 300 / 120.f, false}),
+                         ::rl::test::ByPrint());
 
 TEST(AnimPlayer, FadingBackStartsFromTheCurrentWeightsWithoutRewinding) {
   PlayerFixture f;
@@ -116,6 +122,10 @@ struct RewindCase {
   float timeA;                           // normalized time of A right after
 };
 
+void PrintTo(const RewindCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class Rewinding : public ::testing::TestWithParam<RewindCase> {};
 
 TEST_P(Rewinding, OnlyAStateThatWasNotPlayingStartsOver) {
@@ -151,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    p.stop();
                                    p.crossFade("A", 0.3f);
                                  },
-                                 0}));
+                                 0}),
+    ::rl::test::ByPrint());
 
 TEST(AnimPlayer, StopSameLayerLeavesTheOtherLayersPlaying) {
   for (FadeMode mode : {FadeMode::StopSameLayer, FadeMode::StopAll}) {
@@ -180,6 +191,14 @@ struct WrapPlayCase {
   float boltZ;  // the clip moves z from 0 to 1 over its second
 };
 
+const char* wrapName(WrapMode w) {
+  return w == WrapMode::Loop ? "loop" : w == WrapMode::Once ? "once" : "clamp";
+}
+
+void PrintTo(const WrapPlayCase& c, std::ostream* os) {
+  *os << wrapName(c.wrap);
+}
+
 class WrapModes : public ::testing::TestWithParam<WrapPlayCase> {};
 
 TEST_P(WrapModes, PlayingPastTheEnd) {
@@ -197,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Anim, WrapModes,
                          ::testing::Values(WrapPlayCase{WrapMode::Loop, true, 1.5f, 0.5f},
                                            // once: stopped at its end, its last pose left in place
                                            WrapPlayCase{WrapMode::Once, false, 0, 1},
-                                           WrapPlayCase{WrapMode::Clamp, true, 1.5f, 1}));
+                                           WrapPlayCase{WrapMode::Clamp, true, 1.5f, 1}),
+                         ::rl::test::ByPrint());
 
 TEST(AnimPlayer, OnceStateAppliesItsFinalPoseOnTheFrameItEnds) {
   Figure f;

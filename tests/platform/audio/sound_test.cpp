@@ -332,6 +332,18 @@ TEST(SoundLibrary, LoadsCachesAndReportsOnce) {
   EXPECT_EQ(lib.loadAll().size(), 3u) << "bad, broken and cut";
 }
 
+TEST(SoundLibrary, NumbersTooLargeAreErrorsWithTheirPointer) {
+  TempContent t;
+  t.write("huge.json", R"({"type": "tone", "duration": 1e999})");
+  t.write("notes.json", R"({"type": "tone", "duration": 1, "notes": [440, -1e999]})");
+  SoundLibrary lib(t.dir());
+  std::string err;
+  EXPECT_FALSE(lib.get("huge", &err));
+  EXPECT_EQ(err, "sounds/huge.json: /duration: number out of range: 1e999");
+  EXPECT_FALSE(lib.get("notes", &err));
+  EXPECT_EQ(err, "sounds/notes.json: /notes/1: number out of range: -1e999");
+}
+
 TEST(SoundLibrary, TheGamesSoundsAllLoad) {
   SoundLibrary lib(std::string(RL_SOURCE_DIR) + "/content");
   const auto names = lib.available();

@@ -128,6 +128,10 @@ TEST(NumberForm, ShortestTextRoundedWhenAskedAndNoMinusZero) {
   for (const Case& c : cases) EXPECT_EQ(formatNumber(c.v, c.decimals), c.text) << c.v << " at " << c.decimals;
   EXPECT_EQ(formatNumber(0.1f), "0.1") << "a float prints as a float";
   EXPECT_EQ(formatNumbers({15, 3.0004, -0.0001}, 3), "[15,3,0]");
+  // Fixed decimals for lines compared as text; a value that rounds to zero has no sign.
+  EXPECT_EQ(formatFixed(0.35, 3), "0.350");
+  EXPECT_EQ(formatFixed(-0.0004, 3), "0.000");
+  EXPECT_EQ(formatFixed(-2.5, 1), "-2.5");
 }
 
 }  // namespace

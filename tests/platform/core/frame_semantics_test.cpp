@@ -5,44 +5,28 @@
 #include <map>
 #include <memory>
 
+#include "support/case_names.h"
+#include "support/support.h"
 #include "trace.h"
 
 namespace rl::test {
 namespace {
-
-// Builds scenes from code: each catalogue entry names a list of objects, each with a Tracer.
-class FakeBuilder : public SceneBuilder {
- public:
-  Trace* trace = nullptr;
-  std::map<std::string, std::vector<std::string>> scenes;
-  std::vector<std::string> check(World&, const SceneEntry& s) override {
-    if (!scenes.count(s.name)) return {s.file + ": /: no such scene"};
-    return {};
-  }
-  void build(World& w, const SceneEntry& s) override {
-    for (auto& name : scenes[s.name]) w.createObject(name).addComponent<Tracer>().trace = trace;
-  }
-  SceneObject* instantiate(World& w, const std::string& name, Vec3 p, Quat r, std::string*) override {
-    w.beginBatch();
-    auto& o = w.createObject(name);
-    o.setPositionAndRotation(p, r);
-    o.addComponent<Tracer>().trace = trace;
-    w.endBatch();
-    return &o;
-  }
-  bool hasTemplate(const std::string&) const override { return true; }
-};
 
 struct World2 {
   Trace trace;
   World world;
   World2() {
     registerTracer();
-    auto b = std::make_unique<FakeBuilder>();
-    b->trace = &trace;
-    b->scenes["First"] = {"A", "B"};
-    b->scenes["Second"] = {"X"};
-    world.setSceneBuilder(std::move(b));
+    // Each scene and each template copy: objects that carry a Tracer.
+    FakeScenes& b = installFakeScenes(world);
+    auto tracers = [this](std::vector<std::string> names) {
+      return [this, names](World& w) {
+        for (auto& name : names) w.createObject(name).addComponent<Tracer>().trace = &trace;
+      };
+    };
+    b.scenes["First"] = tracers({"A", "B"});
+    b.scenes["Second"] = tracers({"X"});
+    b.templates["C"] = [this](SceneObject& o) { o.addComponent<Tracer>().trace = &trace; };
     world.setCatalogue({{0, "First", "first.json"}, {1, "Second", "second.json"}});
     EXPECT_TRUE(world.openSceneNow(world.catalogue()[0]).empty());
   }
@@ -55,6 +39,10 @@ struct FrameCase {
   std::function<void(Tracer&)> act;
   const char* expected;  // trace of frames 2 and 3 (frame 1 runs the start steps and nothing else)
 };
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class FrameSemantics : public ::testing::TestWithParam<FrameCase> {};
 
@@ -101,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     if (!t.world().find("B")) t.trace->add("B.hidden");
                   },
                   "A.update B.hidden | A.update"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    ::rl::test::ByPrint());
 
 TEST(FrameLoop, CreationWaitsForFirstActivationAndStartWaitsForEnabled) {
   Trace trace;

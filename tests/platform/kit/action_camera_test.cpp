@@ -59,6 +59,19 @@ TEST_F(ActionCameraTest, AScopedShotIsFollowedInSlowMotionFromThePreset) {
   EXPECT_NEAR(glm::dot(action->object().forward(), glm::normalize(at - expected)), 1, 1e-5);
 }
 
+TEST_F(ActionCameraTest, AtTheHitItWatchesFromThePresetAtTheHitPointNotFromPastTheTarget) {
+  soldier(-30);
+  KitBullet& b = shot(true);
+  b.destroyOnHit = true;
+  const Quat flight = lookRotation(kForward);
+  // Slow motion makes a physics step several frames long: the view runs ahead of the hit between steps.
+  for (int i = 0; i < 240 && hits.empty(); ++i) frames(1);
+  ASSERT_EQ(hits.size(), 1u);
+  const Vec3 eye = hits[0].point + flight * action->presets[1];
+  EXPECT_NEAR(glm::distance(action->object().position(), eye), 0, 1e-3);
+  EXPECT_GT(action->object().position().z, hits[0].point.z) << "on the shooter's side of the target";
+}
+
 TEST_F(ActionCameraTest, AShotFromTheHipIsNotFollowed) {
   shot(false);
   frames(3);
@@ -152,6 +165,22 @@ TEST_F(ActionCameraTest, ARandomPresetIsDrawnForEachShot) {
     ASSERT_FALSE(action->following());
   }
   EXPECT_EQ(used, (std::set<int>{0, 1, 2}));
+}
+
+TEST_F(ActionCameraTest, EachWorldKnowsOnlyItsOwnLiveCameras) {
+  EXPECT_EQ(ActionCamera::live(*world), std::vector<ActionCamera*>{action});
+  {
+    World other;
+    SceneObject& o = other.createObject("OtherCam");
+    o.addComponent<Camera>();
+    ActionCamera& theirs = o.addComponent<ActionCamera>();
+    EXPECT_EQ(ActionCamera::live(other), std::vector<ActionCamera*>{&theirs});
+    EXPECT_EQ(ActionCamera::live(*world), std::vector<ActionCamera*>{action}) << "not shared";
+  }
+  // The other world and its camera are gone; this one's list is untouched.
+  EXPECT_EQ(ActionCamera::live(*world), std::vector<ActionCamera*>{action});
+  action->setEnabled(false);
+  EXPECT_TRUE(ActionCamera::live(*world).empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// A headless world with the modules the kit uses, a template builder that makes marked empty objects,
+// A headless world with the modules the kit uses, templates that are empty objects by name,
 // a gun that records what the handler asks of it, and a receiver that records its hits.
 #include <gtest/gtest.h>
 
@@ -14,26 +14,9 @@
 #include "platform/kit/kit.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
+#include "support/support.h"
 
 namespace rl::test {
-
-// Templates are made by name: an empty object with the template's name, plus whatever the test adds.
-class TestTemplates : public SceneBuilder {
- public:
-  std::map<std::string, std::function<void(SceneObject&)>> extra;
-  std::vector<std::string> spawned;
-
-  std::vector<std::string> check(World&, const SceneEntry&) override { return {}; }
-  void build(World&, const SceneEntry&) override {}
-  bool hasTemplate(const std::string&) const override { return true; }
-  SceneObject* instantiate(World& w, const std::string& name, Vec3 pos, Quat rot, std::string*) override {
-    SceneObject& o = w.createObject(name);
-    o.setPositionAndRotation(pos, rot);
-    if (auto it = extra.find(name); it != extra.end()) it->second(o);
-    spawned.push_back(name);
-    return &o;
-  }
-};
 
 // Records each call as "<object>:<what>" into a log shared by all guns of a test.
 class RecordingGun : public KitWeapon {
@@ -88,12 +71,12 @@ class KitWorld : public ::testing::Test {
     WorldConfig cfg;
     cfg.frameTime = 1.0 / 60.0;
     world = std::make_unique<World>(cfg);
-    input = &installInput(*world);
-    ui = &installUi(*world);
-    physics = &installPhysics(*world);
-    auto t = std::make_unique<TestTemplates>();
-    templates = t.get();
-    world->setSceneBuilder(std::move(t));
+    installModules(*world, kInput | kPhysics | kUi);
+    input = world->module<InputModule>();
+    ui = world->module<UiModule>();
+    physics = world->module<PhysicsModule>();
+    templates = &installFakeScenes(*world);
+    templates->anyTemplate = true;
   }
 
   void frames(int n) {
@@ -127,7 +110,7 @@ class KitWorld : public ::testing::Test {
   InputModule* input = nullptr;
   UiModule* ui = nullptr;
   PhysicsModule* physics = nullptr;
-  TestTemplates* templates = nullptr;
+  FakeScenes* templates = nullptr;
 };
 
 }  // namespace rl::test

@@ -1,4 +1,5 @@
 #include "platform/render/mesh.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,10 @@ struct SolidCase {
   Vec3 size;
   Vec3 extent;  // expected size of the drawn solid after the scale
 };
+
+void PrintTo(const SolidCase& c, std::ostream* os) {
+  *os << c.primitive;
+}
 
 class Solids : public ::testing::TestWithParam<SolidCase> {};
 

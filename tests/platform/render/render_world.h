@@ -9,21 +9,17 @@
 #include "platform/input/input.h"
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
+#include "support/support.h"
 
 namespace rl::testing {
 
 inline std::unique_ptr<World> makeRenderWorld() {
-  Registry& r = Registry::global();
-  registerCoreComponents(r);
-  registerUiComponents(r);
-  registerSceneryComponents(r);
-  registerAudioComponents(r);
+  registerEverything();
   WorldConfig cfg;
   cfg.contentDir = RL_SOURCE_DIR "/content";
   auto w = std::make_unique<World>(cfg);
-  installInput(*w);
-  installUi(*w);
-  installAudio(*w);  // the null back end: these machines have no sound device
+  // Audio with the null back end: these machines have no sound device.
+  test::installModules(*w, test::kInput | test::kUi | test::kAudio);
   return w;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/render/window.h"
+#include "support/case_names.h"
 
 namespace rl {
 namespace {
@@ -61,6 +62,32 @@ simulate = true   # another part of the game reads this
   EXPECT_FLOAT_EQ(o.mouseSensitivity, 2.5f);
   EXPECT_FLOAT_EQ(o.masterVolume, 0.25f);
   EXPECT_TRUE(warnings().empty()) << warnings().front();
+}
+
+// Letters the TOML library mishandles when it looks for whitespace (fuzz/regressions/settings/ has
+// the inputs that reached its undefined branch); where they are allowed the settings still load, and
+// where they are not the file is a syntax error.
+TEST_F(SettingsFile, LettersOfOtherScriptsKeepTheSettingsOrAreOneSyntaxError) {
+  auto o = loadWindowSettings(write("# r\u00e9glages, \u0444\u0430\u0439\u043b, \u30b2\u30fc\u30e0\n"
+                                    "[window]\nwidth = 1600 # \u00e9cran\n[player]\nname = \"Jos\u00e9\"\n"
+                                    "motto = \"\"\"a \\\n  \u00e9t\u00e9\"\"\"\n"),
+                              log_);
+  EXPECT_EQ(o.width, 1600);
+  EXPECT_TRUE(warnings().empty()) << warnings().front();
+  o = loadWindowSettings(write("[window]\nwidth = 1600\u0439\n"), log_);
+  EXPECT_EQ(o.width, 1280);
+  ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_NE(warnings()[0].find(":2:"), std::string::npos) << warnings()[0];
+}
+
+// A table header of half a million dotted parts nests as deep as the library's recursion goes.
+TEST_F(SettingsFile, ATooLargeFileIsOneWarningAndTheDefaults) {
+  std::string deep = "[window]\nwidth = 1600\n[a";
+  for (int i = 0; i < 500000; ++i) deep += ".a";
+  const auto o = loadWindowSettings(write(deep + "]\n"), log_);
+  EXPECT_EQ(o.width, 1280);
+  ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_NE(warnings()[0].find("larger than 16384 bytes; using the defaults"), std::string::npos) << warnings()[0];
 }
 
 TEST_F(SettingsFile, MissingFileGivesDefaultsQuietlyAndIsNotCreated) {
@@ -122,6 +149,10 @@ struct BadValue {
   const char* key;  // named in the warning
 };
 
+void PrintTo(const BadValue& c, std::ostream* os) {
+  *os << c.toml;
+}
+
 class BadSetting : public SettingsFile, public ::testing::WithParamInterface<BadValue> {};
 
 // A bad value costs only itself: its default is used, the good values beside it are kept.
@@ -147,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValue{"[audio]\nmaster_volume = 1.5", "audio.master_volume"},
                       BadValue{"[audio]\nmaster_volume = -1", "audio.master_volume"},
                       BadValue{"[audio]\nmaster_volume = true", "audio.master_volume"},
-                      BadValue{"[audio]\nvolume = 0.5", "audio.volume"}));
+                      BadValue{"[audio]\nvolume = 0.5", "audio.volume"}),
+    ::rl::test::ByPrint());
 
 TEST_F(SettingsFile, WindowValuesAreCheckedToo) {
   const auto o = loadWindowSettings(

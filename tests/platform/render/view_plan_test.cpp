@@ -4,6 +4,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/view.h"
+#include "support/case_names.h"
 
 namespace rl {
 namespace {
@@ -47,6 +48,10 @@ struct CameraCase {
   int expected;  // index of the main camera, -1 for none
 };
 
+void PrintTo(const CameraCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class MainCameraChoice : public ::testing::TestWithParam<CameraCase> {};
 
 TEST_P(MainCameraChoice, IsTheLowestEnabledNonOverlay) {
@@ -69,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CameraCase{"a tie goes to the first made", {1, 1}, {0, 0}, {1, 1}, 0},
                       CameraCase{"overlays never lead", {-9, 4}, {1, 0}, {1, 1}, 1},
                       CameraCase{"disabled cameras are skipped", {-9, 4}, {0, 0}, {0, 1}, 1},
-                      CameraCase{"only overlays: no main view", {0}, {1}, {1}, -1}));
+                      CameraCase{"only overlays: no main view", {0}, {1}, {1}, -1}),
+    ::rl::test::ByPrint());
 
 TEST(ViewPlan, MainViewLeavesTheOverlaySubtreeToTheOverlayCamera) {
   Fixture f;

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/core/folder.h"
+#include "support/case_names.h"
 #include "test_types.h"
 
 namespace rl::test {
@@ -199,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
              "/objects/2/wings: unknown key \"wings\"",
              "templates/BrokenGun.json: /components/0/FireRate: expected float",
              "templates/BrokenGun.json: /components/0/sight: no object \"Nowhere\" below the template root",
-             "templates/BrokenBullet.json: /colour: unknown key \"colour\""}}));
+             "templates/BrokenBullet.json: /colour: unknown key \"colour\""}}),
+    ::rl::test::ByPrint());
 
 // ---------------------------------------------------------------- the catalogue
 
@@ -272,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{
             "scene file with another name",
             R"({"scenes": [{"name": "A", "file": "scenes/named.json"}]})",
-            {"scenes/named.json: /name: scene is named \"Elsewhere\" here but \"A\" in the catalogue"}}));
+            {"scenes/named.json: /name: scene is named \"Elsewhere\" here but \"A\" in the catalogue"}}),
+    ::rl::test::ByPrint());
 
 TEST(Catalogue, GoodCatalogueInstallsScenesInBuildOrder) {
   registerTestTypes();

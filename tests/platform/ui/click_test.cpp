@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/core/log.h"
+#include "support/case_names.h"
 #include "ui_fixture.h"
 
 namespace rl::test {
@@ -18,6 +19,10 @@ struct ClickCase {
   bool reaches;
   const char* why;  // part of the reason a programmatic click gives, when it does not reach
 };
+
+void PrintTo(const ClickCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 const ClickCase kClickCases[] = {
     {"a plain button", [](UiWorld&, Button&) {}, true, ""},

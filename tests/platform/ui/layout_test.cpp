@@ -2,6 +2,7 @@
 #include <cctype>
 #include <functional>
 
+#include "support/case_names.h"
 #include "ui_fixture.h"
 
 namespace rl::test {
@@ -19,6 +20,10 @@ struct LayoutCase {
   std::function<SceneObject&(UiWorld&)> build;  // returns the widget to measure
   AtScreen first, second;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 // 1280x720 and 1920x1080 keep the reference aspect (scale 1 and 1.5); 1280x1024 is taller (scale 1,
 // canvas 1280x1024); 720x1280 is portrait (scale 0.5625, canvas 1280 wide and 2275.6 high).

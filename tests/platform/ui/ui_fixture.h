@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
+#include "support/support.h"
 
 namespace rl::test {
 
@@ -51,8 +52,8 @@ struct UiWorld {
   Canvas& canvas;
 
   UiWorld()
-      : input(installInput(world)),
-        ui(installUi(world)),
+      : input((installModules(world, kInput | kUi), *world.module<InputModule>())),
+        ui(*world.module<UiModule>()),
         canvasObj(world.createObject("Canvas")),
         canvas(canvasObj.addComponent<Canvas>()) {
     registerUiComponents(Registry::global());

@@ -1,0 +1,70 @@
+#pragma once
+// An enemy's health and death, on the enemy's top object (the one its mover moves and its death
+// removes). The hit zones call ApplyDamage; the hit that brings hp to 0 or below runs Dead once:
+// the kill is counted by kind, the enemy stops, plays its death sound and its death animation or an
+// explosion (by mission and kind), is swapped for a dead body in its pose, and is removed.
+//
+// Process-wide kill counters (plain statics, kept for the whole run): StatusGame::solider, tank and
+// heli. Every enemy's creation sets all three to 0; each counted kill adds 1; the mission controller
+// reads them on a success. StatusGame::resetStatics() sets them to 0 (tests; a fresh run).
+//
+// Missing pieces are skipped silently: no animation state machine, no path follower, no audio
+// source, no "Fire" template, no action camera, a dead body without a ragdoll or rigid body, and a
+// dead-body index outside deadbody (no dead body; the rest of the death goes on).
+#include <vector>
+
+#include "enemies/enemy_kind.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/values.h"
+
+namespace rl {
+
+class AudioSource;
+class StateMachine;
+class ActionCamera;
+class Ragdoll;
+class PathFollower;
+
+class StatusGame : public Component {
+ public:
+  std::vector<TemplateRef> deadbody;  // 0 and 1: body hits, 2: head hits
+  int hp = 100;
+
+  static int solider;
+  static int tank;
+  static int heli;
+
+  void onCreate() override;
+
+  void ApplyDamage(int damage, Vec3 velosity, int deadIndex);
+  void Dead(int index);
+  void CopyTransformsRecurse(SceneObject& src, SceneObject& dst);
+
+  // Read-only views for the console and tests.
+  EnemyKind kind() const { return enemyKindOf(object().name()); }
+  Vec3 lastPush() const { return velositydamage; }
+  const TemplateRef& explosion() const { return explodeEffect; }
+
+  static void resetStatics();
+
+ private:
+  // The steps of the per-mission handling.
+  void count();
+  void stop();
+  void playSound();
+  void rootMotionOff();
+  void deadAnimation();
+  void explode();
+
+  Ref<AudioSource> sound;
+  TemplateRef explodeEffect;
+  Ref<StateMachine> enemyAnim;
+  Ref<PathFollower> enemyTransform;
+  Vec3 velositydamage{0};
+  Ref<ActionCamera> actioncam;
+  Ref<Ragdoll> ragdollReplace;
+};
+
+}  // namespace rl

@@ -1,0 +1,105 @@
+// The end of a path: only "none" lets an enemy through; it is removed at once and fails the mission.
+#include <gtest/gtest.h>
+
+#include "enemies_fixture.h"
+
+namespace rl::test {
+namespace {
+
+class PathEndTest : public EnemyWorld {};
+
+TEST_F(PathEndTest, OnlyAPathThatDoesNotLoopLetsTheEnemyThrough) {
+  struct Case {
+    const char* loop;
+    bool through;
+  };
+  const Case cases[] = {
+      {"none", true}, {"loop", false}, {"pingPong", false}, {"random", false}, {"yoyo", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loop);
+    fresh();
+    WaypointPath& p = path(30);
+    SceneObject& e = make("Soldier");
+    e.setTag("Enemy");
+    follow(e, p, c.loop, 10);
+    e.addComponent<StatusGame>();
+    Ref<SceneObject> enemy = &e;
+    seconds(2.9);
+    EXPECT_TRUE(enemy);
+    EXPECT_FALSE(PathEnd::Failed);
+    // 3 s to the last waypoint; then several more passes.
+    seconds(0.2);
+    EXPECT_EQ(!enemy, c.through) << "removed the frame it arrives";
+    EXPECT_EQ(PathEnd::Failed, c.through);
+    seconds(20);
+    EXPECT_EQ(PathEnd::Failed, c.through);
+  }
+}
+
+TEST_F(PathEndTest, SomethingThatIsNoEnemyStopsAtTheEndWithoutFailingTheMission) {
+  WaypointPath& p = path(30);
+  SceneObject& cart = make("Supply Cart");
+  PathFollower& f = follow(cart, p, "none", 10);
+  Ref<SceneObject> alive = &cart;
+  seconds(4);
+  EXPECT_TRUE(alive);
+  EXPECT_TRUE(f.stopped());
+  EXPECT_NEAR(glm::distance(cart.position(), Vec3(0, 0, -30)), 0, 1e-3);
+  EXPECT_FALSE(PathEnd::Failed);
+}
+
+TEST_F(PathEndTest, AnEnemyKilledOnItsPathCannotFailTheMissionUnlessItKeepsFlying) {
+  struct Case {
+    const char* name;
+    int mission;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"Soldier", 5, false},
+      {"Tank", 5, false},
+      {"Heli", 2, false},
+      // Missions 4 to 7: a dying helicopter is not stopped and gets through within its 3 seconds.
+      {"Heli", 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " in mission " << c.mission);
+    fresh();
+    LevelManager::levelLoaded = c.mission;
+    WaypointPath& p = path(30);
+    world->beginBatch();
+    SceneObject& e = make(c.name);
+    e.setTag("Enemy");
+    follow(e, p, "none", 10);
+    StatusGame& s = e.addComponent<StatusGame>();
+    world->endBatch();
+    seconds(1);
+    s.ApplyDamage(100, Vec3(0), -1);
+    seconds(5);
+    EXPECT_EQ(PathEnd::Failed, c.fails);
+  }
+}
+
+TEST_F(PathEndTest, APausedFollowerResumesOnlyWhenToldOrWhenItsTimeIsUp) {
+  WaypointPath& p = path(100);
+  SceneObject& a = make("Soldier A");
+  PathFollower& timed = follow(a, p, "none", 10);
+  SceneObject& b = make("Soldier B");
+  PathFollower& held = follow(b, p, "none", 10);
+  frames(1);
+  timed.Pause(1);
+  held.Pause(0);
+  const Vec3 aAt = a.position(), bAt = b.position();
+  seconds(0.9);
+  EXPECT_EQ(a.position(), aAt);
+  seconds(0.3);
+  EXPECT_NE(a.position(), aAt);
+  seconds(20);
+  EXPECT_EQ(b.position(), bAt) << "paused with 0 seconds: until resumed";
+  held.Resume();
+  seconds(0.5);
+  EXPECT_NE(b.position(), bAt);
+}
+
+}  // namespace
+}  // namespace rl::test
