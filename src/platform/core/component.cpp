@@ -1,5 +1,6 @@
 #include "platform/core/component.h"
 
+#include "platform/core/object.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 
@@ -13,6 +14,18 @@ void Component::setEnabled(bool e) {
   if (e == enabled_) return;
   enabled_ = e;
   if (world_) world_->componentEnabledChanged(*this);
+}
+
+void Component::watchMoves(bool on) {
+  if (on == watchesMoves_ || !object_) return;
+  watchesMoves_ = on;
+  if (on) {
+    ++object_->watchers_;
+    // Up to date now, so its next move lists it.
+    object_->refreshWorld();
+  } else {
+    --object_->watchers_;
+  }
 }
 
 const std::string& Component::typeName() const {

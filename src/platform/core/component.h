@@ -42,6 +42,12 @@ class Component {
   virtual void onLive() {}
   virtual void onNotLive() {}
   virtual void onRemoved() {}
+  // Its object's world transform changed (it moved, or an ancestor did) since the last delivery;
+  // only for components that watch moves. World::deliverMoves delivers them when a module asks.
+  virtual void onMoved() {}
+  // Starts or stops watching its object's moves (the physics components do while in the physics world).
+  void watchMoves(bool on);
+  bool watchesMoves() const { return watchesMoves_; }
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool e);
@@ -79,6 +85,8 @@ class Component {
   bool queued_ = false;    // removal requested
   bool started_ = false;
   bool live_ = false;
+  bool hasRoutines_ = false;  // started one at some time
+  bool watchesMoves_ = false;
   uint8_t hooks_ = kUpdateHook | kPhysicsHook | kInterfaceHook;
 };
 

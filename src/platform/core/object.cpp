@@ -33,20 +33,55 @@ void SceneObject::updateHierarchyActive(bool parentActive) {
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->updateHierarchyActive(now);
 }
 
+void SceneObject::moved() {
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  if (watchers_ > 0 && !movedQueued_) {
+    movedQueued_ = true;
+    world_->objectMoved(*this);
+  }
+  for (SceneObject* c : children_) c->moved();
+}
+
+void SceneObject::refreshWorld() const {
+  if (!worldDirty_) return;
+  if (parent_) {
+    parent_->refreshWorld();
+    worldMatrix_ = parent_->worldMatrix_ * localMatrix();
+    worldPos_ = Vec3(parent_->worldMatrix_ * Vec4(localPos_, 1));
+    worldRot_ = glm::normalize(parent_->worldRot_ * localRot_);
+  } else {
+    worldMatrix_ = localMatrix();
+    worldPos_ = localPos_;
+    worldRot_ = localRot_;
+  }
+  worldDirty_ = false;
+}
+
 void SceneObject::setLocalPosition(Vec3 p) {
+  if (p == localPos_) return;
   localPos_ = p;
+  moved();
 }
 void SceneObject::setLocalRotation(Quat q) {
-  localRot_ = glm::normalize(q);
+  q = glm::normalize(q);
+  if (q == localRot_) return;
+  localRot_ = q;
+  moved();
 }
 void SceneObject::setLocalScale(Vec3 s) {
+  if (s == localScale_) return;
   localScale_ = s;
+  moved();
 }
 Vec3 SceneObject::localEulerAngles() const {
   return eulerFromQuat(localRot_);
 }
 void SceneObject::setLocalEulerAngles(Vec3 d) {
-  localRot_ = quatFromEuler(d);
+  const Quat q = quatFromEuler(d);
+  if (q == localRot_) return;
+  localRot_ = q;
+  moved();
 }
 
 glm::mat4 SceneObject::localMatrix() const {
@@ -54,25 +89,16 @@ glm::mat4 SceneObject::localMatrix() const {
   return glm::scale(m, localScale_);
 }
 
-glm::mat4 SceneObject::worldMatrix() const {
-  return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
-}
-
-Vec3 SceneObject::position() const {
-  return parent_ ? parent_->transformPoint(localPos_) : localPos_;
-}
-
 void SceneObject::setPosition(Vec3 p) {
-  localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-}
-
-Quat SceneObject::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRot_) : localRot_;
+  setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 
 void SceneObject::setRotation(Quat q) {
   q = glm::normalize(q);
-  localRot_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  const Quat local = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  if (local == localRot_) return;
+  localRot_ = local;
+  moved();
 }
 
 Vec3 SceneObject::eulerAngles() const {
@@ -101,12 +127,18 @@ void SceneObject::setForward(Vec3 dir) {
 }
 
 void SceneObject::rotate(Vec3 d) {
-  localRot_ = glm::normalize(localRot_ * quatFromEuler(d));
+  const Quat q = glm::normalize(localRot_ * quatFromEuler(d));
+  if (q == localRot_) return;
+  localRot_ = q;
+  moved();
 }
 
 void SceneObject::rotate(Vec3 axis, float degrees) {
   if (glm::dot(axis, axis) < 1e-12f) return;
-  localRot_ = glm::normalize(localRot_ * glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
+  const Quat q = glm::normalize(localRot_ * glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
+  if (q == localRot_) return;
+  localRot_ = q;
+  moved();
 }
 
 Vec3 SceneObject::transformPoint(Vec3 p) const {
@@ -132,6 +164,7 @@ void SceneObject::setParent(SceneObject* p, bool keepWorld) {
     p->children_.push_back(this);
     sceneId_ = p->sceneId_;
   }
+  moved();
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);

@@ -40,9 +40,15 @@ class SceneObject {
   Vec3 localEulerAngles() const;
   void setLocalEulerAngles(Vec3 degrees);
 
-  Vec3 position() const;
+  Vec3 position() const {
+    refreshWorld();
+    return worldPos_;
+  }
   void setPosition(Vec3 p);
-  Quat rotation() const;
+  Quat rotation() const {
+    refreshWorld();
+    return worldRot_;
+  }
   void setRotation(Quat q);
   Vec3 eulerAngles() const;
   void setEulerAngles(Vec3 degrees);
@@ -59,7 +65,10 @@ class SceneObject {
   void rotate(Vec3 localAxis, float degrees);
 
   glm::mat4 localMatrix() const;
-  glm::mat4 worldMatrix() const;
+  glm::mat4 worldMatrix() const {
+    refreshWorld();
+    return worldMatrix_;
+  }
   Vec3 transformPoint(Vec3 local) const;
   Vec3 inverseTransformPoint(Vec3 world) const;
   Vec3 transformDirection(Vec3 local) const;
@@ -127,9 +136,14 @@ class SceneObject {
 
  private:
   friend class World;
+  friend class Component;
   explicit SceneObject(World& w) : world_(&w) {}
   void updateHierarchyActive(bool parentActive);
-  void markDirty();
+  // The world transform is out of date for this object and its descendants. Whenever an object is
+  // out of date so are all its descendants, and a watched one is in the world's list of moved objects.
+  void moved();
+  // Brings the cached world transform up to date (its ancestors first).
+  void refreshWorld() const;
 
   World* world_;
   uint64_t id_ = 0;
@@ -138,11 +152,19 @@ class SceneObject {
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
-  bool removing_ = false;  // being destroyed now
-  bool queued_ = false;    // removal requested
+  bool removing_ = false;     // being destroyed now
+  bool queued_ = false;       // removal requested
+  bool pruneQueued_ = false;  // lost children this removal flush; its child list is pruned at the end
   Vec3 localPos_{0};
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1};
+  // The world transform, cached until this object or an ancestor moves.
+  mutable glm::mat4 worldMatrix_{1};
+  mutable Vec3 worldPos_{0};
+  mutable Quat worldRot_{1, 0, 0, 0};
+  mutable bool worldDirty_ = true;
+  bool movedQueued_ = false;  // in the world's list of moved objects
+  uint16_t watchers_ = 0;     // components told of its moves (Component::watchMoves)
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -12,15 +12,21 @@ class Lifetime {
   Lifetime() = default;
   Lifetime(const Lifetime&) = delete;
   Lifetime& operator=(const Lifetime&) = delete;
-  // Only the owner's destructor ends a lifetime, so nothing watches after the end.
   std::weak_ptr<char> watch() const {
+    if (ended_) return {};
     if (!token_) token_ = std::make_shared<char>(0);
     return token_;
   }
-  void end() { token_.reset(); }
+  // Removed things end their lifetime before their memory goes; a handle made after that is absent.
+  void end() {
+    token_.reset();
+    ended_ = true;
+  }
+  bool ended() const { return ended_; }
 
  private:
   mutable std::shared_ptr<char> token_;
+  bool ended_ = false;
 };
 
 template <class T>

@@ -7,11 +7,36 @@
 
 namespace rl {
 
-const Camera* mainCamera(const World& w) {
+void Camera::onLive() {
+  if (auto* m = world().module<CameraModule>()) m->add(this);
+}
+
+void Camera::onNotLive() {
+  if (auto* m = world().module<CameraModule>()) m->remove(this);
+}
+
+const Camera* CameraModule::main() const {
   const Camera* best = nullptr;
-  for (const Camera* c : w.findComponents<Camera>())
+  for (const Camera* c : live_)
     if (c->live() && !c->overlay && (!best || c->depth < best->depth)) best = c;
   return best;
+}
+
+void CameraModule::add(Camera* c) {
+  if (std::find(live_.begin(), live_.end(), c) != live_.end()) return;
+  auto at = std::upper_bound(live_.begin(), live_.end(), c, [](const Camera* a, const Camera* b) {
+    return a->creationOrder() < b->creationOrder();
+  });
+  live_.insert(at, c);
+}
+
+void CameraModule::remove(Camera* c) {
+  live_.erase(std::remove(live_.begin(), live_.end(), c), live_.end());
+}
+
+const Camera* mainCamera(const World& w) {
+  const auto* m = w.module<CameraModule>();
+  return m ? m->main() : nullptr;
 }
 
 float Shape::terrainHeight(float x, float z) const {

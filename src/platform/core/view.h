@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/world.h"
 
 namespace rl {
 
@@ -19,9 +20,27 @@ class Camera : public Component {
   float farClip = 2000;
   int depth = 0;
   bool overlay = false;
+
+  void onLive() override;
+  void onNotLive() override;
 };
 
-// The main camera: live, not an overlay, with the lowest depth (the first made wins a tie); null if none.
+// The live cameras, kept as they go live and leave, so finding the main one never looks at the rest
+// of the world. Every world has one: the world adds it when it is made.
+class CameraModule : public Module {
+ public:
+  // In creation order.
+  const std::vector<Camera*>& live() const { return live_; }
+  // The main camera: live, not an overlay, with the lowest depth (the first made wins a tie).
+  const Camera* main() const;
+  void add(Camera* c);
+  void remove(Camera* c);
+
+ private:
+  std::vector<Camera*> live_;
+};
+
+// The main camera of the world (see CameraModule::main); null if none.
 const Camera* mainCamera(const World& w);
 
 // A primitive shape drawn with a flat colour: box, sphere, capsule, cylinder, cone, plane or terrain.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/registry.h"
+#include "platform/core/view.h"
 
 namespace rl {
 
@@ -18,21 +19,25 @@ size_t World::nextModuleSlot() {
   return next.fetch_add(1);
 }
 
-World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {}
+World::World(WorldConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
+  addModule(std::make_unique<CameraModule>());
+}
 
 World::~World() {
-  // Tear down without quit hooks; components may still look at each other while going.
+  // Tear down without quit hooks; components may still look at each other while going. The dead
+  // already had their removal hooks.
+  std::vector<Component*> going;
+  for (Component* c : order_)
+    if (!c->removing_) going.push_back(c);
   for (auto& o : objects_) o->removing_ = true;
-  for (Component* c : order_)
-    if (c) {
-      c->removing_ = true;
-      if (c->live_) {
-        c->live_ = false;
-        c->onNotLive();
-      }
+  for (Component* c : going) {
+    c->removing_ = true;
+    if (c->live_) {
+      c->live_ = false;
+      c->onNotLive();
     }
-  for (Component* c : order_)
-    if (c) c->onRemoved();
+  }
+  for (Component* c : going) c->onRemoved();
   routines_.clear();
   objects_.clear();
 }
@@ -46,7 +51,7 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
   o.name_ = std::move(name);
   o.sceneId_ = parent ? parent->sceneId_ : sceneCounter_;
   objects_.push_back(std::move(obj));
-  byTag_[o.tag_].push_back(&o);
+  byTag_[o.tag_].add(&o);
   if (parent) {
     o.parent_ = parent;
     parent->children_.push_back(&o);
@@ -140,8 +145,8 @@ SceneObject* World::findAny(std::string_view path) const {
 SceneObject* World::findWithTag(std::string_view tag) const {
   auto it = byTag_.find(std::string(tag));
   if (it == byTag_.end()) return nullptr;
-  for (SceneObject* o : it->second)
-    if (o->activeInHierarchy_) return o;
+  for (auto& [id, o] : it->second.items)
+    if (o && o->activeInHierarchy_) return o;
   return nullptr;
 }
 
@@ -149,8 +154,8 @@ std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
   auto it = byTag_.find(std::string(tag));
   if (it == byTag_.end()) return out;
-  for (SceneObject* o : it->second)
-    if (o->activeInHierarchy_) out.push_back(o);
+  for (auto& [id, o] : it->second.items)
+    if (o && o->activeInHierarchy_) out.push_back(o);
   return out;
 }
 
@@ -158,17 +163,13 @@ size_t World::countWithTag(std::string_view tag) const {
   auto it = byTag_.find(std::string(tag));
   if (it == byTag_.end()) return 0;
   size_t n = 0;
-  for (SceneObject* o : it->second) n += o->activeInHierarchy_ ? 1 : 0;
+  for (auto& [id, o] : it->second.items) n += o && o->activeInHierarchy_ ? 1 : 0;
   return n;
 }
 
 void World::tagChanged(SceneObject& o, const std::string& oldTag) {
-  auto& from = byTag_[oldTag];
-  from.erase(std::remove(from.begin(), from.end(), &o), from.end());
-  auto& to = byTag_[o.tag_];
-  auto pos = std::upper_bound(to.begin(), to.end(), &o,
-                              [](const SceneObject* a, const SceneObject* b) { return a->id_ < b->id_; });
-  to.insert(pos, &o);
+  byTag_[oldTag].erase(&o);
+  byTag_[o.tag_].add(&o);
 }
 
 // ---------------------------------------------------------------- creation and liveness
@@ -176,10 +177,10 @@ void World::tagChanged(SceneObject& o, const std::string& oldTag) {
 void World::componentAdded(Component& c) {
   c.order_ = nextOrder_++;
   order_.push_back(&c);
-  updateList_.push_back(&c);
-  physicsList_.push_back(&c);
-  interfaceList_.push_back(&c);
-  startList_.push_back(&c);
+  updateList_.items.push_back(&c);
+  physicsList_.items.push_back(&c);
+  interfaceList_.items.push_back(&c);
+  startList_.items.push_back(&c);
   if (c.object_->activeInHierarchy_) {
     if (batch_ > 0)
       pendingCreate_.push_back(Ref<Component>(&c));
@@ -237,105 +238,19 @@ void World::componentEnabledChanged(Component& c) {
   updateLive(c);
 }
 
-// ---------------------------------------------------------------- removal
-
-void World::destroyComponent(Component* c) {
-  c->removing_ = true;
-  updateLive(*c);
-  stopAllRoutines(c);
-  c->onRemoved();
-  needCompact_ = true;
-}
-
-void World::destroyTree(SceneObject* o) {
-  if (o->removing_) return;
-  // Deactivate first so every component leaves its services while the whole tree still exists.
-  o->removing_ = true;
-  std::vector<SceneObject*> tree{o};
-  for (size_t i = 0; i < tree.size(); ++i) {
-    tree[i]->removing_ = true;
-    for (auto* ch : tree[i]->children_) tree.push_back(ch);
+void World::deliverMoves() {
+  // A delivery inside a delivery (a hook that asks again) finds the newer moves only.
+  if (moved_.empty() || !delivering_.empty()) return;
+  std::swap(moved_, delivering_);
+  for (size_t i = 0; i < delivering_.size(); ++i) {
+    SceneObject* o = delivering_[i];
+    o->movedQueued_ = false;
+    if (o->removing_) continue;
+    o->refreshWorld();
+    for (size_t k = 0; k < o->components_.size(); ++k)
+      if (Component* c = o->components_[k].get(); c->watchesMoves_ && !c->removing_) c->onMoved();
   }
-  o->updateHierarchyActive(false);
-  for (SceneObject* t : tree)
-    for (auto& c : t->components_) destroyComponent(c.get());
-  if (o->parent_ && !o->parent_->removing_) {
-    auto& sib = o->parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
-  }
-  for (SceneObject* t : tree) {
-    auto& v = byTag_[t->tag_];
-    v.erase(std::remove(v.begin(), v.end(), t), v.end());
-  }
-}
-
-void World::compact() {
-  // Drop pointers to components being destroyed while their memory is still there, then free them.
-  auto gone = [](Component* c) { return c->removing_; };
-  order_.erase(std::remove_if(order_.begin(), order_.end(), gone), order_.end());
-  auto prune = [&](std::vector<Component*>& list, uint8_t hook) {
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](Component* c) { return c->removing_ || !(c->hooks_ & hook); }),
-               list.end());
-  };
-  prune(updateList_, Component::kUpdateHook);
-  prune(physicsList_, Component::kPhysicsHook);
-  prune(interfaceList_, Component::kInterfaceHook);
-  startList_.erase(std::remove_if(startList_.begin(), startList_.end(),
-                                  [](Component* c) { return c->removing_ || c->started_; }),
-                   startList_.end());
-  graveyard_.clear();
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->removing_; }),
-                 objects_.end());
-  needCompact_ = false;
-}
-
-void World::flushRemovals() {
-  bool any = false;
-  for (auto it = timedRemovals_.begin(); it != timedRemovals_.end();) {
-    if (!it->object) {
-      it = timedRemovals_.erase(it);
-    } else if (it->due <= time_ + kEps) {
-      remove(it->object.get());
-      it = timedRemovals_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  auto comps = std::move(pendingComponentRemoval_);
-  pendingComponentRemoval_.clear();
-  for (auto& r : comps)
-    if (Component* c = r.get(); c && !c->removing_) {
-      destroyComponent(c);
-      auto& list = c->object_->components_;
-      for (auto it = list.begin(); it != list.end(); ++it)
-        if (it->get() == c) {
-          graveyard_.push_back(std::move(*it));
-          list.erase(it);
-          break;
-        }
-      any = true;
-    }
-  auto objs = std::move(pendingRemoval_);
-  pendingRemoval_.clear();
-  for (auto& r : objs)
-    if (SceneObject* o = r.get(); o && !o->removing_) {
-      destroyTree(o);
-      any = true;
-    }
-  // The hook lists also shed components whose default hooks ran this frame.
-  if (any || needCompact_) compact();
-}
-
-void World::closeScene() {
-  std::vector<SceneObject*> roots;
-  for (auto& o : objects_)
-    if (!o->removing_ && !o->parent_ && o->sceneId_ != 0) roots.push_back(o.get());
-  for (SceneObject* r : roots) destroyTree(r);
-  compact();
-  pendingRemoval_.clear();
-  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](auto& d) { return !d.target; }),
-                 delayed_.end());
+  delivering_.clear();
 }
 
 // ---------------------------------------------------------------- scenes
@@ -418,6 +333,7 @@ void World::callLater(Component* c, const std::string& op, double delay, int arg
 
 RoutineId World::startRoutine(Component* c, Routine r) {
   if (!c || !r.valid()) return 0;
+  c->hasRoutines_ = true;
   auto slot = std::make_unique<RoutineSlot>();
   slot->id = nextRoutine_++;
   slot->owner = Ref<Component>(c);
@@ -451,6 +367,8 @@ void World::stopRoutine(RoutineId id) {
 }
 
 void World::stopAllRoutines(Component* c) {
+  // Most components never start one: their removal must not walk every routine of the world.
+  if (!c->hasRoutines_) return;
   for (auto& p : routines_)
     if (p->owner.get() == c || !p->owner) p->stopped = true;
 }
@@ -537,11 +455,12 @@ void World::runFrame(double realDt) {
   while (physicsAcc_ + kEps >= kPhysicsStep) {
     physicsAcc_ -= kPhysicsStep;
     inPhysicsStep_ = true;
-    const size_t n = physicsList_.size();
-    for (size_t i = 0; i < n; ++i)
-      if (Component* c = physicsList_[i]; c->live_ && c->started_ && (c->hooks_ & Component::kPhysicsHook)) {
+    auto& pl = physicsList_.items;
+    const size_t n = pl.size();
+    for (size_t i = 0; i < n && i < pl.size(); ++i)
+      if (Component* c = pl[i]; c && c->live_ && c->started_ && (c->hooks_ & Component::kPhysicsHook)) {
         c->onPhysicsStep();
-        if (!(c->hooks_ & Component::kPhysicsHook)) needCompact_ = true;
+        if (!(c->hooks_ & Component::kPhysicsHook)) physicsList_.drop(i, c);
       }
     for (Module* m : moduleOrder_) m->physicsStep(*this, kPhysicsStep);
     inPhysicsStep_ = false;
@@ -549,18 +468,20 @@ void World::runFrame(double realDt) {
 
   // Before-first-frame steps of everything due, then the per-frame steps; components made during
   // these passes wait for the next frame.
-  const size_t nu = updateList_.size();
-  const size_t ns = startList_.size();
-  for (size_t i = 0; i < ns; ++i)
-    if (Component* c = startList_[i]; c->live_ && !c->started_) {
+  auto& ul = updateList_.items;
+  auto& sl = startList_.items;
+  const size_t nu = ul.size();
+  const size_t ns = sl.size();
+  for (size_t i = 0; i < ns && i < sl.size(); ++i)
+    if (Component* c = sl[i]; c && c->live_ && !c->started_) {
       c->started_ = true;
-      needCompact_ = true;
+      startList_.drop(i, c);
       c->onStart();
     }
-  for (size_t i = 0; i < nu; ++i) {
-    if (Component* c = updateList_[i]; c->live_ && c->started_ && (c->hooks_ & Component::kUpdateHook)) {
+  for (size_t i = 0; i < nu && i < ul.size(); ++i) {
+    if (Component* c = ul[i]; c && c->live_ && c->started_ && (c->hooks_ & Component::kUpdateHook)) {
       c->onUpdate();
-      if (!(c->hooks_ & Component::kUpdateHook)) needCompact_ = true;
+      if (!(c->hooks_ & Component::kUpdateHook)) updateList_.drop(i, c);
     }
   }
 
@@ -568,12 +489,12 @@ void World::runFrame(double realDt) {
   for (Module* m : moduleOrder_) m->lateStep(*this);
 
   for (Module* m : moduleOrder_) m->interfaceStart(*this);
-  const size_t ni = interfaceList_.size();
-  for (size_t i = 0; i < ni; ++i)
-    if (Component* c = interfaceList_[i];
-        c->live_ && c->started_ && (c->hooks_ & Component::kInterfaceHook)) {
+  auto& il = interfaceList_.items;
+  const size_t ni = il.size();
+  for (size_t i = 0; i < ni && i < il.size(); ++i)
+    if (Component* c = il[i]; c && c->live_ && c->started_ && (c->hooks_ & Component::kInterfaceHook)) {
       c->onInterface();
-      if (!(c->hooks_ & Component::kInterfaceHook)) needCompact_ = true;
+      if (!(c->hooks_ & Component::kInterfaceHook)) interfaceList_.drop(i, c);
     }
   for (Module* m : moduleOrder_) m->interfaceEnd(*this);
 
@@ -612,7 +533,7 @@ void World::quit() {
 void World::runQuit() {
   quitDone_ = true;
   const size_t n = order_.size();
-  for (size_t i = 0; i < n; ++i)
+  for (size_t i = 0; i < n && i < order_.size(); ++i)
     if (Component* c = order_[i]; c && c->created_ && !c->removing_) c->onQuit();
   for (Module* m : moduleOrder_) m->quit(*this);
 }

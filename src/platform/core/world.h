@@ -8,6 +8,7 @@
 // per-frame steps of live components in creation order; due delayed calls and routines; modules' late
 // step; interface hooks; removals due; a requested scene change.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -236,6 +237,12 @@ class World {
   void objectActiveChanged(SceneObject& o);
   void componentEnabledChanged(Component& c);
   void tagChanged(SceneObject& o, const std::string& oldTag);
+  // A watched object's world transform went out of date (SceneObject lists each once).
+  void objectMoved(SceneObject& o) { moved_.push_back(&o); }
+  // Calls onMoved on the watching components of every watched object that moved since the last
+  // delivery, each object once, in the order they first moved. Modules that mirror transforms (the
+  // physics world) ask for it before they read them.
+  void deliverMoves();
   // Objects built in one go (a scene, a template copy) are made inside a batch: the creation hooks of
   // all their components run at endBatch, in creation order, after everything is in place.
   void beginBatch() { ++batch_; }
@@ -290,13 +297,44 @@ class World {
   std::optional<SceneEntry> pendingScene_;
   std::vector<std::string> sceneErrors_;
 
-  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
-  std::vector<Component*> order_;                      // creation order; null when gone
-  // Components that may have each hook, in creation order; pruned at the end of each frame.
-  std::vector<Component*> updateList_, physicsList_, interfaceList_, startList_;
-  std::vector<std::unique_ptr<Component>> graveyard_;  // removed components, freed at compaction
-  bool needCompact_ = false;
-  std::unordered_map<std::string, std::vector<SceneObject*>> byTag_;
+  // Components that may still have a hook, in creation order. One that drops out leaves a hole
+  // (null); the holes go once they are a quarter of the list, so dropping out costs the same anywhere.
+  struct HookList {
+    explicit HookList(uint8_t h) : hook(h) {}
+    uint8_t hook;  // the hook flag; 0 for the list of components still to start
+    std::vector<Component*> items;
+    size_t holes = 0;
+    void drop(size_t i, const Component* c);
+    // Drops the holes, the removed and those that no longer have the hook.
+    void compact();
+  };
+  // Objects with one tag, by id (creation order), with a hole (null) where one left until the holes
+  // are a quarter of the list: adding, leaving and finding one's place cost the same at any size.
+  struct TagList {
+    std::vector<std::pair<uint64_t, SceneObject*>> items;
+    size_t holes = 0;
+    void add(SceneObject* o);
+    void erase(const SceneObject* o);
+  };
+
+  // Removed things stay allocated (dead: their handles absent, skipped by every list) until the dead
+  // are a quarter of what exists; then one pass frees them all. Removal costs what it removes.
+  void endLifetimes();
+  void compactIfWorthIt();
+  void pruneChildren();
+
+  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order, the dead among them
+  std::vector<Component*> order_;                      // creation order, the dead among them
+  HookList updateList_{Component::kUpdateHook}, physicsList_{Component::kPhysicsHook},
+      interfaceList_{Component::kInterfaceHook}, startList_{0};
+  std::array<HookList*, 4> hookLists();
+  std::vector<std::unique_ptr<Component>> graveyard_;  // removed components of objects that stay
+  size_t deadComponents_ = 0, deadObjects_ = 0;
+  std::vector<Component*> dying_;            // removed this flush; their lifetimes end at its close
+  std::vector<SceneObject*> dyingObjects_;   // the same for objects
+  std::vector<SceneObject*> prunedParents_;  // live parents that lost children this flush
+  std::unordered_map<std::string, TagList> byTag_;
+  std::vector<SceneObject*> moved_, delivering_;  // watched objects that moved; the two swap
   std::vector<Ref<SceneObject>> pendingRemoval_;
   std::vector<Ref<Component>> pendingComponentRemoval_;
   std::vector<TimedRemoval> timedRemovals_;

@@ -45,6 +45,7 @@ void PhysicsModule::Impl::createBody(RigidBody& b) {
   body->setAngularVelocity(bt(b.angularVelocity_));
   body->setDamping(0, 0);
   e.obj = std::move(body);
+  b.watchMoves(true);
   // Take over the colliders below that now have this body as their nearest.
   std::vector<Collider*> below;
   o.getComponentsInChildren<Collider>(below);
@@ -79,6 +80,7 @@ void PhysicsModule::Impl::rebuildBody(Entry& e) {
     if (!shape) {
       world.log().error(describeCollider(*c) + " " + error + "; it is left out of the physics world");
       c->body_ = nullptr;
+      c->watchMoves(false);
       continue;
     }
     const Placement rel = relativeTo(self, p);
@@ -166,18 +168,23 @@ void PhysicsModule::Impl::destroyBody(RigidBody& b) {
   // Its colliders (parts and riders) find their new place at the next flush.
   std::vector<Collider*> affected = e->members;
   for (Collider* c : affected) c->body_ = nullptr;
-  for (auto& other : entries)
-    if (other->role == Role::Collider && other->rider == &b) affected.push_back(other->collider);
+  for (Entry* r : e->riders) affected.push_back(r->collider);
+  e->riders.clear();
   e->members.clear();
   b.entry_ = nullptr;
+  b.watchMoves(false);
   destroyEntry(e);
   for (Collider* c : affected) {
+    c->watchMoves(false);
     if (c->entry_) {
       Entry* ce = c->entry_;
       c->entry_ = nullptr;
       destroyEntry(ce);
     }
-    if (c->live()) pendingColliders.push_back(c);
+    if (c->live() && !c->pending_) {
+      c->pending_ = true;
+      pendingColliders.push_back(c);
+    }
   }
 }
 

@@ -29,6 +29,7 @@ void PhysicsModule::Impl::attachCollider(Collider& c) {
   if (b && joinsBody(c)) {
     b->entry_->members.push_back(&c);
     c.body_ = b;
+    c.watchMoves(true);
     markDirty(*b->entry_);
     return;
   }
@@ -75,6 +76,8 @@ void PhysicsModule::Impl::attachCollider(Collider& c) {
   // Still things sleep so the world skips their bounds; moving things never do.
   e.obj->forceActivationState(e.moving || e.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   c.entry_ = &e;
+  if (b) b->entry_->riders.push_back(&e);
+  c.watchMoves(true);
   addToWorld(e);
 }
 
@@ -104,6 +107,7 @@ void PhysicsModule::Impl::detachCollider(Collider& c) {
     c.entry_ = nullptr;
     destroyEntry(e);
   }
+  c.watchMoves(false);
 }
 
 bool PhysicsModule::Impl::syncCollider(Entry& e) {

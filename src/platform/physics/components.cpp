@@ -24,11 +24,19 @@ void Collider::refresh() {
 }
 
 void Collider::onLive() {
-  if (auto* m = world().module<PhysicsModule>()) m->addCollider(*this);
+  if (auto* m = world().module<PhysicsModule>()) {
+    physics_ = m;
+    m->addCollider(*this);
+  }
 }
 
 void Collider::onNotLive() {
   if (auto* m = world().module<PhysicsModule>()) m->removeCollider(*this);
+}
+
+void Collider::onMoved() {
+  // Only the module makes a component watch its moves, so it is there.
+  if (physics_) physics_->colliderMoved(*this);
 }
 
 RigidBody::~RigidBody() = default;
@@ -69,19 +77,31 @@ void RigidBody::refresh() {
 }
 
 void RigidBody::onLive() {
-  if (auto* m = world().module<PhysicsModule>()) m->addBody(*this);
+  if (auto* m = world().module<PhysicsModule>()) {
+    physics_ = m;
+    m->addBody(*this);
+  }
 }
 void RigidBody::onNotLive() {
   if (auto* m = world().module<PhysicsModule>()) m->removeBody(*this);
+}
+void RigidBody::onMoved() {
+  if (physics_) physics_->bodyMoved(*this);
 }
 
 CharacterBody::~CharacterBody() = default;
 
 void CharacterBody::onLive() {
-  if (auto* m = world().module<PhysicsModule>()) m->addCharacter(*this);
+  if (auto* m = world().module<PhysicsModule>()) {
+    physics_ = m;
+    m->addCharacter(*this);
+  }
 }
 void CharacterBody::onNotLive() {
   if (auto* m = world().module<PhysicsModule>()) m->removeCharacter(*this);
+}
+void CharacterBody::onMoved() {
+  if (physics_) physics_->characterMoved(*this);
 }
 
 }  // namespace rl

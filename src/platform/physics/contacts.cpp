@@ -46,17 +46,20 @@ void PhysicsModule::Impl::contacts() {
   events.clear();
   auto& now = touchingNow;
   now.clear();
+  auto& nowEntries = touchingEntriesNow;
+  nowEntries.clear();
   for (size_t i = 0; i < near.size(); ++i) {
     if (i > 0 && near[i].key == near[i - 1].key) continue;  // a farther point of a pair already seen
     const ContactCandidate& cand = near[i];
     const Pair key = cand.key;
     const bool was = std::binary_search(touching.begin(), touching.end(), key);
     if (cand.depth > (was ? kEndDistance : kBeginDistance)) continue;
+    auto* ea = static_cast<Entry*>(cand.manifold->getBody0()->getUserPointer());
+    auto* eb = static_cast<Entry*>(cand.manifold->getBody1()->getUserPointer());
     now.push_back(key);
+    nowEntries.emplace_back(ea, eb);
     if (was) continue;
     const btManifoldPoint& pt = cand.manifold->getContactPoint(cand.point);
-    const auto* ea = static_cast<const Entry*>(cand.manifold->getBody0()->getUserPointer());
-    const auto* eb = static_cast<const Entry*>(cand.manifold->getBody1()->getUserPointer());
     const Vec3 point = vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
     const Vec3 normalOnB = vec(pt.m_normalWorldOnB);  // from B toward A
     // Each side: the collider's object hears it, and its body's object when that is another one.
@@ -81,7 +84,17 @@ void PhysicsModule::Impl::contacts() {
     add(ha, oa, ob, normalOnB);
     add(hb, ob, oa, -normalOnB);
   }
+  // Each entry counts its touching pairs, so removing one that touches nothing looks at none.
+  for (auto& [a, b] : touchingEntries) {
+    --a->touches;
+    --b->touches;
+  }
+  for (auto& [a, b] : touchingEntriesNow) {
+    ++a->touches;
+    ++b->touches;
+  }
   std::swap(touching, now);  // sorted, as the candidates were
+  std::swap(touchingEntries, touchingEntriesNow);
 
   // Hooks may add or remove components and objects: each receiver's components are taken first, by
   // handle, and the event list is read by index.

@@ -57,17 +57,40 @@ Entry& PhysicsModule::Impl::newEntry(Role role) {
   auto e = std::make_unique<Entry>();
   e->serial = nextSerial++;
   e->role = role;
+  e->index = entries.size();
   entries.push_back(std::move(e));
   return *entries.back();
 }
 
 void PhysicsModule::Impl::destroyEntry(Entry* e) {
   if (e->inWorld) removeFromWorld(*e);
-  eraseValue(dirtyBodies, e);
-  std::erase_if(touching, [&](const Pair& p) { return p.first == e->serial || p.second == e->serial; });
-  auto it = std::find_if(entries.begin(), entries.end(), [&](auto& p) { return p.get() == e; });
-  if (it != entries.end()) {
-    std::swap(*it, entries.back());
+  // Each list is looked at only when the entry is in it: removing many costs what they are.
+  if (e->dirty) eraseValue(dirtyBodies, e);
+  if (e->syncQueued) {
+    eraseValue(movedColliders, e);
+    eraseValue(movedBodies, e);
+    eraseValue(movedCharacters, e);
+  }
+  if (e->rider && e->rider->entry_) eraseValue(e->rider->entry_->riders, e);
+  if (e->touches > 0) {
+    size_t kept = 0;
+    for (size_t k = 0; k < touching.size(); ++k) {
+      auto [a, b] = touchingEntries[k];
+      if (a == e || b == e) {
+        --a->touches;
+        --b->touches;
+        continue;
+      }
+      touching[kept] = touching[k];
+      touchingEntries[kept++] = touchingEntries[k];
+    }
+    touching.resize(kept);
+    touchingEntries.resize(kept);
+  }
+  const size_t i = e->index;
+  if (i < entries.size() && entries[i].get() == e) {
+    std::swap(entries[i], entries.back());
+    entries[i]->index = i;
     entries.pop_back();
   }
 }
@@ -104,19 +127,31 @@ void PhysicsModule::Impl::flush() {
   // Bodies first, so the colliders that arrive with them join them.
   auto bodies = std::move(pendingBodies);
   pendingBodies.clear();
-  for (RigidBody* b : bodies)
+  for (RigidBody* b : bodies) {
+    b->pending_ = false;
     if (b->live() && !b->entry_) createBody(*b);
+  }
   auto colliders = std::move(pendingColliders);
   pendingColliders.clear();
-  for (Collider* c : colliders)
+  for (Collider* c : colliders) {
+    c->pending_ = false;
     if (c->live() && !c->inPhysicsWorld()) attachCollider(*c);
+  }
   auto chars = std::move(pendingCharacters);
   pendingCharacters.clear();
-  for (CharacterBody* c : chars)
+  for (CharacterBody* c : chars) {
+    c->pending_ = false;
     if (c->live() && !c->entry_) createCharacter(*c);
+  }
   auto dirty = std::move(dirtyBodies);
   dirtyBodies.clear();
   for (Entry* e : dirty) rebuildBody(*e);
+}
+
+void PhysicsModule::Impl::queueSync(std::vector<Entry*>& list, Entry& e) {
+  if (e.syncQueued) return;
+  e.syncQueued = true;
+  list.push_back(&e);
 }
 
 void PhysicsModule::Impl::markDirty(Entry& e) {

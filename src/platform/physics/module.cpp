@@ -14,9 +14,18 @@ using physics_detail::vec;
 
 void PhysicsModule::Impl::sync() {
   flush();
+  // Only what moved since the last sync: the watched objects list their moves as they happen, so
+  // static colliders that never move cost nothing here.
+  world.deliverMoves();
+  auto take = [this](std::vector<Entry*>& from) -> std::vector<Entry*>& {
+    syncing.clear();
+    std::swap(from, syncing);
+    for (Entry* e : syncing) e->syncQueued = false;
+    return syncing;
+  };
   std::vector<Collider*> resized;
-  for (auto& e : entries)
-    if (e->role == Role::Collider && !syncCollider(*e)) resized.push_back(e->collider);
+  for (Entry* e : take(movedColliders))
+    if (!syncCollider(*e)) resized.push_back(e->collider);
   for (Collider* c : resized) {
     // Rebuilt where it is now; it has moved, so it stays a moving collider.
     detachCollider(*c);
@@ -26,11 +35,9 @@ void PhysicsModule::Impl::sync() {
       syncCollider(*e);
     }
   }
-  for (auto& e : entries)
-    if (e->role == Role::Body) syncBody(*e);
-  for (auto& ep : entries) {
+  for (Entry* e : take(movedBodies)) syncBody(*e);
+  for (Entry* ep : take(movedCharacters)) {
     Entry& e = *ep;
-    if (e.role != Role::Character) continue;
     const Vec3 feet = e.character->object().position();
     if (feet != e.lastPos) {
       e.lastPos = feet;
@@ -38,6 +45,7 @@ void PhysicsModule::Impl::sync() {
       dyn.updateSingleAabb(e.obj.get());
     }
   }
+  syncing.clear();
   flush();
   joints.flush();
 }
@@ -84,25 +92,30 @@ size_t PhysicsModule::objectCount() const {
 }
 
 void PhysicsModule::addCollider(Collider& c) {
-  if (c.inPhysicsWorld()) return;
-  if (std::find(impl_->pendingColliders.begin(), impl_->pendingColliders.end(), &c) ==
-      impl_->pendingColliders.end())
-    impl_->pendingColliders.push_back(&c);
+  if (c.inPhysicsWorld() || c.pending_) return;
+  c.pending_ = true;
+  impl_->pendingColliders.push_back(&c);
 }
 
 void PhysicsModule::removeCollider(Collider& c) {
-  eraseValue(impl_->pendingColliders, &c);
+  if (c.pending_) {
+    c.pending_ = false;
+    eraseValue(impl_->pendingColliders, &c);
+  }
   impl_->detachCollider(c);
 }
 
 void PhysicsModule::addBody(RigidBody& b) {
-  if (b.entry_) return;
-  if (std::find(impl_->pendingBodies.begin(), impl_->pendingBodies.end(), &b) == impl_->pendingBodies.end())
-    impl_->pendingBodies.push_back(&b);
+  if (b.entry_ || b.pending_) return;
+  b.pending_ = true;
+  impl_->pendingBodies.push_back(&b);
 }
 
 void PhysicsModule::removeBody(RigidBody& b) {
-  eraseValue(impl_->pendingBodies, &b);
+  if (b.pending_) {
+    b.pending_ = false;
+    eraseValue(impl_->pendingBodies, &b);
+  }
   impl_->destroyBody(b);
 }
 
@@ -113,18 +126,34 @@ void PhysicsModule::refreshBody(RigidBody& b) {
 }
 
 void PhysicsModule::addCharacter(CharacterBody& c) {
-  if (c.entry_) return;
-  if (std::find(impl_->pendingCharacters.begin(), impl_->pendingCharacters.end(), &c) ==
-      impl_->pendingCharacters.end())
-    impl_->pendingCharacters.push_back(&c);
+  if (c.entry_ || c.pending_) return;
+  c.pending_ = true;
+  impl_->pendingCharacters.push_back(&c);
 }
 
 void PhysicsModule::removeCharacter(CharacterBody& c) {
-  eraseValue(impl_->pendingCharacters, &c);
+  if (c.pending_) {
+    c.pending_ = false;
+    eraseValue(impl_->pendingCharacters, &c);
+  }
   if (Entry* e = c.entry_) {
     c.entry_ = nullptr;
     impl_->destroyEntry(e);
   }
+  c.watchMoves(false);
+}
+
+void PhysicsModule::colliderMoved(Collider& c) {
+  if (c.entry_) impl_->queueSync(impl_->movedColliders, *c.entry_);
+  if (c.body_ && c.body_->entry_) impl_->queueSync(impl_->movedBodies, *c.body_->entry_);
+}
+
+void PhysicsModule::bodyMoved(RigidBody& b) {
+  if (b.entry_) impl_->queueSync(impl_->movedBodies, *b.entry_);
+}
+
+void PhysicsModule::characterMoved(CharacterBody& c) {
+  if (c.entry_) impl_->queueSync(impl_->movedCharacters, *c.entry_);
 }
 
 void PhysicsModule::applyImpulse(RigidBody& b, Vec3 j) {

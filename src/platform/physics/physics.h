@@ -67,6 +67,7 @@ class Collider : public Component {
 
   void onLive() override;
   void onNotLive() override;
+  void onMoved() override;
 
  protected:
   explicit Collider(Kind k) : kind_(k) {}
@@ -74,6 +75,8 @@ class Collider : public Component {
  private:
   friend class PhysicsModule;
   Kind kind_;
+  bool pending_ = false;                    // waiting for the next flush
+  PhysicsModule* physics_ = nullptr;        // the module it joined when it went live
   physics_detail::Entry* entry_ = nullptr;  // its own collision object (static, trigger, mesh, terrain)
   RigidBody* body_ = nullptr;               // the body whose shape it is part of
 };
@@ -142,11 +145,14 @@ class RigidBody : public Component {
 
   void onLive() override;
   void onNotLive() override;
+  void onMoved() override;
 
  private:
   friend class PhysicsModule;
   friend class physics_detail::JointSet;
   physics_detail::Entry* entry_ = nullptr;
+  bool pending_ = false;
+  PhysicsModule* physics_ = nullptr;
   Vec3 velocity_{0}, angularVelocity_{0};  // kept while out of the physics world
   Vec3 force_{0}, torque_{0};
 };
@@ -172,10 +178,13 @@ class CharacterBody : public Component {
 
   void onLive() override;
   void onNotLive() override;
+  void onMoved() override;
 
  private:
   friend class PhysicsModule;
   physics_detail::Entry* entry_ = nullptr;
+  bool pending_ = false;
+  PhysicsModule* physics_ = nullptr;
   Vec3 pendingMove_{0}, desired_{0}, velocity_{0};
   float fallSpeed_ = 0;
   bool grounded_ = false;
@@ -196,7 +205,7 @@ class PhysicsModule : public Module {
   // order). A zero dir or a negative length meets nothing. Triggers only when includeTriggers.
   std::vector<RayHit> raycastAll(Vec3 origin, Vec3 dir, float length, bool includeTriggers = false) const;
   std::optional<RayHit> raycast(Vec3 origin, Vec3 dir, float length, bool includeTriggers = false) const;
-  // Copies objects moved since the last step into the physics world now (ray casts between a move and
+  // Copies objects moved since the last sync into the physics world now (ray casts between a move and
   // the next step need it; the console's ray does it).
   void syncTransforms();
 
@@ -216,6 +225,10 @@ class PhysicsModule : public Module {
   void applyImpulse(RigidBody& b, Vec3 impulse);
   void setBodyVelocity(RigidBody& b, Vec3 v, bool angular);
   Vec3 bodyVelocity(const RigidBody& b, bool angular) const;
+  // Their objects moved: synced at the next sync.
+  void colliderMoved(Collider& c);
+  void bodyMoved(RigidBody& b);
+  void characterMoved(CharacterBody& c);
   // Joints (joints.h): a joint acts once both its bodies are in the physics world.
   void addJoint(Joint& j);
   void removeJoint(Joint& j);

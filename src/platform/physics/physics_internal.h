@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -36,6 +36,7 @@ struct Placement {
 
 struct Entry {
   uint64_t serial = 0;
+  size_t index = 0;  // in the module's entries
   Role role = Role::Collider;
   Collider* collider = nullptr;        // Role::Collider
   RigidBody* body = nullptr;           // Role::Body
@@ -44,7 +45,10 @@ struct Entry {
   bool trigger = false;
   bool moving = false;  // a collider that has moved (or rides a body): pairs like a kinematic body
   bool inWorld = false;
-  bool dirty = false;  // a body whose shape must be rebuilt
+  bool dirty = false;          // a body whose shape must be rebuilt
+  bool syncQueued = false;     // its object (or a part's) moved since the last sync
+  int touches = 0;             // pairs it is in among those touching
+  std::vector<Entry*> riders;  // a body's: the collider entries that move with it
   int group = 0, mask = 0;
 
   std::unique_ptr<btCollisionObject> obj;  // a btRigidBody for bodies
@@ -187,12 +191,18 @@ struct PhysicsModule::Impl {
     const btPersistentManifold* manifold;
     int point;
   };
+  // The entries of each touching pair, in the same order, so each entry counts its pairs.
+  std::vector<std::pair<Entry*, Entry*>> touchingEntries;
+  // Entries whose objects moved since the last sync, in the order they were told.
+  std::vector<Entry*> movedColliders, movedBodies, movedCharacters;
+  std::vector<Entry*> syncing;  // the list being synced, swapped with one of those
   struct ContactEvent {
     Ref<SceneObject> receiver;
     Collision hit;
   };
   std::vector<ContactCandidate> contactCandidates;
   std::vector<Pair> touchingNow;
+  std::vector<std::pair<Entry*, Entry*>> touchingEntriesNow;
   std::vector<ContactEvent> contactEvents;
   std::vector<Ref<Component>> contactReceivers;
 
@@ -210,6 +220,7 @@ struct PhysicsModule::Impl {
   void destroyBody(RigidBody& b);
   void rebuildBody(Entry& e);
   void markDirty(Entry& e);
+  void queueSync(std::vector<Entry*>& list, Entry& e);
   void createCharacter(CharacterBody& c);
 
   // Per step.

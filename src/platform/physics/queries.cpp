@@ -206,6 +206,7 @@ void PhysicsModule::Impl::createCharacter(CharacterBody& c) {
   e.obj->forceActivationState(DISABLE_DEACTIVATION);
   e.lastPos = c.object().position();
   e.obj->setWorldTransform(bt(e.lastPos + c.center, Quat(1, 0, 0, 0)));
+  c.watchMoves(true);
   e.group = physics_detail::kCharacter;
   e.mask = physics_detail::kDynamic | physics_detail::kKinematic | physics_detail::kSensor;
   c.entry_ = &e;

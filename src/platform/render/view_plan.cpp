@@ -159,8 +159,9 @@ FramePlan planFrame(const World& w, float aspect, MeshCache& meshes,
                     std::unordered_set<std::string>* unknown) {
   FramePlan plan;
   std::vector<const Camera*> overlays;
-  for (const Camera* c : w.findComponents<Camera>())
-    if (isLive(c) && c->overlay) overlays.push_back(c);
+  if (const auto* cams = w.module<CameraModule>())
+    for (const Camera* c : cams->live())
+      if (isLive(c) && c->overlay) overlays.push_back(c);
   std::stable_sort(overlays.begin(), overlays.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
   std::vector<const SceneObject*> skip;
   for (const Camera* c : overlays) skip.push_back(&c->object());

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+#include <map>
+#include <string>
+
+#include "platform/core/world.h"
+
+namespace rl {
+namespace {
+
+// The world matrix computed afresh from the local values up the chain, as if nothing were cached.
+glm::mat4 freshWorld(const SceneObject& o) {
+  glm::mat4 local = glm::translate(glm::mat4(1), o.localPosition()) * glm::mat4_cast(o.localRotation());
+  local = glm::scale(local, o.localScale());
+  return o.parent() ? freshWorld(*o.parent()) * local : local;
+}
+
+void expectUpToDate(const SceneObject& o, const std::string& what) {
+  const glm::mat4 want = freshWorld(o);
+  const glm::mat4 got = o.worldMatrix();
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) ASSERT_NEAR(got[c][r], want[c][r], 1e-4f) << what << ": " << o.path();
+  const Vec3 p = o.position(), wp = Vec3(want[3]);
+  EXPECT_NEAR(glm::length(p - wp), 0, 1e-4f) << what << ": " << o.path();
+  for (const SceneObject* ch : o.children()) expectUpToDate(*ch, what);
+}
+
+// Counts the moves delivered to the object it sits on.
+struct MoveCounter : Component {
+  int moves = 0;
+  void onMoved() override { ++moves; }
+};
+
+// A chain Root/Arm/Hand/Finger with a side branch Root/Leg, every object watched, and a loose
+// object elsewhere. Each case reads every world transform first (so all caches are fresh), changes
+// one thing, then checks that every cache is up to date and which objects were told they moved.
+struct Rig {
+  World w;
+  std::map<std::string, SceneObject*> o;
+  Rig() {
+    auto add = [&](const char* name, const char* parent) {
+      auto& obj = w.createObject(name, parent ? o[parent] : nullptr);
+      obj.setLocalPosition({1, 0.5f, 0});
+      obj.setLocalEulerAngles({0, 30, 10});
+      obj.addComponent<MoveCounter>().watchMoves(true);
+      o[name] = &obj;
+    };
+    add("Root", nullptr);
+    add("Arm", "Root");
+    add("Hand", "Arm");
+    add("Finger", "Hand");
+    add("Leg", "Root");
+    add("Loose", nullptr);
+    w.step();
+  }
+  std::string moved() {
+    w.deliverMoves();
+    std::string out;
+    for (auto& [name, obj] : o) {
+      auto* m = obj->getComponent<MoveCounter>();
+      if (m && m->moves > 0) out += (out.empty() ? "" : " ") + name + (m->moves > 1 ? "x2" : "");
+      if (m) m->moves = 0;
+    }
+    return out;
+  }
+};
+
+struct CacheCase {
+  const char* what;
+  std::function<void(Rig&)> change;
+  const char* moved;  // objects told they moved, by name
+};
+
+class TransformCache : public ::testing::TestWithParam<CacheCase> {};
+
+TEST_P(TransformCache, EveryCacheIsFreshAfterTheChangeAndOnlyMovedObjectsHearOfIt) {
+  Rig rig;
+  for (auto& [name, obj] : rig.o) expectUpToDate(*obj, "before");
+  EXPECT_EQ(rig.moved(), "") << "watching starts with nothing moved";
+  GetParam().change(rig);
+  for (auto& [name, obj] : rig.o) expectUpToDate(*obj, GetParam().what);
+  EXPECT_EQ(rig.moved(), GetParam().moved) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Core, TransformCache,
+    ::testing::Values(
+        CacheCase{"the root moves: all below it",
+                  [](Rig& r) {
+                    r.o["Root"]->setLocalPosition({5, 0, 0});
+                  },
+                  "Arm Finger Hand Leg Root"},
+        CacheCase{"a middle object turns: it and below",
+                  [](Rig& r) { r.o["Arm"]->rotate(Vec3(0, 0, 1), 40); }, "Arm Finger Hand"},
+        CacheCase{"scale down the tree",
+                  [](Rig& r) {
+                    r.o["Arm"]->setLocalScale({2, 1, 0.5f});
+                  },
+                  "Arm Finger Hand"},
+        CacheCase{"the same value again is no move",
+                  [](Rig& r) { r.o["Hand"]->setLocalPosition(r.o["Hand"]->localPosition()); }, ""},
+        CacheCase{"a world setter on a leaf",
+                  [](Rig& r) {
+                    r.o["Finger"]->setPosition({0, 9, 0});
+                  },
+                  "Finger"},
+        CacheCase{"reparent keeping the world pose: the cache follows the new parent",
+                  [](Rig& r) { r.o["Hand"]->setParent(r.o["Leg"], true); }, "Finger Hand"},
+        CacheCase{"reparent keeping the local pose: the subtree moves",
+                  [](Rig& r) { r.o["Hand"]->setParent(r.o["Loose"], false); }, "Finger Hand"},
+        CacheCase{"unparent", [](Rig& r) { r.o["Arm"]->setParent(nullptr, false); }, "Arm Finger Hand"},
+        CacheCase{"moved twice before delivery: told once",
+                  [](Rig& r) {
+                    r.o["Leg"]->setLocalPosition({0, 1, 0});
+                    r.o["Leg"]->setLocalPosition({0, 2, 0});
+                  },
+                  "Leg"},
+        CacheCase{"moved, read, moved again: still once",
+                  [](Rig& r) {
+                    r.o["Leg"]->setLocalPosition({0, 1, 0});
+                    (void)r.o["Leg"]->position();
+                    r.o["Root"]->setLocalPosition({0, 3, 0});
+                  },
+                  "Arm Finger Hand Leg Root"},
+        CacheCase{"deactivating is no move, and moving while inactive still counts",
+                  [](Rig& r) {
+                    r.o["Arm"]->setActive(false);
+                    r.o["Root"]->setLocalPosition({0, 0, 4});
+                    r.o["Arm"]->setActive(true);
+                  },
+                  "Arm Finger Hand Leg Root"},
+        CacheCase{"an unwatched object moves: nobody hears",
+                  [](Rig& r) {
+                    r.o["Loose"]->getComponent<MoveCounter>()->watchMoves(false);
+                    r.o["Loose"]->setLocalPosition({7, 7, 7});
+                  },
+                  ""}));
+
+TEST(TransformCache, ARemovedObjectWaitingForDeliveryIsNeverDelivered) {
+  World w;
+  auto& a = w.createObject("A");
+  auto& m = a.addComponent<MoveCounter>();
+  m.watchMoves(true);
+  auto& b = w.createObject("B");
+  auto& mb = b.addComponent<MoveCounter>();
+  mb.watchMoves(true);
+  a.setLocalPosition({1, 0, 0});
+  b.setLocalPosition({1, 0, 0});
+  w.remove(&a);
+  w.step();  // a goes; nothing in the frame asks for moves
+  w.deliverMoves();
+  EXPECT_EQ(mb.moves, 1);
+}
+
+TEST(TransformCache, ANewChildStartsFromItsParentsCurrentPose) {
+  World w;
+  auto& p = w.createObject("P");
+  p.setLocalPosition({3, 0, 0});
+  (void)p.position();
+  auto& c = w.createObject("C", &p);
+  c.setLocalPosition({0, 1, 0});
+  EXPECT_NEAR(glm::length(c.position() - Vec3(3, 1, 0)), 0, 1e-5f);
+  p.setLocalScale({2, 2, 2});
+  EXPECT_NEAR(glm::length(c.position() - Vec3(3, 2, 0)), 0, 1e-5f);
+}
+
+}  // namespace
+}  // namespace rl
