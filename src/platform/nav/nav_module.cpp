@@ -212,7 +212,8 @@ void NavModule::ensureBuilt() {
 }
 
 void NavModule::frameStart(World&) {
-  ensureBuilt();
+  // Scenes without agents pay for a mesh only when something asks for a path.
+  if (!impl_->agents.empty()) ensureBuilt();
 }
 
 void NavModule::lateStep(World& w) {
