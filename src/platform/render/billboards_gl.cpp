@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/gl_program.h"
+
 namespace rl {
 namespace {
 
@@ -45,22 +47,6 @@ void main() {
 }
 )";
 
-uint32_t compile(GLenum type, const char* src, std::string* error) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    if (error) *error = std::string("billboard shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 constexpr size_t kFloats = 8;  // centre, size, colour
 
 }  // namespace
@@ -72,27 +58,8 @@ BillboardRenderer::~BillboardRenderer() {
 }
 
 bool BillboardRenderer::init(std::string* error) {
-  GLuint v = compile(GL_VERTEX_SHADER, kVs, error);
-  if (!v) return false;
-  GLuint f = compile(GL_FRAGMENT_SHADER, kFs, error);
-  if (!f) {
-    glDeleteShader(v);
-    return false;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, v);
-  glAttachShader(program_, f);
-  glLinkProgram(program_);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    if (error) *error = "billboard program does not link";
-    glDeleteProgram(program_);
-    program_ = 0;
-    return false;
-  }
+  program_ = linkProgram(kVs, kFs, "billboard", error);
+  if (!program_) return false;
   uViewProj_ = glGetUniformLocation(program_, "uViewProj");
   uRight_ = glGetUniformLocation(program_, "uRight");
   uUp_ = glGetUniformLocation(program_, "uUp");

@@ -4,6 +4,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/gl_program.h"
+
 namespace rl {
 namespace {
 
@@ -73,48 +75,6 @@ void main() {
 }
 )";
 
-uint32_t compile(GLenum type, const char* src, std::string* error) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    if (error) *error = std::string("shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-uint32_t link(const char* vs, const char* fs, std::string* error) {
-  GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-  if (!v) return 0;
-  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
-  if (!f) {
-    glDeleteShader(v);
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    if (error) *error = std::string("program: ") + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
-
 constexpr size_t kInstanceFloats = 20;  // mat4 + colour
 
 }  // namespace
@@ -131,8 +91,8 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::init(std::string* error) {
-  meshProgram_ = link(kMeshVs, kMeshFs, error);
-  skyProgram_ = link(kSkyVs, kSkyFs, error);
+  meshProgram_ = linkProgram(kMeshVs, kMeshFs, "mesh", error);
+  skyProgram_ = linkProgram(kSkyVs, kSkyFs, "sky", error);
   if (!meshProgram_ || !skyProgram_) return false;
   if (!billboards_.init(error)) return false;
   uViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");

@@ -15,14 +15,7 @@ namespace fs = std::filesystem;
 
 std::string escapeKey(std::string_view key) {
   std::string out;
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
+  appendPointerKey(out, key);
   return out;
 }
 
