@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/kit/ragdoll.h"
 #include "platform/physics/joints.h"
 #include "platform/physics/physics.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
@@ -158,37 +158,18 @@ void BM_RagdollsLooseBodies(benchmark::State& s) {
 BENCHMARK(BM_RagdollsJoined)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RagdollsLooseBodies)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
-      if ((r.run_type == Run::RT_Iteration && r.iterations > 0) || mean)
-        time_[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    ratio("emitter frame / plain point loop", "BM_EmitterFrame", "BM_PlainPointLoop");
-    ratio("8 ragdolls joined / the same bodies loose", "BM_RagdollsJoined", "BM_RagdollsLooseBodies");
-  }
+void ratio(const bench::RunTimes& t, const char* what, const char* a, const char* b) {
+  const double x = bench::timeOf(t, a), y = bench::timeOf(t, b);
+  if (x >= 0 && y > 0) std::printf("%s: %.2f us / %.2f us = %.2f\n", what, x, y, x / y);
+}
 
- private:
-  void ratio(const char* what, const char* a, const char* b) {
-    auto x = time_.find(a), y = time_.find(b);
-    if (x != time_.end() && y != time_.end() && y->second > 0)
-      std::printf("%s: %.2f us / %.2f us = %.2f\n", what, x->second, y->second, x->second / y->second);
-  }
-  std::map<std::string, double> time_;
-};
+const bench::Summary summary([](const bench::RunTimes& t) {
+  ratio(t, "emitter frame / plain point loop", "BM_EmitterFrame", "BM_PlainPointLoop");
+  ratio(t, "8 ragdolls joined / the same bodies loose", "BM_RagdollsJoined", "BM_RagdollsLooseBodies");
+});
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::runBenchmarks(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/ray_shapes.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
@@ -166,39 +167,20 @@ int countDisagreements() {
   return bad;
 }
 
-// Prints the usual table, then the ratio of the two mean times per cast.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // Single runs, or the mean when repetitions are asked for.
-    for (const Run& r : runs) {
-      const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
-      if ((r.run_type == Run::RT_Iteration && r.iterations > 0) || mean)
-        perCast_[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto w = perCast_.find("BM_RaycastAllPhysicsWorld"), b = perCast_.find("BM_RaycastAllBruteForce");
-    if (w != perCast_.end() && b != perCast_.end() && w->second > 0)
-      std::printf("ray cast among %d shapes: physics world %.2f us, brute force %.2f us, ratio %.2f\n",
-                  kShapes, w->second, b->second, b->second / w->second);
-  }
-
- private:
-  std::map<std::string, double> perCast_;
-};
+// After the usual table: the ratio of the two mean times per cast.
+const bench::Summary summary([](const bench::RunTimes& t) {
+  const double w = bench::timeOf(t, "BM_RaycastAllPhysicsWorld"),
+               b = bench::timeOf(t, "BM_RaycastAllBruteForce");
+  if (w > 0 && b >= 0)
+    std::printf("ray cast among %d shapes: physics world %.2f us, brute force %.2f us, ratio %.2f\n", kShapes,
+                w, b, b / w);
+});
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const int bad = countDisagreements();
-  std::printf("rays where the physics world and the closed-form tests disagree: %d of %d\n", bad, kRays);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::runBenchmarks(argc, argv, [] {
+    const int bad = countDisagreements();
+    std::printf("rays where the physics world and the closed-form tests disagree: %d of %d\n", bad, kRays);
+  });
 }

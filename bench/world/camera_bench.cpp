@@ -7,7 +7,7 @@
 
 #include "platform/core/view.h"
 #include "platform/core/world.h"
-#include "summary.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 

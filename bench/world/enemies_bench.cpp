@@ -15,7 +15,7 @@
 #include "platform/anim/anim.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
-#include "summary.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/core/view.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
-#include "summary.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
