@@ -94,10 +94,10 @@ SceneObject* commandObject(CommandContext& c, std::string_view name, CommandResu
 }
 
 CommandResult Command::run(CommandContext& c) const {
-  if (!spec || !spec->run) return CommandResult::failed(name + " cannot run here");
-  if (c.args.size() < spec->minArgs || c.args.size() > spec->maxArgs)
+  if (!decl || !decl->run) return CommandResult::failed(name + " cannot run here");
+  if (c.args.size() < decl->minArgs || c.args.size() > decl->maxArgs)
     return CommandResult::malformed("usage: " + usage);
-  return spec->run(c);
+  return decl->run(c);
 }
 
 Commands& Commands::global() {
@@ -109,7 +109,7 @@ std::vector<std::string> Commands::declare(std::string_view owner, std::span<con
   std::vector<std::string> errors;
   for (const CommandSpec& s : table) {
     if (auto it = cmds_.find(std::string_view(s.name)); it != cmds_.end()) {
-      if (it->second.spec == &s) continue;
+      if (it->second.decl == &s) continue;
       errors.push_back("the console command \"" + std::string(s.name) + "\" is declared by both " +
                        it->second.owner + " and " + std::string(owner));
       continue;
@@ -120,7 +120,7 @@ std::vector<std::string> Commands::declare(std::string_view owner, std::span<con
     c.doc = s.doc;
     c.example = s.example;
     c.owner = owner;
-    c.spec = &s;
+    c.decl = &s;
     cmds_.emplace(c.name, std::move(c));
   }
   return errors;

@@ -62,7 +62,7 @@ struct Command {
   std::string doc;
   std::string example;
   std::string owner;  // "platform/input"
-  const CommandSpec* spec = nullptr;
+  const CommandSpec* decl = nullptr;
   // Checks the arity, then runs the command.
   CommandResult run(CommandContext& c) const;
 };
