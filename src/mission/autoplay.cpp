@@ -100,8 +100,10 @@ void Autoplay::onUpdate() {
 
   // The speed of what the current gun fires, read off its bullets in flight.
   if (const KitBullet* b = world().findComponent<KitBullet>();
-      b && b->speed > 0 && gh->currentIndex == firedWith_)
+      b && b->speed > 0 && gh->currentIndex == firedWith_) {
     speeds_[firedWith_] = b->speed;
+    drops_[firedWith_] = b->gravity;
+  }
 
   Gun* gun = dynamic_cast<Gun*>(gh->current());
   // A reload plays unscoped.
@@ -122,6 +124,9 @@ void Autoplay::onUpdate() {
   const float speed = known != speeds_.end() ? known->second : 850.0f;
   const float flight = glm::distance(eye, at) / speed;
   at += velocity * flight;
+  // Slow rounds (the rocket) fall metres on the way; hold over by the drop.
+  if (const auto g = drops_.find(gh->currentIndex); g != drops_.end() && speed < 300.0f)
+    at.y += 0.5f * g->second * flight * flight;
   view->aimAt(at);
 
   if (!gun || !gun->enabled() || gun->state() != 0) return;

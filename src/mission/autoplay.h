@@ -32,6 +32,7 @@ class Autoplay : public Component {
   Ref<SceneObject> target_;
   Vec3 lastTargetPos_{0};
   std::map<int, float> speeds_;  // bullet speed by gun index, once seen
+  std::map<int, float> drops_;   // bullet gravity by gun index, once seen
   int firedWith_ = -1;           // the gun index of the last shot
 };
 
