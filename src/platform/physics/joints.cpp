@@ -262,16 +262,22 @@ void jointSetting(TypeBuilder<T>& b, std::string name, V C::*field, std::string 
       std::move(doc));
 }
 
+// What every joint has: the other body, where the two meet, the axis and whether they still collide.
+template <class T>
+void jointBase(TypeBuilder<T>& b, const char* axisDoc) {
+  connectedSetting(b);
+  jointSetting(b, "anchor", &Joint::anchor, "where the two meet, in this object's axes");
+  jointSetting(b, "axis", &Joint::axis, axisDoc);
+  jointSetting(b, "enableCollision", &Joint::enableCollision, "the two bodies still collide");
+}
+
 }  // namespace
 
 void registerJointComponents(Registry& r) {
   {
     auto b = r.add<HingeJoint>("HingeJoint");
     b.doc("Holds its object's rigid body to another (or to the world) so that it turns about one axis.");
-    connectedSetting(b);
-    jointSetting(b, "anchor", &HingeJoint::anchor, "where the two meet, in this object's axes");
-    jointSetting(b, "axis", &HingeJoint::axis, "the hinge axis, in this object's axes");
-    jointSetting(b, "enableCollision", &HingeJoint::enableCollision, "the two bodies still collide");
+    jointBase(b, "the hinge axis, in this object's axes");
     jointSetting(b, "useLimits", &HingeJoint::useLimits, "keep the angle between minAngle and maxAngle");
     jointSetting(b, "minAngle", &HingeJoint::minAngle, "degrees from the rest pose, -180 to 180");
     jointSetting(b, "maxAngle", &HingeJoint::maxAngle, "degrees from the rest pose, -180 to 180");
@@ -279,10 +285,7 @@ void registerJointComponents(Registry& r) {
   {
     auto b = r.add<ConeTwistJoint>("ConeTwistJoint");
     b.doc("A ball joint: its axis swings inside a cone and twists a limited angle about itself.");
-    connectedSetting(b);
-    jointSetting(b, "anchor", &ConeTwistJoint::anchor, "where the two meet, in this object's axes");
-    jointSetting(b, "axis", &ConeTwistJoint::axis, "the twist axis, in this object's axes");
-    jointSetting(b, "enableCollision", &ConeTwistJoint::enableCollision, "the two bodies still collide");
+    jointBase(b, "the twist axis, in this object's axes");
     jointSetting(b, "swingLimit", &ConeTwistJoint::swingLimit,
                  "degrees the axis may swing from rest, 0 to 180");
     jointSetting(b, "twistLimit", &ConeTwistJoint::twistLimit, "degrees of twist either way, 0 to 180");
