@@ -1,11 +1,71 @@
+// The ad manager: its accessor, start-up and the Admob network (the Fb network is in
+// ad_manager_fb.cpp; Vexo, the revival's video and the quit in ad_manager_vexo.cpp).
 #include "ads/ad_manager.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/commands.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
 namespace rl {
 
 Ref<AdManager> AdManager::ins;
+
+namespace {
+
+constexpr double kBannerFallbackSeconds = 0.2;
+constexpr const char* kAdmobPrefix = "admob-pub-";
+
+bool digits(std::string_view s, size_t n) {
+  return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "<a digits>_<b digits>"
+bool joined(std::string_view v, size_t a, size_t b) {
+  const size_t u = v.find('_');
+  return u != std::string_view::npos && digits(v.substr(0, u), a) && digits(v.substr(u + 1), b);
+}
+
+Routine retryAfter(double seconds, AdManager* m, void (AdManager::*request)()) {
+  co_await wait(seconds);
+  (m->*request)();
+}
+
+}  // namespace
+
+double adRetryDelay(int n) {
+  if (n < 1) return 0;
+  return n >= 7 ? 60.0 : double(1 << (n - 1));
+}
+
+std::string AdManager::idError(std::string_view name, std::string_view v) {
+  const std::string shown = "\"" + printable(v) + "\"";
+  if (name.starts_with("Admob")) {
+    const size_t slash = v.find('/');
+    const bool ok =
+        v.starts_with(kAdmobPrefix) && slash != std::string_view::npos &&
+        digits(v.substr(std::string_view(kAdmobPrefix).size(), slash - std::string_view(kAdmobPrefix).size()),
+               16) &&
+        digits(v.substr(slash + 1), 10);
+    return ok ? ""
+              : std::string(name) + " " + shown + " is not an ad unit (" + kAdmobPrefix +
+                    "<16 digits>/<10 digits>)";
+  }
+  if (name == "FbRectId")
+    return joined(v, 16, 16)
+               ? ""
+               : std::string(name) + " " + shown + " is not a placement (<16 digits>_<16 digits>)";
+  if (name.starts_with("Fb"))
+    return joined(v, 15, 15)
+               ? ""
+               : std::string(name) + " " + shown + " is not a placement (<15 digits>_<15 digits>)";
+  if (name == "VexoGameId")
+    return digits(v, 7) ? "" : std::string(name) + " " + shown + " is not a game id (7 digits)";
+  return std::string(name) + " is not an identifier setting";
+}
 
 AdManager& AdManager::Instance(World& w) {
   AdManager* m = ins.get();
@@ -22,69 +82,211 @@ void AdManager::resetStatics() {
   ins.reset();
 }
 
+AdManager::~AdManager() {
+  stopAdmob();
+}
+
+void AdManager::onRemoved() {
+  stopAdmob();
+}
+
+// The Admob objects go first, while the flags their handlers touch are still here: each waits for a
+// handler of its own that is running, and none runs after.
+void AdManager::stopAdmob() {
+  interstitial.reset();
+  bannerView.reset();
+  admobrewardedAdd.reset();
+}
+
 void AdManager::record(std::string call) {
   calls_.push_back(std::move(call));
   while (calls_.size() > kHistory) calls_.pop_front();
 }
 
-void AdManager::Admob_SHOWBAnner() {
-  record("Admob_SHOWBAnner");
-  // The Fb banner stands in if the Admob one has not come up by then.
-  callLater("Fb_bannershow", 0.2);
+void AdManager::log(const std::string& line) const {
+  world().log().info(line);
 }
 
-void AdManager::Admob_HideBanner() {
-  record("Admob_HideBanner");
+void AdManager::later(std::function<void(AdManager&)> fn) {
+  // Only the main thread reads self_ through a copy made here: the copy is made at subscription time.
+  world().post([self = self_, fn = std::move(fn)] {
+    if (AdManager* m = self.get()) fn(*m);
+  });
+}
+
+void AdManager::retry(std::atomic<int>& failures, void (AdManager::*request)()) {
+  const int n = ++failures;
+  startRoutine(retryAfter(adRetryDelay(n), this, request));
+}
+
+void AdManager::onStart() {
+  self_ = this;
+  admob::initialize(world(), [] {});
+  Admob_RequestInterstitial();
+  Admob_LoadRewarded();
+  fb::initialize(world());
+  Fb_LoadRewardedVideo();
+  Fb_LoadBanner();
+  Fb_LoadInterstitial();
+  vexo::initialize(world(), VexoGameId, false);
+  vexo::addListener(world(), *this);
+  Pos = AdPos::BottomRight;
+}
+
+// ---------------------------------------------------------------- Admob interstitial
+
+void AdManager::Admob_RequestInterstitial() {
+  interstitial = std::make_unique<admob::Interstitial>(world(), AdmobInterstitialId);
+  interstitial->onAdLoaded.subscribe([this](const admob::Ad& s) { HandleOnAdLoaded(s); });
+  interstitial->onAdFailedToLoad.subscribe(
+      [this](const admob::Ad& s, const std::string& m) { HandleOnAdFailedToLoad(s, m); });
+  interstitial->onAdOpening.subscribe([this](const admob::Ad& s) { HandleOnAdOpened(s); });
+  interstitial->onAdClosed.subscribe([this](const admob::Ad& s) { HandleOnAdClosed(s); });
+  interstitial->onAdLeavingApplication.subscribe(
+      [this](const admob::Ad& s) { HandleOnAdLeavingApplication(s); });
+  interstitial->loadAd(admob::AdRequest{});
 }
 
 void AdManager::Admob_showInterstitial() {
   record("Admob_showInterstitial");
+  if (Admob_InterLoaded) {
+    if (interstitial) interstitial->show();
+    return;
+  }
+  if (Fb_InterLoaded) Fb_ShowInterstitial();
+}
+
+void AdManager::HandleOnAdLoaded(const admob::Ad&) {
+  Admob_InterLoaded = true;
+  admobInterFailures_ = 0;
+  log("HandleAdLoaded event received");
+}
+
+void AdManager::HandleOnAdFailedToLoad(const admob::Ad&, const std::string& message) {
+  Admob_InterLoaded = false;
+  log("HandleFailedToReceiveAd event received with message: " + message);
+  later([](AdManager& m) { m.retry(m.admobInterFailures_, &AdManager::Admob_RequestInterstitial); });
+}
+
+void AdManager::HandleOnAdOpened(const admob::Ad&) {
+  log("HandleAdOpened event received");
+}
+
+void AdManager::HandleOnAdClosed(const admob::Ad&) {
+  later([](AdManager& m) {
+    m.Admob_RequestInterstitial();
+    m.log("HandleAdClosed event received");
+  });
+}
+
+void AdManager::HandleOnAdLeavingApplication(const admob::Ad&) {
+  log("HandleAdLeavingApplication event received");
+}
+
+// ---------------------------------------------------------------- Admob banner
+
+void AdManager::Admob_RequestBanner() {
+  if (bannerView) bannerView->destroy();
+  log("Getting");
+  bannerView = std::make_unique<admob::BannerView>(world(), AdmobBannerId, admob::AdSize::Banner,
+                                                   admob::AdPosition::TopLeft);
+  bannerView->onAdLoaded.subscribe([this](const admob::Ad& s) { Banner_HandleOnAdLoaded(s); });
+  bannerView->onAdFailedToLoad.subscribe(
+      [this](const admob::Ad& s, const std::string& m) { Banner_HandleOnAdFailedToLoad(s, m); });
+  bannerView->onAdOpening.subscribe([this](const admob::Ad& s) { Banner_HandleOnAdOpened(s); });
+  bannerView->onAdClosed.subscribe([this](const admob::Ad& s) { Banner_HandleOnAdClosed(s); });
+  bannerView->onAdLeavingApplication.subscribe(
+      [this](const admob::Ad& s) { Banner_HandleOnAdLeavingApplication(s); });
+  bannerView->loadAd(admob::AdRequest{});
+}
+
+void AdManager::Admob_SHOWBAnner() {
+  record("Admob_SHOWBAnner");
+  Admob_RequestBanner();
+  callLater("Fb_bannershow", kBannerFallbackSeconds);
+}
+
+void AdManager::Admob_HideBanner() {
+  record("Admob_HideBanner");
+  if (bannerView) bannerView->destroy();
+  if (adView) adView->dispose();
+}
+
+void AdManager::Banner_HandleOnAdLoaded(const admob::Ad&) {
+  Admob_BannerLoaded = true;
+  log("Qorv HandleAdLoaded event received");
+}
+
+void AdManager::Banner_HandleOnAdFailedToLoad(const admob::Ad&, const std::string& message) {
+  Admob_BannerLoaded = false;
+  log("Qorv HandleFailedToReceiveAd event received with message: " + message);
+}
+
+void AdManager::Banner_HandleOnAdOpened(const admob::Ad&) {
+  log("Qorv HandleAdOpened event received");
+}
+
+void AdManager::Banner_HandleOnAdClosed(const admob::Ad&) {
+  later([](AdManager& m) {
+    m.Admob_RequestBanner();
+    m.log("Qorv HandleAdClosed event received");
+  });
+}
+
+void AdManager::Banner_HandleOnAdLeavingApplication(const admob::Ad&) {
+  log("Qorv HandleAdLeavingApplication event received");
+}
+
+// ---------------------------------------------------------------- Admob rewarded ad
+
+void AdManager::Admob_LoadRewarded() {
+  admobrewardedAdd = std::make_unique<admob::RewardedAd>(world(), AdmobRewardId);
+  admobrewardedAdd->loadAd(admob::AdRequest{});
+  // Attached once the load has started: the answer comes later, on the SDK's thread.
+  admobrewardedAdd->onAdLoaded.subscribe([this](const admob::Ad& s) { HandleRewardedAdLoaded(s); });
+  admobrewardedAdd->onAdFailedToLoad.subscribe(
+      [this](const admob::Ad& s, const std::string& m) { HandleRewardedAdFailedToLoad(s, m); });
+  admobrewardedAdd->onAdOpening.subscribe([this](const admob::Ad& s) { HandleRewardedAdOpening(s); });
+  admobrewardedAdd->onAdFailedToShow.subscribe(
+      [this](const admob::Ad& s, const std::string& m) { HandleRewardedAdFailedToShow(s, m); });
+  admobrewardedAdd->onUserEarnedReward.subscribe(
+      [this](const admob::Ad& s, const admob::Reward& r) { HandleUserEarnedReward(s, r); });
+  admobrewardedAdd->onAdClosed.subscribe([this](const admob::Ad& s) { HandleRewardedAdClosed(s); });
 }
 
 void AdManager::Admob_Show_Reward() {
   record("Admob_Show_Reward");
+  if (!admobrewardedAdd) return;
+  admobRewardReady_ = false;
+  admobrewardedAdd->show();
 }
 
-void AdManager::Fb_bannershow() {
-  record("Fb_bannershow");
+void AdManager::HandleRewardedAdLoaded(const admob::Ad&) {
+  admobRewardReady_ = true;
+  log("HandleRewardedAdLoaded event received");
 }
 
-void AdManager::Fb_HideBanner() {
-  record("Fb_HideBanner");
+void AdManager::HandleRewardedAdFailedToLoad(const admob::Ad&, const std::string& message) {
+  log("HandleRewardedAdFailedToLoad event received with message: " + message);
 }
 
-void AdManager::Fb_HideCustomBanner() {
-  record("Fb_HideCustomBanner");
+void AdManager::HandleRewardedAdOpening(const admob::Ad&) {
+  log("HandleRewardedAdOpening event received");
 }
 
-void AdManager::Fb_ShowInterstitial() {
-  record("Fb_ShowInterstitial");
+void AdManager::HandleRewardedAdFailedToShow(const admob::Ad&, const std::string& message) {
+  log("HandleRewardedAdFailedToShow event received with message: " + message);
+  later([](AdManager& m) { m.rewardOver(); });
 }
 
-void AdManager::Fb_ShowReward() {
-  record("Fb_ShowReward");
+void AdManager::HandleUserEarnedReward(const admob::Ad&, const admob::Reward& reward) {
+  rewardEarned_ = true;
+  log("HandleRewardedAdRewarded event received for " + formatNumber(reward.amount) + " " + reward.type);
 }
 
-void AdManager::LoadRect(const std::string& ID) {
-  record(ID.empty() ? std::string("LoadRect") : "LoadRect " + ID);
-}
-
-void AdManager::Hiderect() {
-  record("Hiderect");
-}
-
-void AdManager::Show_Vexo_Interstitial() {
-  record("Show_Vexo_Interstitial");
-  world().log().warning("Interstitial ad not ready at the moment! Please try again later!");
-}
-
-void AdManager::Show_Vexo_Reward() {
-  record("Show_Vexo_Reward");
-  world().log().warning("Rewarded video is not ready at the moment! Please try again later!");
-}
-
-void AdManager::Show_Vexo_BannerAd() {
-  record("Show_Vexo_BannerAd");
+void AdManager::HandleRewardedAdClosed(const admob::Ad&) {
+  log("HandleRewardedAdClosed event received");
+  later([](AdManager& m) { m.rewardOver(); });
 }
 
 }  // namespace rl

@@ -1,20 +1,63 @@
-// The ads folder: the ad manager, its operations and the console's view of the calls made.
+// The ads folder: the ad manager, its settings and operations, InitializeAd and the console's ads.
 #include <ostream>
 
 #include "ads/ads.h"
+#include "ads/initialize_ad.h"
+#include "platform/adnet/sim.h"
 #include "platform/core/folder.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
 namespace rl {
 
+namespace {
+
+using IdField = std::string AdManager::*;
+
+// An identifier in the wrong form is refused with an error naming the setting; the one before stays.
+template <class B>
+void idSetting(B& b, const char* name, IdField field) {
+  b.template property<std::string>(
+      name, [field](const AdManager& m) { return m.*field; },
+      [name, field](AdManager& m, std::string v) {
+        if (const std::string e = AdManager::idError(name, v); !e.empty()) {
+          m.world().log().error("AdManager: " + e);
+          return;
+        }
+        m.*field = std::move(v);
+      },
+      "ad identifier");
+}
+
+template <class B>
+void atomicFlag(B& b, const char* name, std::atomic<bool> AdManager::*field) {
+  b.template property<bool>(
+      name, [field](const AdManager& m) { return (m.*field).load(); },
+      [field](AdManager& m, bool v) { (m.*field).store(v); }, "readiness flag");
+}
+
+}  // namespace
+
 void registerAdComponents(Registry& r) {
-  r.add<AdManager>("AdManager")
-      .doc(
-          "The one ad manager, on the object \"AdsManager\" that survives scene changes; created on first "
-          "use. No ad network is linked: nothing loads, so every show finds nothing ready and returns.")
-      .setting("FbRectId", &AdManager::FbRectId, "the Fb rectangle's placement id")
-      .op("Admob_SHOWBAnner", &AdManager::Admob_SHOWBAnner)
+  auto b = r.add<AdManager>("AdManager");
+  b.doc(
+      "The one ad manager, on the object \"AdsManager\" that survives scene changes; created on first use. "
+      "It starts the Admob, Fb and Vexo networks before its first frame and shows their ads.");
+  idSetting(b, "AdmobBannerId", &AdManager::AdmobBannerId);
+  idSetting(b, "AdmobInterstitialId", &AdManager::AdmobInterstitialId);
+  idSetting(b, "AdmobRewardId", &AdManager::AdmobRewardId);
+  idSetting(b, "FbBannerId", &AdManager::FbBannerId);
+  idSetting(b, "FbInterstitialId", &AdManager::FbInterstitialId);
+  idSetting(b, "FbRewardId", &AdManager::FbRewardId);
+  idSetting(b, "FbRectId", &AdManager::FbRectId);
+  idSetting(b, "VexoGameId", &AdManager::VexoGameId);
+  b.setting("Fb_rewardAdLoaded", &AdManager::Fb_rewardAdLoaded, "nothing sets or reads it")
+      .setting("Fb_InterLoaded", &AdManager::Fb_InterLoaded, "the Fb interstitial has loaded")
+      .setting("Fb_BannerLoaded", &AdManager::Fb_BannerLoaded, "the Fb banner has loaded")
+      .setting("Admob_rewardAdLoaded", &AdManager::Admob_rewardAdLoaded, "nothing sets or reads it");
+  atomicFlag(b, "Admob_InterLoaded", &AdManager::Admob_InterLoaded);
+  atomicFlag(b, "Admob_BannerLoaded", &AdManager::Admob_BannerLoaded);
+  b.op("Admob_SHOWBAnner", &AdManager::Admob_SHOWBAnner)
       .op("Admob_HideBanner", &AdManager::Admob_HideBanner)
       .op("Admob_showInterstitial", &AdManager::Admob_showInterstitial)
       .op("Admob_Show_Reward", &AdManager::Admob_Show_Reward)
@@ -27,30 +70,80 @@ void registerAdComponents(Registry& r) {
       .op("Show_Vexo_Interstitial", &AdManager::Show_Vexo_Interstitial)
       .op("Show_Vexo_Reward", &AdManager::Show_Vexo_Reward)
       .op("Show_Vexo_BannerAd", &AdManager::Show_Vexo_BannerAd);
+  r.add<InitializeAd>("InitializeAd")
+      .doc("Makes the ad manager before its first frame unless \"RemoveAds\" holds 1 (a first run writes 0).")
+      .setting("myFacebookBannerTop", &InitializeAd::myFacebookBannerTop)
+      .setting("myFaceBookRectangle", &InitializeAd::myFaceBookRectangle)
+      .setting("myFacebookInterstitial", &InitializeAd::myFacebookInterstitial)
+      .setting("myFacebookReward", &InitializeAd::myFacebookReward)
+      .setting("myVexoGameID", &InitializeAd::myVexoGameID);
 }
 
 namespace {
 
+constexpr const char* kFields[] = {"interstitial",    "bannerView",   "admobrewardedAdd",
+                                   "adView",          "adViewRect",   "interstitialAd",
+                                   "rewardedVideoAd", "CustomAdView", "vexo"};
+
+std::string flagsText(const AdManager& m) {
+  const AdManager::Flags f = m.flags();
+  auto b = [](bool v) { return v ? "1" : "0"; };
+  return std::string("Admob_InterLoaded=") + b(f.Admob_InterLoaded) +
+         " Admob_BannerLoaded=" + b(f.Admob_BannerLoaded) + " Fb_InterLoaded=" + b(f.Fb_InterLoaded) +
+         " Fb_BannerLoaded=" + b(f.Fb_BannerLoaded) + " isLoaded=" + b(f.isLoaded) +
+         " fbbannershown=" + b(f.fbbannershown);
+}
+
+std::string screenText(World& w) {
+  const auto* net = w.module<adnet::AdNetworks>();
+  return net ? net->screenText() : "none";
+}
+
 CommandResult runAds(CommandContext& c) {
-  if (!c.args.empty() && c.args[0] != "clear") return CommandResult::malformed("usage: ads [clear]");
   SceneObject* o = c.world.find(AdManager::kObjectName);
   AdManager* m = o ? o->getComponent<AdManager>() : nullptr;
+  const std::string what = c.args.empty() ? "" : c.args[0];
+  if (what == "screen") {
+    c.out << screenText(c.world) << '\n';
+    return CommandResult::ok();
+  }
   if (!m) {
     c.out << "none\n";
     return CommandResult::ok();
   }
-  std::string line;
-  for (const std::string& call : m->calls()) line += (line.empty() ? "" : ", ") + call;
-  c.out << (line.empty() ? "none" : line) << '\n';
-  if (!c.args.empty() && c.args[0] == "clear") m->clearCalls();
-  return CommandResult::ok();
+  if (what.empty()) {
+    c.out << "flags: " << flagsText(*m) << '\n';
+    for (const char* f : kFields) c.out << f << ": " << m->objectState(f) << '\n';
+    c.out << "screen: " << screenText(c.world) << '\n';
+    return CommandResult::ok();
+  }
+  if (what == "flags" && c.args.size() == 1) {
+    c.out << flagsText(*m) << '\n';
+    return CommandResult::ok();
+  }
+  if (what == "calls" && (c.args.size() == 1 || (c.args.size() == 2 && c.args[1] == "clear"))) {
+    std::string line;
+    for (const std::string& call : m->calls()) line += (line.empty() ? "" : ", ") + call;
+    c.out << (line.empty() ? "none" : line) << '\n';
+    if (c.args.size() == 2) m->clearCalls();
+    return CommandResult::ok();
+  }
+  if (c.args.size() == 1)
+    if (std::string s = m->objectState(what); !s.empty()) {
+      c.out << s << '\n';
+      return CommandResult::ok();
+    }
+  return CommandResult::malformed("usage: ads [flags|screen|calls [clear]|<field>]");
 }
 
 constexpr CommandSpec kCommands[] = {
-    {"ads", "ads [clear]", 0, 1,
-     "Prints the ad calls made so far, oldest first, comma-separated (\"none\" before any); with clear, "
-     "forgets them after printing.",
-     "expect ads == \"Admob_HideBanner\"", runAds},
+    {"ads", "ads [flags|screen|calls [clear]|<field>]", 0, 2,
+     "Prints the ad manager: its readiness flags, the state of the ad object in each of its fields "
+     "(interstitial, bannerView, admobrewardedAdd, adView, adViewRect, interstitialAd, rewardedVideoAd, "
+     "CustomAdView; \"none\" when it holds none; vexo: each placement's readiness) and what is on the "
+     "screen; or one of them; or the operations called so far, oldest first, comma-separated (calls, "
+     "clear forgets them after printing). \"none\" before the manager exists.",
+     "expect ads interstitial == loaded", runAds},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/setup.h"
 #include "enemies/enemies.h"
 #include "mission/mission.h"
+#include "platform/adnet/adnet.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/device/device.h"
@@ -23,10 +24,10 @@ namespace rl {
 
 std::span<const Folder* const> gameFolders() {
   static const Folder* const folders[] = {
-      &coreFolder(),    &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
-      &deviceFolder(),  &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
-      &fxFolder(),      &navFolder(),     &pathsFolder(),     &kitFolder(),     &stateFolder(),
-      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(),
+      &coreFolder(),   &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
+      &deviceFolder(), &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
+      &fxFolder(),     &navFolder(),     &pathsFolder(),     &kitFolder(),     &adnetFolder(),
+      &stateFolder(),  &weaponsFolder(), &enemiesFolder(),   &adsFolder(),     &missionFolder(),
   };
   return folders;
 }

@@ -7,6 +7,7 @@
 #include "app/console.h"
 #include "app/probe.h"
 #include "enemies/enemies.h"
+#include "platform/adnet/sim.h"
 #include "platform/anim/anim.h"
 #include "platform/anim/bool_switch.h"
 #include "platform/audio/audio.h"
@@ -128,6 +129,8 @@ void installServices(World& w, Services s) {
   if (s.paths) installPaths(w);
   if (s.nav) installNav(w);
   if (s.enemies && s.paths) installEnemies(w);
+  // After the interface: the ads' widgets are laid out by it, and their events are in its frame.
+  if (s.adnet) adnet::installAdNetworks(w);
   // ---- other modules' services go here, in the order the frame needs them.
 }
 

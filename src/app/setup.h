@@ -59,6 +59,7 @@ struct Services {
   bool input = true, physics = true, ui = true, audio = true, device = true, anim = true, paths = true,
        nav = true;
   bool enemies = true;                         // the game's end-of-path action (with paths only)
+  bool adnet = true;                           // the ad networks (simulated)
   std::unique_ptr<AudioBackend> audioBackend;  // null: the recording null back end
   DeviceOptions deviceOptions;
 };

@@ -4,6 +4,7 @@
 
 #include "app/console.h"
 #include "app/setup.h"
+#include "platform/adnet/sim.h"
 #include "platform/render/window.h"
 
 namespace rl {
@@ -29,6 +30,9 @@ int runWindowedGame(const AppOptions& o, std::ostream& err) {
   }
 
   WindowOptions wo = loadWindowSettings(defaultSettingsPath(), world.log());
+  // Before the first frame, when the ad manager starts its networks' loads.
+  if (auto* ads = world.module<adnet::AdNetworks>())
+    ads->setSettings(adnet::loadAdSettings(defaultSettingsPath(), world.log(), ads->settings()));
   if (o.width > 0) wo.width = o.width;
   if (o.height > 0) wo.height = o.height;
   if (o.fullscreen) wo.fullscreen = true;

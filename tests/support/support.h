@@ -72,6 +72,7 @@ enum ModuleFlag : unsigned {
   kDevice = 32,
   kPaths = 64,
   kNav = 128,
+  kAdnet = 256,
 };
 
 // Only the named modules (and prefs when given), always in the game's order.
@@ -86,6 +87,7 @@ inline void installModules(World& w, unsigned modules, std::unique_ptr<Prefs> pr
   s.paths = modules & kPaths;
   s.nav = modules & kNav;
   s.device = modules & kDevice;
+  s.adnet = modules & kAdnet;
   installServices(w, std::move(s));
 }
 
