@@ -33,9 +33,11 @@ def label(text, size=24, color="#ffffff"):
 
 
 def button(name, pos, text, op, width=200):
+    # "Type.Op" binds to another component of the controller's object.
+    kind, op = op.split(".") if "." in op else ("GameController", op)
     return {"name": name, "position": pos,
             "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [width, 56]),
-                           {"type": "Button", "onClick": [{"target": "GameController", "type": "GameController", "op": op}]}],
+                           {"type": "Button", "onClick": [{"target": "GameController", "type": kind, "op": op}]}],
             "children": [{"name": "Text", "components": [label(text, 24)]}]}
 
 
@@ -75,7 +77,7 @@ def interface():
                [("Next", "Next", "Next"), ("Replay", "Replay", "Replay"), ("Home", "Home", "Home")],
                [score("textOS", -80, "Mission points"), score("textTS", -40, "Credit")]),
         window("Failed", "Mission failed", "#3a1d1de6",
-               [("Revive", "Revive (+200 s)", "reward"), ("Replay", "Replay", "Replay"),
+               [("Revive", "No video ready", "RewardedRevival.Watch"), ("Replay", "Replay", "Replay"),
                 ("Levels", "Levels", "Levels"), ("Home", "Home", "Home")]),
     ]
 
@@ -138,7 +140,8 @@ def scene(name, limit, scenery, paths, missions, ground_color):
     objs.append({"name": "GameController",
                  "components": [{"type": "AudioSource", "clip": "click"},
                                 {"type": "GameController", "timerToClear": limit,
-                                 "levels": ["Levels/Level %d" % (i + 1) for i in range(len(missions))]}]})
+                                 "levels": ["Levels/Level %d" % (i + 1) for i in range(len(missions))]},
+                                {"type": "RewardedRevival", "button": "Canvas/Failed/Revive"}]})
     return {"name": name, "objects": objs}
 
 

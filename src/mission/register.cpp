@@ -4,6 +4,7 @@
 #include "enemies/status_game.h"
 #include "mission/autoplay.h"
 #include "mission/mission.h"
+#include "mission/rewarded_revival.h"
 #include "platform/core/folder.h"
 #include "platform/core/world.h"
 #include "state/level_manager.h"
@@ -37,6 +38,14 @@ void registerMissionComponents(Registry& r) {
       .op("Levels", &GameController::Levels)
       .op("Home", &GameController::Home)
       .op("reward", &GameController::reward);
+  r.add<RewardedRevival>("RewardedRevival")
+      .doc(
+          "The failure window's revival: Watch plays a rewarded video and revives the mission (reward) when "
+          "it was watched to its end; the button can be pressed only while a video is ready.")
+      .setting("button", &RewardedRevival::button, "the revive button")
+      .setting("readyText", &RewardedRevival::readyText, "the button's label while a video is ready")
+      .setting("waitingText", &RewardedRevival::waitingText, "its label while none is")
+      .op("Watch", &RewardedRevival::Watch);
   r.add<Autoplay>("Autoplay")
       .doc(
           "The console's bot: aims at the nearest live enemy's head through the scope and fires when the gun "

@@ -1,0 +1,32 @@
+#include "mission/rewarded_revival.h"
+
+#include "ads/ad_manager.h"
+#include "mission/game_controller.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui.h"
+
+namespace rl {
+
+void RewardedRevival::onUpdate() {
+  SceneObject* o = button.get();
+  if (!o || !o->active()) return;
+  Button* b = o->getComponent<Button>();
+  if (!b) return;
+  const bool ready = !watching_ && AdManager::Instance(world()).rewardedReady();
+  if (b->interactable == ready) return;
+  b->interactable = ready;
+  if (Label* l = b->label()) l->setText(ready ? readyText : waitingText);
+}
+
+void RewardedRevival::Watch() {
+  if (watching_) return;
+  watching_ = true;
+  Ref<RewardedRevival> self(this);
+  Ref<GameController> controller = GameController::Instance;
+  AdManager::Instance(world()).showRewardedVideo([self, controller](bool earned) {
+    if (RewardedRevival* r = self.get()) r->watching_ = false;
+    if (GameController* c = controller.get(); c && earned) c->reward();
+  });
+}
+
+}  // namespace rl
