@@ -9,7 +9,7 @@ import json
 
 MISSIONS = 11
 AMBER, AMBER_DARK = "#f2a541", "#b8731f"
-PANEL, PANEL_EDGE = "#0d1420e0", "#1c2a3ff0"
+PANEL = "#0d1420f8"
 TEXT, MUTED, DARK = "#ffffff", "#b9c3cf", "#101418"
 
 
@@ -94,17 +94,16 @@ def background(camera_offset, pitch, degrees_per_second):
         shape("Ridge Far", [20, -30, -520], "sphere", [520, 140, 260], "#39412d"),
         shape("Ridge Back", [-120, -20, 380], "sphere", [360, 110, 220], "#3b452c"),
         {"template": "WatchTower", "name": "Watch Tower", "position": [0, 0, 0]},
-        shape("Tent A", [-14, 1.4, 16], "box", [7, 2.8, 5], "#5d6b3a"),
-        shape("Tent B", [-4, 1.4, 22], "box", [7, 2.8, 5], "#56633a"),
-        shape("Crates", [7, 0.6, 9], "box", [2.4, 1.2, 1.2], "#7a5b36"),
+        shape("Tent A", [-9, 1.2, 6], "box", [5, 2.4, 4], "#5d6b3a"),
+        shape("Tent B", [-9, 1.2, -2], "box", [5, 2.4, 4], "#56633a"),
+        shape("Crates", [6, 0.6, 6], "box", [2.4, 1.2, 1.2], "#7a5b36"),
         shape("Sandbags West", [-6, 0.5, -7], "box", [6, 1, 1.2], "#8a7a58"),
         shape("Sandbags East", [6, 0.5, -7], "box", [6, 1, 1.2], "#8a7a58"),
-        shape("Fence", [0, 1, 34], "box", [80, 2, 0.3], "#5f4c33"),
         shape("Flag Pole", [10, 5, 4], "cylinder", [0.15, 10, 0.15], "#c8c8c8"),
         shape("Flag", [10.9, 9.3, 4], "box", [1.8, 1.1, 0.05], "#b03a2e"),
         shape("Road", [0, 0.02, -150], "box", [10, 0.04, 300], "#6d6250"),
-        {"template": "Tank", "name": "Parked Tank", "position": [16, 0, 18], "rotation": [0, -35, 0]},
-        {"template": "Helicopter", "name": "Parked Helicopter", "position": [-24, 0, -2], "rotation": [0, 60, 0]},
+        {"template": "Tank", "name": "Parked Tank", "position": [-12, 0, -12], "rotation": [0, -35, 0]},
+        {"template": "Helicopter", "name": "Parked Helicopter", "position": [13, 0, -8], "rotation": [0, 60, 0]},
         {"template": "Soldier", "name": "Guard", "position": [3.5, 0, 3.5], "rotation": [0, 200, 0]},
         {"name": "Camera Pivot", "position": [0, 0, 0],
          "components": [{"type": "Spin", "axis": [0, 1, 0], "degreesPerSecond": degrees_per_second}],
@@ -163,15 +162,17 @@ def main_menu():
                             bind("Menu", "StartScene", "Mode", arg), 24, children=[
                                 text("Title", [0, -70, 0], [180, 40], title, 22, AMBER),
                                 text("Blurb", [0, 20, 0], [170, 120], blurb, 18, MUTED, wrap=True)]))
-    canvas.append(panel("ModePanel", [0, 20, 0], [880, 440], active=False, extra=[slide(0, 60)], children=[
-        text("Heading", [0, -180, 0], [800, 50], "CHOOSE YOUR OPERATION", 34, TEXT)] + cards + [
-        button("Back", [0, 170, 0], [220, 56], "BACK", bind("Menu", "StartScene", "Back"), 24)]))
+    canvas.append(panel("ModePanel", [0, 60, 0], [880, 420], active=False, extra=[slide(0, 60)], children=[
+        text("Heading", [0, -170, 0], [800, 50], "CHOOSE YOUR OPERATION", 34, TEXT)] + cards + [
+        button("Back", [0, 162, 0], [220, 56], "BACK", bind("Menu", "StartScene", "Back"), 24)]))
     # The exit dialog.
-    canvas.append(panel("ExitDialog", [0, 0, 0], [560, 270], "#141c2af2", active=False, extra=[slide(0, 40)], children=[
+    box = panel("Box", [0, 0, 0], [560, 270], "#141c2afc", extra=[slide(0, 40)], children=[
         text("Heading", [0, -80, 0], [500, 50], "LEAVE THE RIDGE?", 36),
         text("Note", [0, -24, 0], [500, 34], "Your credit and progress are saved.", 20, MUTED),
         button("Yes", [-110, 60, 0], [190, 60], "YES", bind("Menu", "StartScene", "yes"), 26, True),
-        button("No", [110, 60, 0], [190, 60], "NO", bind("Menu", "StartScene", "no"), 26)]))
+        button("No", [110, 60, 0], [190, 60], "NO", bind("Menu", "StartScene", "no"), 26)])
+    canvas.append({"name": "ExitDialog", "active": False,
+                   "components": [fill(), {"type": "Image", "color": "#00000090"}], "children": [box]})
     # The opening panel: its first two children are the alternatives, one of which shows.
     tips = [("BREATHE. AIM. SQUEEZE.", "Scope in for the long shots: the zoom slider and the mouse wheel bring the "
              "border close. Head shots drop a soldier at once."),
@@ -236,7 +237,7 @@ def level_select():
         b = button(name, [-40 - 150 * (2 - j), 40, 0], [140, 52], words, bind("LevelSelect", "LevelManager", op), 22)
         b["components"][0] = rect([1, 0], [1, 0], [1, 0], [140, 52])
         canvas.append(b)
-    bar = {"name": "Bar", "position": [0, 175, 0],
+    bar = {"name": "Bar", "position": [0, 150, 0],
            "components": [centred([760, 18]),
                           {"type": "ScrollBar", "value": 0, "handleSize": round(1 / MISSIONS, 3),
                            "trackColor": "#ffffff26", "handleColor": AMBER}]}
@@ -248,23 +249,22 @@ def level_select():
                    "children": [content, bar]})
     # The briefing: the panel rises from below, its text sliding in after it.
     target = {"name": "Target", "position": [0, 0, 0],
-              "components": [rect([0, 0], [0, 0], [0, 0], [940, 120]), label("", 22, TEXT, "left", "top", wrap=True),
+              "components": [rect([0, 0], [0, 0], [0, 0], [940, 100]), label("", 22, TEXT, "left", "top", wrap=True),
                              {"type": "AudioSource", "clip": "type", "volume": 0.5}]}
-    target["components"][0]["size"] = [940, 120]
     canvas.append({"name": "TypeWriter", "position": [0, 0, 0],
-                   "components": [rect([0.5, 1], [0.5, 1], [0.5, 1], [1020, 250]), {"type": "Image", "color": PANEL},
+                   "components": [rect([0.5, 1], [0.5, 1], [0.5, 1], [1020, 220]), {"type": "Image", "color": PANEL},
                                   sliding_panel("BriefingIn", "BriefingOut", "Start")],
                    "children": [{"name": "Heading", "position": [30, 18, 0],
                                  "components": [rect([0, 0], [0, 0], [0, 0], [600, 34]),
                                                 label("MISSION BRIEFING", 24, AMBER, "left")]},
                                 target,
-                                button("PlayButton", [390, 90, 0], [200, 56], "PLAY",
+                                button("PlayButton", [390, 76, 0], [200, 56], "PLAY",
                                        bind("LevelSelect", "LevelManager", "LetsPlay"), 28, True),
-                                button("TryOtherButton", [160, 90, 0], [220, 56], "OTHER MISSION",
+                                button("TryOtherButton", [160, 76, 0], [220, 56], "OTHER MISSION",
                                        bind("LevelSelect", "LevelManager", "TryOther"), 20)]})
-    canvas[-1]["children"][1]["position"] = [30, 60, 0]
+    canvas[-1]["children"][1]["position"] = [30, 56, 0]
     canvas.append({"name": "WarningPanel", "position": [0, 0, 0],
-                   "components": [centred([640, 300]), {"type": "Image", "color": "#3a1d1df4"},
+                   "components": [centred([640, 300]), {"type": "Image", "color": "#3a1d1dfc"},
                                   sliding_panel("WarningIn", "WarningOut", "Come")],
                    "children": [text("Heading", [0, -100, 0], [580, 50], "WEAPON REQUIRED", 36, "#ffb199"),
                                 text("Body", [0, -20, 0], [560, 90],
@@ -291,8 +291,8 @@ def clip(tracks, duration):
 
 
 CLIPS = {
-    "BriefingIn": clip([{"path": "", "position": [[0, 0, -20, 0]]},
-                        {"path": "Target", "position": [[0, 90, 60, 0], [0.35, 90, 60, 0], [0.8, 30, 60, 0]]}], 0.8),
+    "BriefingIn": clip([{"path": "", "position": [[0, 0, -16, 0]]},
+                        {"path": "Target", "position": [[0, 90, 56, 0], [0.35, 90, 56, 0], [0.8, 30, 56, 0]]}], 0.8),
     "BriefingOut": clip([{"path": "", "position": [[0, 0, 300, 0]]}], 0.1),
     "WarningIn": clip([{"path": "", "position": [[0, 0, 0, 0]]}], 0.1),
     "WarningOut": clip([{"path": "", "position": [[0, 1000, 0, 0]]}], 0.1),
