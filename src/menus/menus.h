@@ -14,7 +14,7 @@ namespace rl {
 
 struct Folder;
 void registerMenuComponents(Registry& r);
-// The menu components and the commands panel and interactable.
+// The menu components and the commands panel, interactable and typed.
 const Folder& menusFolder();
 void resetMenuStatics();
 

@@ -126,6 +126,14 @@ CommandResult cmdInteractable(CommandContext& c) {
   return CommandResult::ok();
 }
 
+CommandResult cmdTyped(CommandContext& c) {
+  SceneObject* t = c.world.find("Target");
+  const Label* l = t ? t->getComponent<Label>() : nullptr;
+  if (!l) return CommandResult::failed("no active Target label in the scene");
+  c.out << l->text.size() << '\n';
+  return CommandResult::ok();
+}
+
 constexpr CommandSpec kCommands[] = {
     {"panel", "panel", 0, 0,
      "query: the menu panel that is in: in the main menu opening, buttons, modes, exit or none; in the level "
@@ -135,6 +143,10 @@ constexpr CommandSpec kCommands[] = {
      "query: the buttons a player could press now (active, enabled, interactable) at or below the object, "
      "or in every loaded scene, by name in creation order, comma-separated (\"none\" when none)",
      "expect interactable LevelList == \"Level1\"", cmdInteractable},
+    {"typed", "typed", 0, 0,
+     "query: how many letters of the briefing the label \"Target\" shows so far (0 before the first); "
+     "text Target prints them",
+     "expect typed == 0", cmdTyped},
 };
 
 }  // namespace
