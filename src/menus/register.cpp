@@ -65,13 +65,15 @@ void registerMenuComponents(Registry& r) {
       .op("Back", &LevelManager::Back)
       .op("Close", &LevelManager::Close);
   r.add<Level_swiper>("Level_swiper")
-      .doc("The mission carousel on a list's content object: the middle item may be pressed up to "
-           "\"CurrentLevel\".")
+      .doc(
+          "The mission carousel on a list's content object: the middle item may be pressed up to "
+          "\"CurrentLevel\".")
       .setting("scollbar", &Level_swiper::scollbar, "the object carrying the list's scroll bar");
   r.add<SwipeMenu>("SwipeMenu")
       .doc("A menu carousel on a list's content object: the middle item may be pressed unless locked.")
       .setting("scollbar", &SwipeMenu::scollbar, "the object carrying the list's scroll bar")
-      .setting("imagechanger", &SwipeMenu::imagechanger, "child i holds item i's fill image as its first child");
+      .setting("imagechanger", &SwipeMenu::imagechanger,
+               "child i holds item i's fill image as its first child");
   r.add<LoadingHandler>("LoadingHandler")
       .doc("Opens the weapon shop when the scene data calls LoadLevel.")
       .op("LoadLevel", &LoadingHandler::LoadLevel);

@@ -41,11 +41,11 @@ class LevelManager : public Component {
   static int levelLoaded;
   static std::string message;
 
-  static constexpr int kMissions = 11;      // missions 0 to 10 have a briefing
-  static constexpr int kFirstButton = 2;    // "Level2" ...
-  static constexpr int kLastButton = 11;    // ... to "Level11"
-  static constexpr double kTypeDelay = 1;   // seconds before the first letter
-  static constexpr double kLoadDelay = 1;   // seconds from play to the mission scene
+  static constexpr int kMissions = 11;     // missions 0 to 10 have a briefing
+  static constexpr int kFirstButton = 2;   // "Level2" ...
+  static constexpr int kLastButton = 11;   // ... to "Level11"
+  static constexpr double kTypeDelay = 1;  // seconds before the first letter
+  static constexpr double kLoadDelay = 1;  // seconds from play to the mission scene
 
   float letterPause = 0.2f;  // seconds between two letters of the briefing
   SoundRef sound;            // played for each typed letter; may be empty

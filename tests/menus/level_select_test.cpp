@@ -14,7 +14,7 @@ TEST(LevelManagerTables, UnlockedButtonsByCurrentLevel) {
     const char* unlocked;  // Level2 .. Level11
   };
   const Case cases[] = {
-      {-1, "0000000000"}, {0, "0000000000"}, {1, "1000000000"}, {2, "1100000000"},
+      {-1, "0000000000"}, {0, "0000000000"}, {1, "1000000000"},  {2, "1100000000"},
       {5, "1111100000"},  {9, "1111111110"}, {10, "1111111111"}, {11, "0000000000"},
   };
   for (const Case& c : cases)
@@ -51,8 +51,8 @@ TEST(LevelManagerTables, BriefingsKeepTheirBlanksAndNeeds) {
     EXPECT_EQ(t.substr(t.size() - std::string(c.ending).size()), c.ending) << c.mission;
     EXPECT_STREQ(b.needs ? b.needs : "", c.needs ? c.needs : "") << c.mission;
   }
-  EXPECT_EQ(std::string(LevelManager::briefing(4).text).find("HELLO SNIPER,  NOW YOU ARE EQUIPPED WITH ROCKET"),
-            0u)
+  EXPECT_EQ(
+      std::string(LevelManager::briefing(4).text).find("HELLO SNIPER,  NOW YOU ARE EQUIPPED WITH ROCKET"), 0u)
       << "two blanks after the first comma";
   for (int m = 7; m <= 10; ++m) EXPECT_STREQ(LevelManager::briefing(m).text, LevelManager::briefing(10).text);
   for (int m : {-1, 11, 99}) EXPECT_EQ(LevelManager::briefing(m).text, nullptr) << m;
@@ -281,7 +281,8 @@ TEST(LevelSelectWithoutItsObjects, SkipsWhatIsMissingAndSaysSoOnce) {
     manager = &o.addComponent<LevelManager>();
   };
   scenes.scenes["Game Play"] = [](World&) {};
-  w.setCatalogue({{0, "Main Menu", "m"}, {1, "Weapon Shop", "s"}, {2, "Level Select", "l"}, {3, "Game Play", "g"}});
+  w.setCatalogue(
+      {{0, "Main Menu", "m"}, {1, "Weapon Shop", "s"}, {2, "Level Select", "l"}, {3, "Game Play", "g"}});
   ASSERT_TRUE(w.openSceneNow(*w.sceneByIndex(2)).empty());
   w.module<Prefs>()->setInt(keys::kBaseProgress, 3);
   w.module<Prefs>()->setInt(keys::kMode, keys::kModeBase);

@@ -81,9 +81,12 @@ TEST_F(MainMenu, ModeButtonsWriteTheModeAndOpenTheirScene) {
     int scene;  // opened; main menu: none
   };
   const Case cases[] = {
-      {0, 0, keys::kMainMenuScene},         {1, keys::kModeBase, keys::kWeaponShopScene},
-      {2, keys::kModeCity, keys::kLevelSelectScene}, {3, keys::kModeCity, keys::kLevelSelectScene},
-      {4, keys::kModeBase, keys::kLevelSelectScene}, {5, 0, keys::kMainMenuScene},
+      {0, 0, keys::kMainMenuScene},
+      {1, keys::kModeBase, keys::kWeaponShopScene},
+      {2, keys::kModeCity, keys::kLevelSelectScene},
+      {3, keys::kModeCity, keys::kLevelSelectScene},
+      {4, keys::kModeBase, keys::kLevelSelectScene},
+      {5, 0, keys::kMainMenuScene},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("Mode(" + std::to_string(c.arg) + ")");
@@ -131,8 +134,10 @@ TEST_F(MainMenu, StoreShareRateMoreAndPrivacyOpenTheGamesOwnPages) {
   DeviceModule& device = *w.module<DeviceModule>();
   const std::string page = menu->StoreDetailsUrlPrefix + device.applicationId();
   w.module<AudioModule>()->takePlayed();
-  for (const char* b : {"Share", "Rate", "More", "Privacy"}) press((std::string("Canvas/MainButtons/Column/") + b).c_str());
-  EXPECT_EQ(device.takeOpened(), (std::vector<std::string>{page, menu->StoreDeveloperUrl, menu->PrivacyPolicyUrl}));
+  for (const char* b : {"Share", "Rate", "More", "Privacy"})
+    press((std::string("Canvas/MainButtons/Column/") + b).c_str());
+  EXPECT_EQ(device.takeOpened(),
+            (std::vector<std::string>{page, menu->StoreDeveloperUrl, menu->PrivacyPolicyUrl}));
   const auto shared = device.takeShared();
   ASSERT_EQ(shared.size(), 1u);
   EXPECT_EQ(shared[0].title, "");
@@ -153,7 +158,8 @@ TEST_F(MainMenu, RemoveAdHidesTheRemoveAdsObject) {
     int value;
     bool hidden;
   };
-  const Case cases[] = {{keys::kRemoveAD, 1, true}, {keys::kRemoveAD, 2, false}, {keys::kRemoveAds, 1, false}};
+  const Case cases[] = {
+      {keys::kRemoveAD, 1, true}, {keys::kRemoveAD, 2, false}, {keys::kRemoveAds, 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
     prefs().setInt(keys::kRemoveAD, 0);

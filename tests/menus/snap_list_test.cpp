@@ -31,13 +31,13 @@ TEST(SnapPositions, TheMiddleItemByOpenIntervals) {
     int middle;
   };
   const Case cases[] = {
-      {1, 0, -1},      {1, 0.5f, -1},  // nothing is ever selected in a one-item list
-      {2, 0, 0},       {2, 0.49f, 0},  {2, 0.5f, -1},  {2, 0.51f, 1}, {2, 1, 1},
-      {2, 1.4f, 1},    {2, 1.5f, -1},  {2, -0.49f, 0}, {2, -0.5f, -1},
-      {5, 0, 0},       {5, 0.124f, 0}, {5, 0.125f, -1}, {5, 0.126f, 1}, {5, 0.5f, 2},
-      {5, 0.625f, -1}, {5, 0.7f, 3},   {5, 0.875f, -1}, {5, 1, 4},
+      {1, 0, -1},     {1, 0.5f, -1},  // nothing is ever selected in a one-item list
+      {2, 0, 0},      {2, 0.49f, 0},  {2, 0.5f, -1},   {2, 0.51f, 1}, {2, 1, 1},       {2, 1.4f, 1},
+      {2, 1.5f, -1},  {2, -0.49f, 0}, {2, -0.5f, -1},  {5, 0, 0},     {5, 0.124f, 0},  {5, 0.125f, -1},
+      {5, 0.126f, 1}, {5, 0.5f, 2},   {5, 0.625f, -1}, {5, 0.7f, 3},  {5, 0.875f, -1}, {5, 1, 4},
   };
-  for (const Case& c : cases) EXPECT_EQ(middleItem(c.n, c.scroll), c.middle) << c.n << " items at " << c.scroll;
+  for (const Case& c : cases)
+    EXPECT_EQ(middleItem(c.n, c.scroll), c.middle) << c.n << " items at " << c.scroll;
 }
 
 // A list of n items on a content object, with a scroll bar, in a world with input and prefs.
@@ -163,7 +163,8 @@ TEST_F(SnapListScene, SwipeMenuFollowsTheLockFlagsAndFillsTheMiddlesImage) {
     bar->setValue(0.5f * static_cast<float>(middle));
     w.step();
     hold(false);
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(fills[static_cast<size_t>(i)]->fillAmount, i == middle ? 1 : 0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_FLOAT_EQ(fills[static_cast<size_t>(i)]->fillAmount, i == middle ? 1 : 0);
     EXPECT_EQ(pressable(middle), middle != 1) << "locked stays unpressable; no marker means not locked";
   }
 }

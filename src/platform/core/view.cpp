@@ -42,8 +42,9 @@ const Camera* mainCamera(const World& w) {
 void Sky::onLive() {
   auto& l = world().state<SkyList>().live;
   if (std::find(l.begin(), l.end(), this) != l.end()) return;
-  auto at = std::upper_bound(l.begin(), l.end(), this,
-                             [](const Sky* a, const Sky* b) { return a->creationOrder() < b->creationOrder(); });
+  auto at = std::upper_bound(l.begin(), l.end(), this, [](const Sky* a, const Sky* b) {
+    return a->creationOrder() < b->creationOrder();
+  });
   l.insert(at, this);
 }
 
