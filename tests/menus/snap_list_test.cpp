@@ -169,5 +169,39 @@ TEST_F(SnapListScene, SwipeMenuFollowsTheLockFlagsAndFillsTheMiddlesImage) {
   }
 }
 
+TEST_F(SnapListScene, TheTrackMovesTheContentWithTheBar) {
+  build<Level_swiper>(5);
+  SceneObject& content = *items[0]->parent();
+  content.setLocalPosition({30, 0, 0});
+  ListTrack& track = content.addComponent<ListTrack>();
+  track.scrollbar = bar;
+  track.spacing = 100;
+  for (float v : {0.0f, 0.5f, 1.0f}) {
+    bar->value = v;  // straight, so the list's own ease is not in the way of the reading
+    track.onUpdate();
+    EXPECT_FLOAT_EQ(content.localPosition().x, 30 - v * 4 * 100) << v;
+  }
+}
+
+TEST(PanelSlideHome, ComesHomeEachTimeItIsShown) {
+  World w;
+  SceneObject& panel = w.createObject("Panel");
+  panel.setLocalPosition({10, 20, 0});
+  PanelSlide& slide = panel.addComponent<PanelSlide>();
+  EXPECT_FLOAT_EQ(panel.localPosition().y, 20 + slide.offset.y) << "starts off its place";
+  EXPECT_LT(panel.localScale().x, 1);
+  for (int i = 0; i < 30; ++i) w.step();
+  EXPECT_FLOAT_EQ(slide.progress(), 1);
+  EXPECT_FLOAT_EQ(panel.localPosition().y, 20);
+  EXPECT_FLOAT_EQ(panel.localScale().x, 1);
+  panel.setActive(false);
+  w.step();
+  panel.setActive(true);
+  EXPECT_FLOAT_EQ(panel.localPosition().y, 20 + slide.offset.y) << "shown again: it slides in again";
+  w.setTimeScale(0.1f);  // a paused world does not hold the panel back
+  for (int i = 0; i < 30; ++i) w.step();
+  EXPECT_FLOAT_EQ(panel.localPosition().y, 20);
+}
+
 }  // namespace
 }  // namespace rl
