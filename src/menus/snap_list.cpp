@@ -7,12 +7,16 @@
 
 namespace rl {
 
+void fillSnapPositions(int n, std::vector<float>& out) {
+  out.clear();
+  if (n < 2) return;
+  const float step = 1.0f / static_cast<float>(n - 1);
+  for (int i = 0; i < n; ++i) out.push_back(static_cast<float>(i) * step);
+}
+
 std::vector<float> snapPositions(int n) {
   std::vector<float> out;
-  if (n < 2) return out;
-  const float step = 1.0f / static_cast<float>(n - 1);
-  out.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) out.push_back(static_cast<float>(i) * step);
+  fillSnapPositions(n, out);
   return out;
 }
 
@@ -42,7 +46,7 @@ void scaleToward(SceneObject& o, float target) {
 void SnapList::onUpdate() {
   const SceneObject& content = object();
   const int n = static_cast<int>(content.childCount());
-  pos = snapPositions(n);
+  fillSnapPositions(n, pos);  // rebuilt every frame, in the same storage
 
   ScrollBar* bar = nullptr;
   if (SceneObject* b = scollbar.get()) bar = b->getComponent<ScrollBar>();

@@ -24,6 +24,8 @@ class ScrollBar;
 
 // The snap positions of n items: i / (n - 1) for i from 0 to n - 1; none below two items.
 std::vector<float> snapPositions(int n);
+// The same into `out`, keeping its storage.
+void fillSnapPositions(int n, std::vector<float>& out);
 // The half-width of each item's interval for n items (0 below two items).
 float snapHalfWidth(int n);
 // The item whose open interval (pos - half, pos + half) holds the scroll position, or -1: none on a
