@@ -158,13 +158,13 @@ def main_menu():
              (1, "ARMOURY FIRST", "Buy your rifle in the store, then ride to the border.")]
     cards = []
     for i, (arg, title, blurb) in enumerate(modes):
-        cards.append(button("Mode%d" % arg, [-315 + 210 * i, 10, 0], [196, 230], "",
+        cards.append(button("Mode%d" % arg, [-315 + 210 * i, -8, 0], [196, 220], "",
                             bind("Menu", "StartScene", "Mode", arg), 24, children=[
-                                text("Title", [0, -70, 0], [180, 40], title, 22, AMBER),
+                                text("Title", [0, -66, 0], [180, 40], title, 22, AMBER),
                                 text("Blurb", [0, 20, 0], [170, 120], blurb, 18, MUTED, wrap=True)]))
     canvas.append(panel("ModePanel", [0, 60, 0], [880, 420], active=False, extra=[slide(0, 60)], children=[
         text("Heading", [0, -170, 0], [800, 50], "CHOOSE YOUR OPERATION", 34, TEXT)] + cards + [
-        button("Back", [0, 162, 0], [220, 56], "BACK", bind("Menu", "StartScene", "Back"), 24)]))
+        button("Back", [0, 164, 0], [220, 52], "BACK", bind("Menu", "StartScene", "Back"), 24)]))
     # The exit dialog.
     box = panel("Box", [0, 0, 0], [560, 270], "#141c2afc", extra=[slide(0, 40)], children=[
         text("Heading", [0, -80, 0], [500, 50], "LEAVE THE RIDGE?", 36),
@@ -211,7 +211,7 @@ SPACING = 250
 
 def mission_card(i):
     lock = {"name": "Lock", "components": [fill(), {"type": "Image", "color": "#000000a0", "blocksPointer": False}],
-            "children": [text("Padlock", [0, 70, 0], [180, 30], "LOCKED", 20, "#ff8f7a")]}
+            "children": [text("Padlock", [0, -100, 0], [180, 28], "LOCKED", 18, "#ff8f7a")]}
     if i == 0:
         lock["active"] = False
     highlight = {"name": "Highlight", "position": [0, 121, 0],
@@ -220,7 +220,7 @@ def mission_card(i):
             text("Number", [0, -40, 0], [200, 90], "%02d" % (i + 1), 72, TEXT),
             text("Name", [0, 30, 0], [200, 34], "MISSION %d" % (i + 1), 22, AMBER)]
     if i in NEEDS:
-        kids.append(text("Needs", [0, 66, 0], [196, 40], NEEDS[i], 14, MUTED, wrap=True))
+        kids.append(text("Needs", [0, 78, 0], [196, 40], NEEDS[i], 15, MUTED, wrap=True))
     return button("Level%d" % (i + 1), [SPACING * i, 0, 0], [210, 250], "",
                   bind("LevelSelect", "LevelManager", "LoadLevel", i), 20, interactable=(i == 0), children=kids)
 
