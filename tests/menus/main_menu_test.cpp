@@ -195,6 +195,18 @@ TEST_F(MainMenu, OneMusicPlaysAcrossTheMenus) {
   }
 }
 
+TEST_F(MainMenu, TheLoadingHandlerCalledByNameOpensTheWeaponShop) {
+  prefs().setInt(keys::kGameStarted, 1);
+  openMenu();
+  SceneObject& o = w.createObject("Loader");
+  LoadingHandler& handler = o.addComponent<LoadingHandler>();
+  handler.callLater("LoadLevel", 0.5);
+  seconds(0.4);
+  EXPECT_EQ(w.sceneIndex(), keys::kMainMenuScene);
+  seconds(0.2);
+  EXPECT_EQ(w.sceneIndex(), keys::kWeaponShopScene);
+}
+
 TEST(MainMenuWithoutItsObjects, NamesWhatIsMissingOnceAndKeepsWorking) {
   ASSERT_TRUE(registerEverything().empty());
   test::resetGameStatics();
