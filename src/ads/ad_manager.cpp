@@ -98,6 +98,10 @@ void AdManager::stopAdmob() {
   admobrewardedAdd.reset();
 }
 
+AdManager::Call::Call(AdManager& manager, std::string name) : m(manager) {
+  if (m.depth_++ == 0) m.record(std::move(name));
+}
+
 void AdManager::record(std::string call) {
   calls_.push_back(std::move(call));
   while (calls_.size() > kHistory) calls_.pop_front();
@@ -148,7 +152,7 @@ void AdManager::Admob_RequestInterstitial() {
 }
 
 void AdManager::Admob_showInterstitial() {
-  record("Admob_showInterstitial");
+  const Call call(*this, "Admob_showInterstitial");
   if (Admob_InterLoaded) {
     if (interstitial) interstitial->show();
     return;
@@ -201,13 +205,13 @@ void AdManager::Admob_RequestBanner() {
 }
 
 void AdManager::Admob_SHOWBAnner() {
-  record("Admob_SHOWBAnner");
+  const Call call(*this, "Admob_SHOWBAnner");
   Admob_RequestBanner();
   callLater("Fb_bannershow", kBannerFallbackSeconds);
 }
 
 void AdManager::Admob_HideBanner() {
-  record("Admob_HideBanner");
+  const Call call(*this, "Admob_HideBanner");
   if (bannerView) bannerView->destroy();
   if (adView) adView->dispose();
 }
@@ -255,7 +259,7 @@ void AdManager::Admob_LoadRewarded() {
 }
 
 void AdManager::Admob_Show_Reward() {
-  record("Admob_Show_Reward");
+  const Call call(*this, "Admob_Show_Reward");
   if (!admobrewardedAdd) return;
   admobRewardReady_ = false;
   admobrewardedAdd->show();

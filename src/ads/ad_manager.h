@@ -128,7 +128,7 @@ class AdManager : public Component, public vexo::Listener {
   AdPos pos() const { return Pos; }
   double rectWidth() const { return width; }
   double rectHeight() const { return height; }
-  // The operations called, oldest first ("LoadRect <id>" for the rectangle).
+  // The operations called from outside, oldest first ("LoadRect <id>" for the rectangle).
   const std::deque<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
 
@@ -188,6 +188,12 @@ class AdManager : public Component, public vexo::Listener {
   // Runs `request` after the next delay of the schedule that `failures` counts.
   void retry(std::atomic<int>& failures, void (AdManager::*request)());
   void rewardOver();
+  // Remembers an operation called from outside (not one the manager runs itself).
+  struct Call {
+    Call(AdManager& m, std::string name);
+    ~Call() { --m.depth_; }
+    AdManager& m;
+  };
   void record(std::string call);
   void log(const std::string& line) const;
   void stopAdmob();
@@ -201,6 +207,7 @@ class AdManager : public Component, public vexo::Listener {
   std::atomic<bool> admobRewardReady_{false};  // loaded and not yet shown
   bool fbRewardReady_ = false;
   std::deque<std::string> calls_;
+  int depth_ = 0;
 };
 
 // The delay before retry n (1-based) of a failed load: 1, 2, 4, 8, 16, 32, then 60 seconds.

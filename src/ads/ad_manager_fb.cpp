@@ -40,7 +40,7 @@ void AdManager::Fb_LoadBanner() {
 }
 
 void AdManager::Fb_bannershow() {
-  record("Fb_bannershow");
+  const Call call(*this, "Fb_bannershow");
   if (Admob_BannerLoaded) return;
   if (!Fb_BannerLoaded) {
     Admob_RequestBanner();
@@ -51,7 +51,7 @@ void AdManager::Fb_bannershow() {
 }
 
 void AdManager::Fb_HideBanner() {
-  record("Fb_HideBanner");
+  const Call call(*this, "Fb_HideBanner");
   if (adView) {
     adView->dispose();
     return;
@@ -60,7 +60,7 @@ void AdManager::Fb_HideBanner() {
 }
 
 void AdManager::Fb_HideCustomBanner() {
-  record("Fb_HideCustomBanner");
+  const Call call(*this, "Fb_HideCustomBanner");
   if (CustomAdView) CustomAdView->dispose();
 }
 
@@ -95,7 +95,7 @@ void AdManager::Fb_LoadInterstitial() {
 }
 
 void AdManager::Fb_ShowInterstitial() {
-  record("Fb_ShowInterstitial");
+  const Call call(*this, "Fb_ShowInterstitial");
   if (isLoaded) {
     if (interstitialAd) interstitialAd->show();
     isLoaded = false;
@@ -130,7 +130,7 @@ void AdManager::Fb_LoadRewardedVideo() {
 }
 
 void AdManager::Fb_ShowReward() {
-  record("Fb_ShowReward");
+  const Call call(*this, "Fb_ShowReward");
   if (!isLoaded) return;
   if (rewardedVideoAd) rewardedVideoAd->show();
   isLoaded = false;
@@ -141,7 +141,7 @@ void AdManager::Fb_ShowReward() {
 // ---------------------------------------------------------------- rectangle
 
 void AdManager::LoadRect(const std::string& ID) {
-  record(ID.empty() ? std::string("LoadRect") : "LoadRect " + ID);
+  const Call call(*this, ID.empty() ? std::string("LoadRect") : "LoadRect " + ID);
   if (adViewRect) adViewRect->dispose();
   adViewRect = std::make_unique<fb::AdView>(world(), ID, fb::AdSize::Rectangle250);
   adViewRect->registerWith(object());
@@ -163,7 +163,7 @@ void AdManager::rectLoaded() {
 }
 
 void AdManager::Hiderect() {
-  record("Hiderect");
+  const Call call(*this, "Hiderect");
   if (adViewRect && !adViewRect->disposed()) adViewRect->dispose();
 }
 

@@ -13,7 +13,7 @@ constexpr const char* kVexoBanner = "banner";
 }  // namespace
 
 void AdManager::Show_Vexo_Interstitial() {
-  record("Show_Vexo_Interstitial");
+  const Call call(*this, "Show_Vexo_Interstitial");
   if (vexo::isReady(world())) {
     vexo::show(world());
     return;
@@ -22,7 +22,7 @@ void AdManager::Show_Vexo_Interstitial() {
 }
 
 void AdManager::Show_Vexo_Reward() {
-  record("Show_Vexo_Reward");
+  const Call call(*this, "Show_Vexo_Reward");
   if (vexo::isReady(world(), kVexoReward)) {
     vexo::show(world(), kVexoReward);
     return;
@@ -31,7 +31,7 @@ void AdManager::Show_Vexo_Reward() {
 }
 
 void AdManager::Show_Vexo_BannerAd() {
-  record("Show_Vexo_BannerAd");
+  const Call call(*this, "Show_Vexo_BannerAd");
   vexo::showBanner(world(), kVexoBanner);
   vexo::setBannerPosition(world(), vexo::BannerPosition::TopCenter);
 }

@@ -1,4 +1,5 @@
 // The ads folder: the ad manager, its settings and operations, InitializeAd and the console's ads.
+#include <algorithm>
 #include <ostream>
 
 #include "ads/ads.h"
@@ -103,46 +104,45 @@ CommandResult runAds(CommandContext& c) {
   SceneObject* o = c.world.find(AdManager::kObjectName);
   AdManager* m = o ? o->getComponent<AdManager>() : nullptr;
   const std::string what = c.args.empty() ? "" : c.args[0];
-  if (what == "screen") {
+  const bool one = c.args.size() == 1;
+  if (what == "screen" && one) {
     c.out << screenText(c.world) << '\n';
     return CommandResult::ok();
   }
+  if (what.empty() || (what == "clear" && one)) {
+    std::string line;
+    if (m)
+      for (const std::string& call : m->calls()) line += (line.empty() ? "" : ", ") + call;
+    c.out << (line.empty() ? "none" : line) << '\n';
+    if (m && what == "clear") m->clearCalls();
+    return CommandResult::ok();
+  }
+  const bool field = std::find(std::begin(kFields), std::end(kFields), what) != std::end(kFields);
+  const bool known = one && (what == "state" || what == "flags" || field);
+  if (!known) return CommandResult::malformed("usage: ads [clear|state|flags|screen|<field>]");
   if (!m) {
     c.out << "none\n";
     return CommandResult::ok();
   }
-  if (what.empty()) {
+  if (what == "state") {
     c.out << "flags: " << flagsText(*m) << '\n';
     for (const char* f : kFields) c.out << f << ": " << m->objectState(f) << '\n';
     c.out << "screen: " << screenText(c.world) << '\n';
-    return CommandResult::ok();
-  }
-  if (what == "flags" && c.args.size() == 1) {
+  } else if (what == "flags") {
     c.out << flagsText(*m) << '\n';
-    return CommandResult::ok();
+  } else {
+    c.out << m->objectState(what) << '\n';
   }
-  if (what == "calls" && (c.args.size() == 1 || (c.args.size() == 2 && c.args[1] == "clear"))) {
-    std::string line;
-    for (const std::string& call : m->calls()) line += (line.empty() ? "" : ", ") + call;
-    c.out << (line.empty() ? "none" : line) << '\n';
-    if (c.args.size() == 2) m->clearCalls();
-    return CommandResult::ok();
-  }
-  if (c.args.size() == 1)
-    if (std::string s = m->objectState(what); !s.empty()) {
-      c.out << s << '\n';
-      return CommandResult::ok();
-    }
-  return CommandResult::malformed("usage: ads [flags|screen|calls [clear]|<field>]");
+  return CommandResult::ok();
 }
 
 constexpr CommandSpec kCommands[] = {
-    {"ads", "ads [flags|screen|calls [clear]|<field>]", 0, 2,
-     "Prints the ad manager: its readiness flags, the state of the ad object in each of its fields "
-     "(interstitial, bannerView, admobrewardedAdd, adView, adViewRect, interstitialAd, rewardedVideoAd, "
-     "CustomAdView; \"none\" when it holds none; vexo: each placement's readiness) and what is on the "
-     "screen; or one of them; or the operations called so far, oldest first, comma-separated (calls, "
-     "clear forgets them after printing). \"none\" before the manager exists.",
+    {"ads", "ads [clear|state|flags|screen|<field>]", 0, 1,
+     "Prints the ad operations called from outside the manager so far, oldest first, comma-separated "
+     "(\"none\" before any; clear forgets them after printing). state prints the manager: its readiness "
+     "flags, the state of the ad object in each of its fields and what is on the screen; flags, screen or "
+     "a field (interstitial, bannerView, admobrewardedAdd, adView, adViewRect, interstitialAd, "
+     "rewardedVideoAd, CustomAdView; vexo: each placement's readiness) prints one of them.",
      "expect ads interstitial == loaded", runAds},
 };
 

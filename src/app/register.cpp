@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "app/setup.h"
 #include "enemies/enemies.h"
+#include "menus/menus.h"
 #include "mission/mission.h"
 #include "platform/adnet/adnet.h"
 #include "platform/anim/anim.h"
@@ -28,6 +29,7 @@ std::span<const Folder* const> gameFolders() {
       &deviceFolder(), &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
       &fxFolder(),     &navFolder(),     &pathsFolder(),     &kitFolder(),     &adnetFolder(),
       &stateFolder(),  &weaponsFolder(), &enemiesFolder(),   &adsFolder(),     &missionFolder(),
+      &menusFolder(),
   };
   return folders;
 }

@@ -21,6 +21,7 @@
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/openal_backend.h"
+#include "platform/render/window.h"
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
@@ -153,7 +154,22 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   // Headless worlds record sounds; a window plays them (or runs silent when there is no device).
   if (!o.headless) services.audioBackend = makeOpenAlBackend(w.log());
   services.deviceOptions.headless = o.headless;
+  services.adnet = true;
+  // The desktop has no share dialog: the address goes to the clipboard, and a toast says so.
+  if (!o.headless)
+    services.deviceOptions.shareHandler = [&w](const std::string&, const std::string& url) {
+      const bool copied = copyToClipboard(url);
+      if (UiModule* ui = w.module<UiModule>())
+        ui->toast(copied ? "Link copied to the clipboard: " + url : "Share this link: " + url, 4);
+    };
   installServices(w, std::move(services));
+  // Headless runs are scripts: the networks answer only when the script lets them (adnet).
+  if (auto* ads = w.module<adnet::AdNetworks>(); ads && o.headless) {
+    adnet::SimSettings s = ads->settings();
+    for (auto& row : s.loads)
+      for (auto& l : row) l.answers = false;
+    ads->setSettings(s);
+  }
 
   const std::string dir = contentDirFor(o);
   w.setContentDir(dir);

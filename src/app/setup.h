@@ -58,8 +58,8 @@ struct Services {
   std::unique_ptr<Prefs> prefs;  // null: no prefs module
   bool input = true, physics = true, ui = true, audio = true, device = true, anim = true, paths = true,
        nav = true;
-  bool enemies = true;                         // the game's end-of-path action (with paths only)
-  bool adnet = true;                           // the ad networks (simulated)
+  bool enemies = true;  // the game's end-of-path action (with paths only)
+  bool adnet = false;   // the ad networks (simulated): the game has them; a test asks for them
   std::unique_ptr<AudioBackend> audioBackend;  // null: the recording null back end
   DeviceOptions deviceOptions;
 };
