@@ -10,8 +10,10 @@ namespace rl::adnet {
 
 namespace {
 
+// Banners and rectangles above every canvas of the game, full-screen ads above those.
 constexpr const char* kOverlayName = "Ad Overlay";
-constexpr int kOverlaySortOrder = 1 << 20;  // above every canvas of the game
+constexpr const char* kFullScreenName = "Ad Screen";
+constexpr int kOverlaySortOrder = 1 << 20;
 
 Color networkColor(Network n) {
   switch (n) {
@@ -88,15 +90,20 @@ void AdNetworks::syncSurfaces() {
   for (const auto& p : ads_) any = any || p->onScreen;
   if (!any) return;
   const float W = float(ui->screenWidth()), H = float(ui->screenHeight());
-  SceneObject* root = overlay_.get();
-  if (!root) {
-    root = &world_.createObject(kOverlayName);
-    world_.keepAcrossScenes(root);
-    root->addComponent<Canvas>().sortOrder = kOverlaySortOrder;
-    overlay_ = root;
-  }
-  // One canvas unit is one pixel: the ads are placed in the networks' own units times the density.
-  root->getComponent<Canvas>()->referenceResolution = Vec2(W, H);
+  auto rootOf = [&](Ref<SceneObject>& ref, const char* name, int order) {
+    SceneObject* r = ref.get();
+    if (!r) {
+      r = &world_.createObject(name);
+      world_.keepAcrossScenes(r);
+      r->addComponent<Canvas>().sortOrder = order;
+      ref = r;
+    }
+    // One canvas unit is one pixel: the ads are placed in the networks' own units times the density.
+    r->getComponent<Canvas>()->referenceResolution = Vec2(W, H);
+    return r;
+  };
+  for (Ref<SceneObject>* r : {&overlay_, &fullScreen_})
+    if (SceneObject* o = r->get()) o->getComponent<Canvas>()->referenceResolution = Vec2(W, H);
   const float d = density();
   for (const auto& p : ads_) {
     SimAd& ad = *p;
@@ -105,9 +112,11 @@ void AdNetworks::syncSurfaces() {
                                     : Rect{ad.units.x * d, ad.units.y * d, ad.units.w * d, ad.units.h * d};
     SceneObject* o = ad.surface.get();
     if (!o) {
-      std::ostringstream name;
-      name << networkName(ad.network) << ' ' << kindName(ad.kind) << " #" << ad.serial;
-      o = &world_.createObject(name.str(), root);
+      SceneObject* root = ad.fullScreen() ? rootOf(fullScreen_, kFullScreenName, kOverlaySortOrder + 1)
+                                          : rootOf(overlay_, kOverlayName, kOverlaySortOrder);
+      // One of a network's kind is on the screen at a time: the name says which.
+      o = &world_.createObject(std::string(networkName(ad.network)) + " " + std::string(kindName(ad.kind)),
+                               root);
       ad.surface = o;
       o->addComponent<AdSurface>().serial = ad.serial;
       Image& im = o->addComponent<Image>();

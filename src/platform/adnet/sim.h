@@ -13,7 +13,8 @@
 // Shows. Banners and rectangles sit where their SDK puts them; interstitials and rewarded videos
 // cover the screen. An interstitial offers its close button after closeAfter seconds; a rewarded
 // video plays for videoSeconds with a progress bar and a skip button, then earns and offers close.
-// They are widgets of the interface on a canvas above every other ("Ad Overlay", kept across scenes),
+// They are widgets of the interface on canvases above every other ("Ad Overlay" for banners and
+// rectangles, "Ad Screen" above it for full-screen ads, both kept across scenes),
 // so they are drawn by the window like any widget, take the pointer over the game while up, and can
 // be read headless (`adnet screen`). While a full-screen ad is up the pointer is the ad's and aiming
 // stops (the cursor shows); aiming comes back when it goes.
@@ -187,7 +188,7 @@ class AdNetworks : public Module {
   uint64_t loadsStarted_ = 0;
   std::vector<std::shared_ptr<SimAd>> ads_;
   std::vector<std::shared_ptr<SimAd>> due_;  // reused each frame
-  Ref<SceneObject> overlay_;
+  Ref<SceneObject> overlay_, fullScreen_;
   bool aimHeld_ = false;  // aiming was on when a full-screen ad came up
   std::unique_ptr<Worker> worker_;
 };

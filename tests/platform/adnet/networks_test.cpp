@@ -188,8 +188,8 @@ TEST(SimulatedNetworks, AFullScreenAdTakesThePointerUntilItIsClosed) {
   n.frames(1);
   std::string why;
   EXPECT_FALSE(ui.click(b, &why));
-  EXPECT_NE(why.find("covered by Ad Overlay/admob interstitial"), std::string::npos) << why;
-  SceneObject* close = n.w->findAny("Ad Overlay/admob interstitial #1/Close");
+  EXPECT_NE(why.find("covered by Ad Screen/admob interstitial"), std::string::npos) << why;
+  SceneObject* close = n.w->findAny("Ad Screen/admob interstitial/Close");
   ASSERT_NE(close, nullptr);
   EXPECT_FALSE(close->active());  // not before a few seconds
   n.frames(3 * 60 + 1);
