@@ -95,7 +95,9 @@ void AdNetworks::syncSurfaces() {
     if (!r) {
       r = &world_.createObject(name);
       world_.keepAcrossScenes(r);
-      r->addComponent<Canvas>().sortOrder = order;
+      Canvas& c = r->addComponent<Canvas>();
+      c.sortOrder = order;
+      c.overImmediate = true;  // the help text and the radar's dots are not drawn over an ad
       ref = r;
     }
     // One canvas unit is one pixel: the ads are placed in the networks' own units times the density.
@@ -120,7 +122,7 @@ void AdNetworks::syncSurfaces() {
       ad.surface = o;
       o->addComponent<AdSurface>().serial = ad.serial;
       Image& im = o->addComponent<Image>();
-      im.color = ad.fullScreen() ? Color{0.05f, 0.06f, 0.08f, 0.97f} : networkColor(ad.network);
+      im.color = ad.fullScreen() ? Color{0.05f, 0.06f, 0.08f, 0.9f} : networkColor(ad.network);
       // The ad itself is a button: pressing it is the player's click on the ad.
       Button& body = o->addComponent<Button>();
       body.normalColor = body.pressedColor = {0, 0, 0, 0};
@@ -150,7 +152,7 @@ void AdNetworks::syncSurfaces() {
         addButton(*o, "Close", {W - H * 0.24f, H * 0.03f, H * 0.2f, H * 0.07f}, "Close");
       } else {
         addLabel(*o, "Text", {0, 0, px.w, px.h}, "Ad \xc2\xb7 " + networkTitle(ad.network) + " " + what,
-                 std::clamp(px.h * 0.3f, 10.0f, 28.0f), {0.15f, 0.17f, 0.2f, 1});
+                 std::clamp(std::min(px.h * 0.5f, px.w / 11), 12.0f, 28.0f), {0.15f, 0.17f, 0.2f, 1});
       }
     }
     place(*o, px);

@@ -188,7 +188,8 @@ const DrawList& UiModule::drawList() {
   for (DrawItem& d : m.list.items)
     if (d.text.capacity() > 15) m.spareTexts.push_back(std::move(d.text));
   m.list.items.clear();
-  for (const Impl::Node& n : m.nodes) m.emitNode(n);
+  for (const Impl::Node& n : m.nodes)
+    if (!n.canvas->overImmediate) m.emitNode(n);
 
   // The immediate-mode pass draws over the widgets, in reference pixels scaled like a canvas.
   const float s = canvasScale(nullptr);
@@ -214,6 +215,8 @@ const DrawList& UiModule::drawList() {
     m.list.items.push_back(std::move(text));
   }
   for (size_t i = 0; i < m.shownItemCount; ++i) m.list.items.push_back(m.shownItems[i]);
+  for (const Impl::Node& n : m.nodes)
+    if (n.canvas->overImmediate) m.emitNode(n);
 
   // Toasts stack upwards from near the bottom edge, newest lowest.
   float y = height_ - 90 * s;

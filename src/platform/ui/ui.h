@@ -112,6 +112,9 @@ class Canvas : public Component {
  public:
   Vec2 referenceResolution{1280, 720};
   int sortOrder = 0;
+  // Drawn after the immediate-mode pass too (text areas, the radar's dots): for what must cover
+  // everything, such as a full-screen ad.
+  bool overImmediate = false;
 
   // Canvas units to screen pixels for a screen of that size.
   float scaleFor(float screenWidth, float screenHeight) const;

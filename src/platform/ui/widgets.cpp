@@ -102,7 +102,9 @@ void registerUiComponents(Registry& r) {
           "Root of a tree of interface widgets, drawn over the world. Scales its reference resolution to "
           "fit the screen (the smaller of the width and height ratios); its rectangle is the whole screen.")
       .setting("referenceResolution", &Canvas::referenceResolution, "canvas units that fit the screen")
-      .setting("sortOrder", &Canvas::sortOrder, "canvases draw in ascending order; higher is on top");
+      .setting("sortOrder", &Canvas::sortOrder, "canvases draw in ascending order; higher is on top")
+      .setting("overImmediate", &Canvas::overImmediate,
+               "drawn over the immediate-mode pass too (text areas, radar dots): covers everything");
 
   r.add<UiRect>("UiRect")
       .doc(
