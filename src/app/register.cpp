@@ -17,6 +17,7 @@
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
 #include "state/level_manager.h"
+#include "store/store.h"
 #include "weapons/weapons.h"
 
 namespace rl {
@@ -26,7 +27,7 @@ std::span<const Folder* const> gameFolders() {
       &coreFolder(),    &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
       &deviceFolder(),  &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
       &fxFolder(),      &navFolder(),     &pathsFolder(),     &kitFolder(),     &stateFolder(),
-      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(),
+      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(),   &storeFolder(),
   };
   return folders;
 }
