@@ -305,6 +305,7 @@ void Gun::onUpdate() {
     FPSmotor->sensitivityX = s;
     FPSmotor->sensitivityY = s;
     FPSmotor->swayEnabled = Zooming;
+    if (ScopeSway >= 0) FPSmotor->swayAmount = ScopeSway;
   }
 
   // 6. Zoom: an exponential ease of one tenth of the gap per frame.
