@@ -135,6 +135,8 @@ void PurchaseSystem::showOnly(Weapon w) {
 
 void PurchaseSystem::SSniperView() {
   setText(price, kEquipped);
+  // Every view closes a warning left open, this one too.
+  setNotice(false);
   showOnly(StandardSniper);
   show(buyASniper, false);
   show(buyRL, false);
