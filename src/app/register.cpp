@@ -27,7 +27,7 @@ std::span<const Folder* const> gameFolders() {
       &coreFolder(),    &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
       &deviceFolder(),  &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
       &fxFolder(),      &navFolder(),     &pathsFolder(),     &kitFolder(),     &stateFolder(),
-      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(),   &storeFolder(),
+      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(), &storeFolder(),
   };
   return folders;
 }

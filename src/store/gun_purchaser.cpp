@@ -53,7 +53,8 @@ std::array<float, 4> GunPurchaser::barValues(int i) {
 }
 
 std::array<SceneObject*, GunPurchaser::kWeapons> GunPurchaser::models() const {
-  return {Sniper1.get(), Sniper2.get(), Sniper3.get(), Sniper4.get(), Sniper5.get(), Sniper6.get(), Sniper7.get()};
+  return {Sniper1.get(), Sniper2.get(), Sniper3.get(), Sniper4.get(),
+          Sniper5.get(), Sniper6.get(), Sniper7.get()};
 }
 
 void GunPurchaser::onStart() {

@@ -28,8 +28,7 @@ void OwnedGuns::onCreate() {
   };
   for (const auto& [gun, flag] : gated) {
     if (!gun || (p && p->getInt(flag) == 1)) continue;
-    if (gh)
-      std::erase_if(gh->guns, [&](const Ref<KitWeapon>& w) { return !w || &w->object() == gun; });
+    if (gh) std::erase_if(gh->guns, [&](const Ref<KitWeapon>& w) { return !w || &w->object() == gun; });
     gun->setActive(false);
     world().remove(gun);
   }

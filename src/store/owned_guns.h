@@ -13,9 +13,9 @@ class GunHandler;
 
 class OwnedGuns : public Component {
  public:
-  Ref<GunHandler> handler;       // default: the one on the same object
-  Ref<SceneObject> ASniper;      // carried when "ASniperPurchased" is 1
-  Ref<SceneObject> DragonSniper;  // carried when "DragonSniperPurchased" is 1
+  Ref<GunHandler> handler;         // default: the one on the same object
+  Ref<SceneObject> ASniper;        // carried when "ASniperPurchased" is 1
+  Ref<SceneObject> DragonSniper;   // carried when "DragonSniperPurchased" is 1
   Ref<SceneObject> RocketLancher;  // carried when "RocketLancherPurchased" is 1
 
   void onCreate() override;

@@ -27,7 +27,7 @@ constexpr char kBuyDragon[] = "BuyADragonSniper";
 struct ShopRow {
   const char* priceLabel;
   int price;
-  int levelNeeded;  // "CurrentLevel" at least this
+  int levelNeeded;   // "CurrentLevel" at least this
   const char* flag;  // null: owned from the start
 };
 

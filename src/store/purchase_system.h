@@ -26,7 +26,12 @@ class Prefs;
 class PurchaseSystem : public Component {
  public:
   // The four weapons, in the order of the shop's table.
-  enum Weapon : int { StandardSniper = 0, AdvancedSniper = 1, DragonSniperWeapon = 2, RocketLauncherWeapon = 3 };
+  enum Weapon : int {
+    StandardSniper = 0,
+    AdvancedSniper = 1,
+    DragonSniperWeapon = 2,
+    RocketLauncherWeapon = 3
+  };
 
   void SSniperView();
   void ASniperView();

@@ -17,7 +17,8 @@ void registerStoreComponents(Registry& r) {
           "control, buys with the credit (\"Score\") when the mission progress allows, opens the warning "
           "panel when it does not, and shows the congratulations panel after a purchase.")
       .property<int>(
-          "weaponOnView", [](const PurchaseSystem& p) { return p.weaponOnView(); }, [](PurchaseSystem&, int) {},
+          "weaponOnView", [](const PurchaseSystem& p) { return p.weaponOnView(); },
+          [](PurchaseSystem&, int) {},
           "read-only: 0 standard sniper, 1 advanced sniper, 2 Dragon sniper, 3 rocket launcher")
       .op("SSniperView", &PurchaseSystem::SSniperView)
       .op("ASniperView", &PurchaseSystem::ASniperView)
@@ -36,7 +37,8 @@ void registerStoreComponents(Registry& r) {
 
   r.add<GunPurchaser>("GunPurchaser")
       .doc(
-          "The sniper showroom: seven weapons, one shown at a time with its name, model label, price and four "
+          "The sniper showroom: seven weapons, one shown at a time with its name, model label, price and "
+          "four "
           "stat bars that fill 0.2 s after the selection; three can be bought with the credit.")
       .setting("Sniper1", &GunPurchaser::Sniper1, "model of weapon 0")
       .setting("Sniper2", &GunPurchaser::Sniper2, "model of weapon 1")
@@ -70,7 +72,8 @@ void registerStoreComponents(Registry& r) {
           "list and the scene when the scene is created, so the player carries the standard sniper and each "
           "owned weapon.")
       .setting("handler", &OwnedGuns::handler, "the gun handler (default: the one on the same object)")
-      .setting("ASniper", &OwnedGuns::ASniper, "the advanced sniper's gun, carried when \"ASniperPurchased\" is 1")
+      .setting("ASniper", &OwnedGuns::ASniper,
+               "the advanced sniper's gun, carried when \"ASniperPurchased\" is 1")
       .setting("DragonSniper", &OwnedGuns::DragonSniper,
                "the Dragon sniper's gun, carried when \"DragonSniperPurchased\" is 1")
       .setting("RocketLancher", &OwnedGuns::RocketLancher,
@@ -105,10 +108,10 @@ CommandResult cmdShop(CommandContext& c) {
   else if (a == "credit")
     c.out << p->creditText() << '\n';
   else if (a == "all")
-    c.out << "model " << p->shownModel() << ", price \"" << p->priceText() << "\", buy " << p->shownBuyControl()
-          << " (runs " << p->sharedBuyOperation() << "), select " << p->shownSelectControl() << ", notice "
-          << flag(p->noticeShown()) << ", congs " << flag(p->congratulationsShown()) << ", credit "
-          << p->creditText() << '\n';
+    c.out << "model " << p->shownModel() << ", price \"" << p->priceText() << "\", buy "
+          << p->shownBuyControl() << " (runs " << p->sharedBuyOperation() << "), select "
+          << p->shownSelectControl() << ", notice " << flag(p->noticeShown()) << ", congs "
+          << flag(p->congratulationsShown()) << ", credit " << p->creditText() << '\n';
   else
     return CommandResult::malformed("shop: model, price, buy, buyop, select, notice, congs, credit or all");
   return CommandResult::ok();
@@ -140,10 +143,11 @@ CommandResult cmdShowroom(CommandContext& c) {
     c.out << text(g->Coins_Value) << '\n';
   else if (a == "all")
     c.out << "weapon " << g->selectedIndex() << " " << g->shownModel() << ", \"" << text(g->Sniper_Name)
-          << "\" \"" << text(g->Sniper_Model) << "\", price \"" << text(g->Sniper_Price) << "\", bars " << bars
-          << ", buy " << flag(g->buyShown()) << ", credit " << text(g->Coins_Value) << '\n';
+          << "\" \"" << text(g->Sniper_Model) << "\", price \"" << text(g->Sniper_Price) << "\", bars "
+          << bars << ", buy " << flag(g->buyShown()) << ", credit " << text(g->Coins_Value) << '\n';
   else
-    return CommandResult::malformed("showroom: selected, model, name, label, price, bars, buy, credit or all");
+    return CommandResult::malformed(
+        "showroom: selected, model, name, label, price, bars, buy, credit or all");
   return CommandResult::ok();
 }
 

@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFunds = 10000;  // enough for any one weapon in either screen
-const char* const kFlags[] = {keys::kASniperPurchased, keys::kDragonSniperPurchased, keys::kRocketLancherPurchased};
+const char* const kFlags[] = {keys::kASniperPurchased, keys::kDragonSniperPurchased,
+                              keys::kRocketLancherPurchased};
 constexpr int kShopPrices[] = {2400, 3000, 10000};
 constexpr int kShowroomPrices[] = {1000, 2000, 4000};
 
@@ -54,7 +55,8 @@ enum : char { kReady = 'r', kBought = 'b', kFailed = 'f' };
   say(kReady);
   for (int n = 0;; ++n) {
     const int k = n % 3;
-    p.setInts({{keys::kScore, kFunds}, {keys::kCurrentLevel, 2}, {kFlags[0], 0}, {kFlags[1], 0}, {kFlags[2], 0}});
+    p.setInts(
+        {{keys::kScore, kFunds}, {keys::kCurrentLevel, 2}, {kFlags[0], 0}, {kFlags[1], 0}, {kFlags[2], 0}});
     if (showroom) {
       room->SelectSniper(k + 1);
       room->Buyy();
@@ -142,8 +144,8 @@ TEST(PurchaseKill, EveryKilledPurchaseLeavesBothWritesOrNeither) {
       }
     if (child.bought == 0 && credit == 0 && owned == 0) continue;  // killed before the first reset landed
     EXPECT_LE(owned, 1) << "a purchase from an earlier start was kept";
-    EXPECT_EQ(credit + spent, kFunds) << "credit " << credit << " with " << owned
-                                      << " weapon(s): the credit and the flag were split";
+    EXPECT_EQ(credit + spent, kFunds)
+        << "credit " << credit << " with " << owned << " weapon(s): the credit and the flag were split";
   }
   EXPECT_GT(boughtTotal, 0) << "no kill came late enough for a purchase to finish";
   std::error_code ec;

@@ -58,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CarryCase{"nothing bought", "Game Play", {}, {"Sniper Rifle"}},
                       CarryCase{"the advanced sniper", "Game Play", {kA}, {"Sniper Rifle", "Rog Hunter"}},
                       CarryCase{"the launcher", "City", {kR}, {"Sniper Rifle", "Hands+RPG(fbx)"}},
-                      CarryCase{"all three", "City", {kA, kD, kR},
+                      CarryCase{"all three",
+                                "City",
+                                {kA, kD, kR},
                                 {"Sniper Rifle", "Rog Hunter", "Dragon Sniper", "Hands+RPG(fbx)"}}),
     ByPrint());
 
@@ -105,8 +107,8 @@ class StoreGuns : public StoreScenes {
 
 TEST_F(StoreGuns, EachFiresAndItsSettingsFollowItsBars) {
   open("Weapons Range");
-  const char* const templates[GunPurchaser::kWeapons] = {"SniperRifle",     "RogHunter",   "DragonSniper",
-                                                         "RocketLauncher",  "GoldPeacekeeper", "DesertEagle",
+  const char* const templates[GunPurchaser::kWeapons] = {"SniperRifle",    "RogHunter",       "DragonSniper",
+                                                         "RocketLauncher", "GoldPeacekeeper", "DesertEagle",
                                                          "AnacondaAssault"};
   GunStats stats[GunPurchaser::kWeapons];
   for (int i = 0; i < GunPurchaser::kWeapons; ++i) {
