@@ -107,6 +107,13 @@ TEST(PurchaseKill, EveryKilledPurchaseLeavesBothWritesOrNeither) {
   for (int round = 0; round < kRounds; ++round) {
     const bool showroom = round % 2 == 1;
     SCOPED_TRACE(std::string(showroom ? "showroom" : "shop") + ", round " + std::to_string(round));
+    {
+      // Each round starts afresh, so what a round finds is its own child's doing.
+      Log log;
+      auto p = Prefs::open(path, log);
+      ASSERT_TRUE(p->persistent());
+      p->setInts({{keys::kScore, kFunds}, {kFlags[0], 0}, {kFlags[1], 0}, {kFlags[2], 0}});
+    }
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t pid = ::fork();
@@ -142,7 +149,6 @@ TEST(PurchaseKill, EveryKilledPurchaseLeavesBothWritesOrNeither) {
         ++owned;
         spent += (showroom ? kShowroomPrices : kShopPrices)[k];
       }
-    if (child.bought == 0 && credit == 0 && owned == 0) continue;  // killed before the first reset landed
     EXPECT_LE(owned, 1) << "a purchase from an earlier start was kept";
     EXPECT_EQ(credit + spent, kFunds)
         << "credit " << credit << " with " << owned << " weapon(s): the credit and the flag were split";
