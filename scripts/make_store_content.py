@@ -433,6 +433,12 @@ def showroom_scene():
     right = ([1, 0.5], [1, 0.5], [1, 0.5])
     picks = [button("Pick %d" % i, [30, -240 + 68 * i, 0], n, gp, "GunPurchaser", "SelectSniper", i,
                     size=(250, 58), color="#394150", anchor=left, font=22) for i, n in enumerate(SHOWROOM_NAMES)]
+    for pick in picks[4:]:
+        # Weapons not for sale yet: still shown, marked locked.
+        pick["components"].append({"type": "ButtonScriptCheck", "locked": True})
+        pick["children"].append(ui("Lock", [80, 0, 0], [70, 24], [{"type": "Image", "color": "#8a2f2f"}],
+                                   [{"name": "Text", "components": [label("LOCKED", 12)]}],
+                                   anchor=([1, 0.5], [1, 0.5], [1, 0.5])))
     info = ui("Info", [-30, -10, 0], [400, 400], [{"type": "Image", "color": "#11151bd0"}], [
         ui("Sniper_Name", [0, -165, 0], [380, 44], [label("", 32)]),
         ui("Sniper_Model", [0, -125, 0], [380, 30], [label("", 22, "#a8b0bc")]),
