@@ -117,7 +117,12 @@ void PurchaseSystem::onCreate() {
 
 void PurchaseSystem::onUpdate() {
   const Prefs* p = prefs();
-  setText(totalScore, "$" + std::to_string(p ? p->getInt(keys::kScore) : 0));
+  const int credit = p ? p->getInt(keys::kScore) : 0;
+  // The text is made only when the credit changed: a steady frame allocates nothing.
+  if (!creditShown_ || credit != *creditShown_) {
+    setText(totalScore, "$" + std::to_string(credit));
+    creditShown_ = credit;
+  }
   const InputModule* in = world().module<InputModule>();
   if (in && in->keyDown(Key::Escape)) world().openScene(keys::kMainMenuScene);
 }

@@ -10,6 +10,7 @@
 // - Buying a weapon already owned does nothing: it never takes credit twice.
 // - Scene objects are found by name, inactive ones too; a missing one is named once in the log and
 //   the steps that need it are skipped.
+#include <optional>
 #include <string>
 
 #include "platform/core/component.h"
@@ -95,6 +96,7 @@ class PurchaseSystem : public Component {
   Ref<SceneObject> congs;
 
   int onView_ = StandardSniper;
+  std::optional<int> creditShown_;  // what totalScore shows
 };
 
 }  // namespace rl
