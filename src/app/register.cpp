@@ -19,6 +19,7 @@
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
 #include "state/level_manager.h"
+#include "store/store.h"
 #include "weapons/weapons.h"
 
 namespace rl {
@@ -29,7 +30,7 @@ std::span<const Folder* const> gameFolders() {
       &deviceFolder(), &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
       &fxFolder(),     &navFolder(),     &pathsFolder(),     &kitFolder(),     &adnetFolder(),
       &stateFolder(),  &weaponsFolder(), &enemiesFolder(),   &adsFolder(),     &missionFolder(),
-      &menusFolder(),
+      &menusFolder(),  &storeFolder(),
   };
   return folders;
 }
