@@ -243,7 +243,9 @@ void showVideo(AdsTest& t, std::function<void()> show, Network n, adnet::ShowEnd
   std::string why;
   ASSERT_TRUE(t.net->endShow(n, "rewarded", end, &why)) << why;
   t.frames(1);
-  if (end == adnet::ShowEnd::Earned) ASSERT_TRUE(t.net->close(n, "rewarded", &why)) << why;
+  if (end == adnet::ShowEnd::Earned) {
+    ASSERT_TRUE(t.net->close(n, "rewarded", &why)) << why;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
