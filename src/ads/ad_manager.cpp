@@ -112,7 +112,8 @@ void AdManager::log(const std::string& line) const {
 }
 
 void AdManager::later(std::function<void(AdManager&)> fn) {
-  // Only the main thread reads self_ through a copy made here: the copy is made at subscription time.
+  // Called on the Admob thread: self_ was set before any handler was subscribed and is only read
+  // after, and the copy is tested on the main thread, where the manager can go.
   world().post([self = self_, fn = std::move(fn)] {
     if (AdManager* m = self.get()) fn(*m);
   });

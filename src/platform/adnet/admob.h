@@ -45,7 +45,7 @@ class Ad {
   Ad(const Ad&) = delete;
   Ad& operator=(const Ad&) = delete;
   const std::string& unitId() const { return unitId_; }
-  // For the console: "none", "loading", "loaded", "failed", "showing", "spent" or "gone".
+  // For the console: "idle", "loading", "loaded", "failed", "showing", "spent" or "gone".
   std::string state() const;
 
  protected:

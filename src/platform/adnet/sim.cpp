@@ -87,6 +87,12 @@ AdNetworks::AdNetworks(World& w, SimSettings s) : world_(w), settings_(s), rando
 
 AdNetworks::~AdNetworks() {
   worker_.reset();  // joins: nothing runs on the Admob thread once the module is gone
+  // An orphan still on the screen holds its SDK's side, which holds it: let go of both.
+  std::vector<std::shared_ptr<void>> kept;
+  for (const auto& ad : ads_) {
+    ad->deliver = nullptr;
+    if (ad->keep) kept.push_back(std::move(ad->keep));
+  }
 }
 
 AdNetworks& installAdNetworks(World& w, SimSettings s) {
