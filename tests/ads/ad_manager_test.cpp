@@ -290,7 +290,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {"HandleRewardedAdLoaded event received", "HandleRewardedAdOpening event received",
                   "HandleRewardedAdRewarded event received for 10 coins",
                   "HandleRewardedAdClosed event received"}},
+        // One rewarded ad a run: the second show asks the spent one, and nothing new is loaded.
         LineCase{"AdmobRewardedShownTwice",
+                 [](AdsTest& t, AdManager& m) {
+                   t.answer(Network::Admob, "rewarded");
+                   showVideo(
+                       t, [&] { m.Admob_Show_Reward(); }, Network::Admob, adnet::ShowEnd::Skipped);
+                   m.Admob_Show_Reward();
+                   std::string why;
+                   EXPECT_FALSE(t.net->answer(Network::Admob, "rewarded", true, {}, &why));
+                 },
+                 {"HandleRewardedAdLoaded event received", "HandleRewardedAdOpening event received",
+                  "HandleRewardedAdClosed event received",
+                  "HandleRewardedAdFailedToShow event received with message: the ad has already been shown"}},
+        LineCase{"AdmobRewardedNeverLoaded",
                  [](AdsTest& t, AdManager& m) {
                    t.answer(Network::Admob, "rewarded", false, "no fill");
                    m.Admob_Show_Reward();
