@@ -201,6 +201,25 @@ TEST(SimulatedNetworks, AFullScreenAdTakesThePointerUntilItIsClosed) {
   EXPECT_TRUE(ui.click(b, &why)) << why;
 }
 
+TEST(SimulatedNetworks, AScenesAdSimulationSetsOneNetworksKindOrAll) {
+  Net n;
+  n.w->createObject("All").addComponent<adnet::AdSimulation>();  // every network and kind, defaults
+  n.w->beginBatch();
+  auto& a = n.w->createObject("A").addComponent<adnet::AdSimulation>();
+  a.network = "fb";
+  a.kind = "banner";
+  a.fillRate = 0;
+  a.answers = false;
+  auto& bad = n.w->createObject("B").addComponent<adnet::AdSimulation>();
+  bad.network = "other";
+  n.w->endBatch();
+  const adnet::SimSettings& s = n.net->settings();
+  EXPECT_EQ(s.at(Network::Fb, AdKind::Banner).fillRate, 0);
+  EXPECT_FALSE(s.at(Network::Fb, AdKind::Banner).answers);
+  EXPECT_EQ(s.at(Network::Fb, AdKind::Rect).fillRate, 0.9f);  // from "All"
+  EXPECT_TRUE(n.sink->contains("AdSimulation on B: no network \"other\""));
+}
+
 struct SettingsCase {
   const char* name;
   const char* toml;
