@@ -345,6 +345,19 @@ void AdNetworks::holdAim(bool up) {
   }
 }
 
+void AdNetworks::takeKeys() {
+  InputModule* in = world_.module<InputModule>();
+  if (!in) return;
+  // The back key closes a full-screen ad that can be closed; nothing of the game hears it.
+  if (in->keyDown(Key::Escape))
+    for (const auto& p : ads_)
+      if (p->onScreen && p->fullScreen() && p->closable) {
+        surfaceClose(p->serial);
+        break;
+      }
+  in->takeKeysThisFrame();
+}
+
 void AdNetworks::frameStart(World& w) {
   now_ += w.unscaledDeltaTime();
   // Answers may make new ads and start new loads: take the due ones first.
@@ -359,6 +372,7 @@ void AdNetworks::frameStart(World& w) {
     if (p->phase == AdPhase::Loading) complete(*p);
   due_.clear();
   updateShows(now_);
+  if (fullScreenUp()) takeKeys();
   holdAim(fullScreenUp());
   syncSurfaces();
   settle();

@@ -16,8 +16,9 @@
 // They are widgets of the interface on canvases above every other ("Ad Overlay" for banners and
 // rectangles, "Ad Screen" above it for full-screen ads, both kept across scenes),
 // so they are drawn by the window like any widget, take the pointer over the game while up, and can
-// be read headless (`adnet screen`). While a full-screen ad is up the pointer is the ad's and aiming
-// stops (the cursor shows); aiming comes back when it goes.
+// be read headless (`adnet screen`). While a full-screen ad is up the pointer is the ad's, the game
+// hears no keys, wheel or mouse motion, and aiming stops (the cursor shows); the back key closes
+// the ad once it can be closed.
 //
 // Threads. The module itself is the main thread's. Admob's events are raised on a thread of the
 // module's own (runOnAdmobThread); at the end of each frame start the module waits for that thread to
@@ -179,6 +180,7 @@ class AdNetworks : public Module {
   void removeSurface(SimAd& ad);
   void syncSurfaces();
   void holdAim(bool fullScreenUp);
+  void takeKeys();
 
   World& world_;
   SimSettings settings_;

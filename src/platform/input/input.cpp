@@ -124,15 +124,16 @@ void InputModule::Switch::snapshot() {
 // ---------------------------------------------------------------- reading
 
 bool InputModule::keyDown(Key k) const {
-  return k < Key::Count && keys_[static_cast<int>(k)].down;
+  return !keysTaken_ && k < Key::Count && keys_[static_cast<int>(k)].down;
 }
 bool InputModule::keyHeld(Key k) const {
-  return k < Key::Count && keys_[static_cast<int>(k)].held;
+  return !keysTaken_ && k < Key::Count && keys_[static_cast<int>(k)].held;
 }
 bool InputModule::keyUp(Key k) const {
-  return k < Key::Count && keys_[static_cast<int>(k)].up;
+  return !keysTaken_ && k < Key::Count && keys_[static_cast<int>(k)].up;
 }
 bool InputModule::anyKeyDown() const {
+  if (keysTaken_) return false;
   for (const Switch& s : keys_)
     if (s.down) return true;
   return false;
@@ -204,6 +205,7 @@ void InputModule::releaseAll() {
 // ---------------------------------------------------------------- the snapshot
 
 void InputModule::frameStart(World&) {
+  keysTaken_ = false;
   for (Switch& s : keys_) s.snapshot();
   button_.snapshot();
   button2_.snapshot();

@@ -135,9 +135,12 @@ class InputModule : public Module {
   bool secondaryPressed() const { return button2_.down; }
   bool secondaryReleased() const { return button2_.up; }
   // Sum of the wheel steps fed for this frame (positive: away from the player); 0 in the next frame.
-  float wheelDelta() const { return wheel_; }
+  float wheelDelta() const { return keysTaken_ ? 0 : wheel_; }
   // Relative mouse motion fed for this frame (pixels, y down), whatever the pointer position does.
-  Vec2 mouseDelta() const { return mouseDelta_; }
+  Vec2 mouseDelta() const { return keysTaken_ ? Vec2(0) : mouseDelta_; }
+  // For the rest of this frame the keys, the wheel and mouse motion read as idle (something over the
+  // game has them, such as a full-screen ad); the pointer still reads as it is, for the widgets.
+  void takeKeysThisFrame() { keysTaken_ = true; }
   const std::vector<Touch>& touches() const { return touches_; }
   const Touch* touch(int id) const;
 
@@ -196,6 +199,7 @@ class InputModule : public Module {
   std::vector<Touch> touches_;
   std::vector<FingerEvent> fingerEvents_;
   bool aimMode_ = false;
+  bool keysTaken_ = false;
 };
 
 // Adds the input module to the world (add it first: others read it at their frame start).

@@ -12,6 +12,7 @@
 #include "platform/adnet/fb.h"
 #include "platform/adnet/vexo.h"
 #include "platform/core/object.h"
+#include "platform/input/input.h"
 #include "support/support.h"
 
 namespace rl::test {
@@ -218,6 +219,30 @@ TEST(SimulatedNetworks, AScenesAdSimulationSetsOneNetworksKindOrAll) {
   EXPECT_FALSE(s.at(Network::Fb, AdKind::Banner).answers);
   EXPECT_EQ(s.at(Network::Fb, AdKind::Rect).fillRate, 0.9f);  // from "All"
   EXPECT_TRUE(n.sink->contains("AdSimulation on B: no network \"other\""));
+}
+
+TEST(SimulatedNetworks, AFullScreenAdTakesTheKeysAndTheBackKeyClosesItOnceItCan) {
+  Net n(1, {0, 0, 1, 0, true});
+  InputModule& in = *n.w->module<InputModule>();
+  admob::Interstitial ad(*n.w, "u");
+  ad.loadAd({});
+  n.frames(2);
+  in.setKeyHeld(Key::W, true);
+  n.frames(1);
+  EXPECT_TRUE(in.keyHeld(Key::W));
+  ad.show();
+  n.frames(1);
+  EXPECT_FALSE(in.keyHeld(Key::W));  // the game behind the ad hears nothing
+  in.pressKey(Key::Escape);
+  n.frames(2);
+  EXPECT_NE(n.net->screenText(), "none");  // not before its close button shows
+  n.frames(3 * 60);
+  in.pressKey(Key::Escape);
+  n.frames(1);
+  EXPECT_FALSE(in.keyDown(Key::Escape));  // taken by the ad
+  EXPECT_EQ(n.net->screenText(), "none");
+  n.frames(1);
+  EXPECT_TRUE(in.keyHeld(Key::W));  // still held: the game hears it again
 }
 
 struct SettingsCase {
