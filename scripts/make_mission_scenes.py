@@ -59,13 +59,17 @@ def interface():
                      {"name": name, "position": [110, 0, 0],
                       "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [160, 40]), label("0", 28, "#ffe08a")]}]}
     return [
+        # The pause button sits in "Paused", which the controller hides with the play interface, so it
+        # is gone behind the outcome windows (a pause there would undo the mission's credit on Replay).
         {"name": "GamePlay", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0])],
-         "children": [{"name": "PauseButton", "position": [340, 24, 0],
-                       "components": [rect([0, 0], [0, 0], [0, 0], [120, 52]),
-                                      {"type": "Button", "onClick": [{"target": "GameController", "type": "GameController", "op": "Paused"}]}],
-                       "children": [{"name": "Text", "components": [label("Pause", 22)]}]}]},
-        {"name": "Paused", "position": [476, 24, 0],
-         "components": [rect([0, 0], [0, 0], [0, 0], [52, 52]), label("II", 28)]},
+         "children": [{"name": "Paused", "position": [340, 24, 0],
+                       "components": [rect([0, 0], [0, 0], [0, 0], [188, 52])],
+                       "children": [{"name": "PauseButton", "position": [0, 0, 0],
+                                     "components": [rect([0, 0], [0, 0], [0, 0], [120, 52]),
+                                                    {"type": "Button", "onClick": [{"target": "GameController", "type": "GameController", "op": "Paused"}]}],
+                                     "children": [{"name": "Text", "components": [label("Pause", 22)]}]},
+                                    {"name": "Icon", "position": [136, 0, 0],
+                                     "components": [rect([0, 0], [0, 0], [0, 0], [52, 52]), label("II", 28)]}]}]},
         {"name": "Timer", "position": [0, 24, 0],
          "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [160, 52]), {"type": "Image", "color": "#00000080"}],
          "children": [{"name": "Text", "components": [label("0", 30)]}]},
