@@ -478,8 +478,9 @@ def showroom_scene():
 write("content/scenes/shop.json", shop_scene())
 write("content/scenes/showroom.json", showroom_scene())
 # The warning panel waits below the screen and slides up; the state machine's cross-fade is the slide.
+# Far enough down to stay out of a 4:3 or a portrait window, where the canvas is taller than 720.
 write("content/clips/WarningHidden.json",
-      {"duration": 0.35, "wrap": "clamp", "tracks": [{"path": "", "position": [[0, 0, 560, 0]]}]})
+      {"duration": 0.35, "wrap": "clamp", "tracks": [{"path": "", "position": [[0, 0, 1600, 0]]}]})
 write("content/clips/WarningShown.json",
       {"duration": 0.35, "wrap": "clamp", "tracks": [{"path": "", "position": [[0, 0, 150, 0]]}]})
 write("content/sounds/purchase.json",
