@@ -137,7 +137,7 @@ def main_menu():
          "components": [rect([1, 0], [1, 1], [1, 0.5], [160, 0]), label("0", 36, AMBER, "right")]}]))
     canvas.append({"name": "RemoveAds", "position": [-40, 118, 0],
                    "components": [rect([1, 0], [1, 0], [1, 0], [280, 26]),
-                                  label("Ads keep the ridge free", 16, MUTED, "right")]})
+                                  label("Ads keep the ridge free", 18, MUTED, "right")]})
     # The main buttons, top to bottom; one more full-width entry (the settings) fits above the small rows.
     main = [button("Play", [0, -150, 0], [380, 84], "PLAY", bind("Menu", "StartScene", "Play"), 42, True),
             button("Store", [0, -50, 0], [380, 62], "WEAPON STORE", bind("Menu", "StartScene", "Store"))]
@@ -211,7 +211,7 @@ SPACING = 250
 
 def mission_card(i):
     lock = {"name": "Lock", "components": [fill(), {"type": "Image", "color": "#000000a0", "blocksPointer": False}],
-            "children": [text("Padlock", [0, -100, 0], [180, 28], "LOCKED", 18, "#ff8f7a")]}
+            "children": [text("Padlock", [0, -100, 0], [180, 28], "LOCKED", 20, "#ff8f7a")]}
     if i == 0:
         lock["active"] = False
     highlight = {"name": "Highlight", "position": [0, 121, 0],
@@ -220,7 +220,7 @@ def mission_card(i):
             text("Number", [0, -40, 0], [200, 90], "%02d" % (i + 1), 72, TEXT),
             text("Name", [0, 30, 0], [200, 34], "MISSION %d" % (i + 1), 22, AMBER)]
     if i in NEEDS:
-        kids.append(text("Needs", [0, 78, 0], [196, 40], NEEDS[i], 15, MUTED, wrap=True))
+        kids.append(text("Needs", [0, 80, 0], [196, 50], NEEDS[i], 18, MUTED, wrap=True))
     return button("Level%d" % (i + 1), [SPACING * i, 0, 0], [210, 250], "",
                   bind("LevelSelect", "LevelManager", "LoadLevel", i), 20, interactable=(i == 0), children=kids)
 

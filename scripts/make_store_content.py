@@ -436,8 +436,8 @@ def showroom_scene():
     for pick in picks[4:]:
         # Weapons not for sale yet: still shown, marked locked.
         pick["components"].append({"type": "ButtonScriptCheck", "locked": True})
-        pick["children"].append(ui("Lock", [80, 0, 0], [70, 24], [{"type": "Image", "color": "#8a2f2f"}],
-                                   [{"name": "Text", "components": [label("LOCKED", 12)]}],
+        pick["children"].append(ui("Lock", [84, 0, 0], [76, 26], [{"type": "Image", "color": "#8a2f2f"}],
+                                   [{"name": "Text", "components": [label("LOCKED", 15)]}],
                                    anchor=([1, 0.5], [1, 0.5], [1, 0.5])))
     info = ui("Info", [-30, -10, 0], [400, 400], [{"type": "Image", "color": "#11151bd0"}], [
         ui("Sniper_Name", [0, -165, 0], [380, 44], [label("", 32)]),
