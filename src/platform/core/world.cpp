@@ -329,6 +329,13 @@ void World::callLater(Component* c, const std::string& op, double delay, int arg
     return;
   }
   delayed_.push_back({time_ + std::max(0.0, delay), seq_++, Ref<Component>(c), op, arg});
+  std::push_heap(delayed_.begin(), delayed_.end(), Delayed::later);
+  // Calls whose component went stay until they come due; once they could be most of the heap, they go.
+  if (delayed_.size() >= 2 * delayedKept_ + 64) {
+    std::erase_if(delayed_, [](const Delayed& d) { return !d.target; });
+    std::make_heap(delayed_.begin(), delayed_.end(), Delayed::later);
+    delayedKept_ = delayed_.size();
+  }
 }
 
 RoutineId World::startRoutine(Component* c, Routine r) {
@@ -374,25 +381,22 @@ void World::stopAllRoutines(Component* c) {
 }
 
 void World::runDue() {
-  // Delayed calls due now, in the order of their due time, then of their scheduling.
-  std::vector<Delayed> due;
-  for (auto it = delayed_.begin(); it != delayed_.end();) {
-    if (!it->target) {
-      it = delayed_.erase(it);
-    } else if (it->due <= time_ + kEps) {
-      due.push_back(std::move(*it));
-      it = delayed_.erase(it);
-    } else {
-      ++it;
-    }
+  // Delayed calls due now, in the order of their due time, then of their scheduling: the heap gives
+  // them in that order, and only the due ones are looked at. Calls made by these run from the next frame.
+  auto& due = dueNow_;
+  due.clear();
+  while (!delayed_.empty() && delayed_.front().due <= time_ + kEps) {
+    std::pop_heap(delayed_.begin(), delayed_.end(), Delayed::later);
+    if (delayed_.back().target) due.push_back(std::move(delayed_.back()));
+    delayed_.pop_back();
   }
-  std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due < b.due; });
   for (auto& d : due) {
     Component* c = d.target.get();
     if (!c || c->removing_) continue;
     if (const ComponentType* t = Registry::global().typeOf(*c))
       if (const OperationInfo* op = t->operation(d.op)) op->call(*c, d.arg);
   }
+  due.clear();
 
   const size_t n = routines_.size();
   for (size_t i = 0; i < n && i < routines_.size(); ++i) {

@@ -255,6 +255,10 @@ class World {
     Ref<Component> target;
     std::string op;
     int arg;
+    // Heap order: the earliest due (then the first scheduled) on top.
+    static bool later(const Delayed& a, const Delayed& b) {
+      return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+    }
   };
   struct RoutineSlot {
     RoutineId id;
@@ -341,7 +345,9 @@ class World {
   std::vector<Ref<Component>> pendingCreate_;
   int batch_ = 0;
 
-  std::vector<Delayed> delayed_;
+  std::vector<Delayed> delayed_;  // a heap (Delayed::later)
+  std::vector<Delayed> dueNow_;   // the calls of this frame, reused
+  size_t delayedKept_ = 0;        // calls left after the last pruning of calls whose component went
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
   RoutineId nextRoutine_ = 1;
   uint64_t seq_ = 0;
