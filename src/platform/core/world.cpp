@@ -152,11 +152,16 @@ SceneObject* World::findWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
+  findAllWithTag(tag, out);
+  return out;
+}
+
+void World::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+  out.clear();
   auto it = byTag_.find(std::string(tag));
-  if (it == byTag_.end()) return out;
+  if (it == byTag_.end()) return;
   for (auto& [id, o] : it->second.items)
     if (o && o->activeInHierarchy_) out.push_back(o);
-  return out;
 }
 
 size_t World::countWithTag(std::string_view tag) const {

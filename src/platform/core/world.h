@@ -112,6 +112,8 @@ class World {
   SceneObject* findAny(std::string_view nameOrPath) const;
   SceneObject* findWithTag(std::string_view tag) const;
   std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  // The same into a list the caller keeps (cleared first), so a per-frame caller allocates nothing.
+  void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
   size_t countWithTag(std::string_view tag) const;
   template <class T>
   T* findComponent() const {
