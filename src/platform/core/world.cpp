@@ -114,9 +114,14 @@ std::vector<SceneObject*> World::allObjects() const {
 
 std::vector<SceneObject*> World::rootObjects() const {
   std::vector<SceneObject*> out;
+  rootObjects(out);
+  return out;
+}
+
+void World::rootObjects(std::vector<SceneObject*>& out) const {
+  out.clear();
   for (auto& o : objects_)
     if (!o->removing_ && !o->parent_) out.push_back(o.get());
-  return out;
 }
 
 // ---------------------------------------------------------------- lookups

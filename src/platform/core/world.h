@@ -105,6 +105,8 @@ class World {
   std::vector<SceneObject*> allObjects() const;
   // Top-level objects in creation order.
   std::vector<SceneObject*> rootObjects() const;
+  // The same into a list the caller keeps (cleared first).
+  void rootObjects(std::vector<SceneObject*>& out) const;
 
   // ---- lookups: active objects only, in every loaded scene, first match in creation order.
   SceneObject* find(std::string_view name) const;
