@@ -274,9 +274,10 @@ def level_select():
                                        bind("LevelSelect", "LevelManager", "GunStore"), 22, True),
                                 button("CloseButton", [120, 90, 0], [200, 58], "CLOSE",
                                        bind("LevelSelect", "LevelManager", "Close"), 22)]})
+    # The device's activity indicator spins in the middle of the screen: the words stand clear of it.
     canvas.append({"name": "Loading", "components": [fill(), {"type": "Image", "color": "#05080ef0"}],
-                   "children": [text("Heading", [0, -20, 0], [900, 70], "DEPLOYING", 56, AMBER),
-                                text("Note", [0, 40, 0], [900, 34], "Get up the tower and scope in.", 22, MUTED)]})
+                   "children": [text("Heading", [0, -92, 0], [900, 70], "DEPLOYING", 56, AMBER),
+                                text("Note", [0, 66, 0], [900, 34], "Get up the tower and scope in.", 22, MUTED)]})
     objs = [sound_manager()] + background([10, 20, 46], -8, 1.2)
     objs.append({"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}],
                  "children": canvas})

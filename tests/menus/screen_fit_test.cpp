@@ -111,6 +111,19 @@ TEST_F(ScreenFit, LevelSelectPanelsComeInOnScreenAndWaitOffIt) {
     lm->Close();
     seconds(1);
     expectOffScreen("Canvas/WarningPanel");
+    // Play: the loading overlay's words stand clear of the activity indicator's dots.
+    lm->LoadLevel(0);
+    lm->LetsPlay();
+    std::vector<Rect> dots;
+    for (const DrawItem& d : w.module<UiModule>()->drawList().items)
+      if (d.kind == DrawKind::Image && d.shape == ImageShape::Circle) dots.push_back(d.rect);
+    ASSERT_FALSE(dots.empty()) << "no activity indicator";
+    for (const char* words : {"Canvas/Loading/Heading", "Canvas/Loading/Note"}) {
+      const Rect r = rectOf(words);
+      for (const Rect& d : dots)
+        EXPECT_TRUE(d.right() <= r.x || d.x >= r.right() || d.bottom() <= r.y || d.y >= r.bottom())
+            << words << " under the activity indicator";
+    }
   }
 }
 
