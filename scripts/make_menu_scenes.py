@@ -47,7 +47,7 @@ def bind(target, kind, op, arg=None):
 
 def button(name, pos, size, words, binding, font=26, primary=False, extra=(), interactable=True, children=()):
     colours = ({"normalColor": AMBER, "pressedColor": AMBER_DARK, "disabledColor": "#f2a54160"} if primary else
-               {"normalColor": "#243247e8", "pressedColor": "#162030ff", "disabledColor": "#24324770"})
+               {"normalColor": "#243247e8", "pressedColor": "#162030ff", "disabledColor": "#1c2738d8"})
     b = {"type": "Button", "onClick": [binding], "cornerRadius": 8, **colours}
     if not interactable:
         b["interactable"] = False
