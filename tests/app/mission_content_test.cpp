@@ -1,7 +1,7 @@
 // The shipped mission scenes, every level switched on: each hit zone damages the enemy it sits on
 // (enemies live under level objects, so "the top of the hierarchy" would be the level), every path
 // enemy walks a path that ends at the tower and does not loop, and a level with a helicopter has the
-// trigger that fails the mission when it arrives.
+// trigger that fails the mission when it arrives; navigation agents stand where they can walk to the base.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "mission/game_controller.h"
 #include "platform/core/object.h"
 #include "platform/kit/kit.h"
+#include "platform/nav/nav_agent.h"
 #include "platform/paths/path_follower.h"
 #include "state/level_manager.h"
 
@@ -76,6 +77,10 @@ TEST_P(MissionContent, EveryLevelHitsItsOwnEnemiesAndEndsItsPathsAtTheTower) {
         ASSERT_TRUE(f->path);
         const Vec3 end = f->path->point(f->path->count() - 1);
         EXPECT_LT(glm::length(Vec2(end.x, end.z)), kBaseReach);
+      }
+      if (const NavAgent* a = e.getComponent<NavAgent>()) {
+        EXPECT_TRUE(a->onMesh());
+        EXPECT_FALSE(a->unreachable());
       }
       heli = heli || e.getComponent<HeliFly>();
     }
