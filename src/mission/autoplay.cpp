@@ -44,8 +44,6 @@ constexpr float kHeliLength = 10;
 constexpr float kKeepMargin = 5;
 // A round is given this long beyond its flight before the bot fires at the same enemy again.
 constexpr double kLandingSlack = 0.3;
-// Rounds slower than this fall far enough on the way to hold over for.
-constexpr float kSlowRound = 300;
 constexpr float kFirstGuessSpeed = 850;
 // Refinements of the meeting point of round and target; three settle it to centimetres.
 constexpr int kInterceptSteps = 3;
@@ -56,9 +54,14 @@ bool alive(const SceneObject& o) {
   return !s || s->hp > 0;
 }
 
-// The head where there is one; else the middle of a vehicle's hull (its first box collider).
+// The middle of the head where there is one (of its collider: the bone's origin sits at the neck);
+// else the middle of a vehicle's hull (its first box collider).
 Vec3 aimPoint(const SceneObject& enemy) {
-  if (const Hit_Head* h = enemy.getComponentInChildren<Hit_Head>()) return h->object().position();
+  if (const Hit_Head* h = enemy.getComponentInChildren<Hit_Head>()) {
+    const SceneObject& head = h->object();
+    const Collider* c = head.getComponent<Collider>();
+    return c ? head.transformPoint(c->center) : head.position();
+  }
   if (const BoxCollider* b = enemy.getComponent<BoxCollider>()) return enemy.transformPoint(b->center);
   return enemy.position() + Vec3(0, 1.2f, 0);
 }
@@ -204,15 +207,16 @@ void Autoplay::onUpdate() {
     if (zoom->value != wantZoom) zoom->setValue(wantZoom);
   }
 
-  // Lead by where the enemy will be when the round gets there, and for slow rounds (the rocket) hold
-  // over by their fall on the way; a first guess at the speed until this gun's rounds were seen.
+  // Lead by where the enemy will be when the round gets there and hold over by the round's fall on the
+  // way (centimetres for a rifle, but a head is small; metres for the rocket); a first guess at the
+  // speed until this gun's rounds were seen.
   const Vec3 now = best->enemy->position();
   const float dt = static_cast<float>(world().deltaTime());
   const Vec3 velocity = sameTarget && dt > 0 ? (now - lastTargetPos_) / dt : Vec3(0);
   lastTargetPos_ = now;
   const auto known = rounds_.find(gh->currentIndex);
   const float speed = known != rounds_.end() ? known->second.speed : kFirstGuessSpeed;
-  const float drop = known != rounds_.end() && speed < kSlowRound ? known->second.gravity : 0;
+  const float drop = known != rounds_.end() ? known->second.gravity : 0;
   float flight = best->distance / speed;
   Vec3 at = best->aim;
   for (int i = 0; i < kInterceptSteps; ++i) {
