@@ -107,8 +107,8 @@ const bench::Summary summary([](const bench::RunTimes& t) {
                  base = bench::timeOf(t, runName(s, Baseline));
     if (full <= 0 || enemies <= 0 || base <= 0) continue;
     std::printf(
-        "%s, mission 11: %.0f us a frame, %.2f x the baseline of %.0f us; enemies %.0f us, controller %.0f "
-        "us\n",
+        "%s, mission 11: %.0f us a frame, %.2f x the baseline of %.0f us; enemies %+.1f us, controller "
+        "%+.1f us\n",
         kScenes[s], full, full / base, base, enemies - base, full - enemies);
   }
 });
