@@ -57,6 +57,13 @@ std::unique_ptr<World> openMission(benchmark::State& state, const char* scene, V
     state.SkipWithError(("the mission does not open: " + errors.front()).c_str());
     return nullptr;
   }
+  // The weapons a mission hands out are decided when its scene opens: own them all, then open it again.
+  if (Prefs* p = w->module<Prefs>())
+    for (const char* k :
+         {keys::kASniperPurchased, keys::kDragonSniperPurchased, keys::kRocketLancherPurchased})
+      p->setInt(k, 1);
+  w->openScene(std::string(scene));
+  w->step(kFrame);
   GameController* g = w->findComponent<GameController>();
   if (!g || g->levelIndex() != kDensest) {
     state.SkipWithError("no controller on mission 11");
