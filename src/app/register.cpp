@@ -18,6 +18,7 @@
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
 #include "state/level_manager.h"
+#include "store/store.h"
 #include "weapons/weapons.h"
 
 namespace rl {
@@ -28,6 +29,7 @@ std::span<const Folder* const> gameFolders() {
       &deviceFolder(),  &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
       &fxFolder(),      &navFolder(),     &pathsFolder(),     &kitFolder(),     &stateFolder(),
       &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(), &menusFolder(),
+      &storeFolder(),
   };
   return folders;
 }
