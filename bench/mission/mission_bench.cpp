@@ -1,5 +1,5 @@
 // A frame of the densest mission of each mode (mission 11: sixteen enemies of every kind), headless,
-// as the runner builds it, while the player holds the fire button of the assault rifle: enemies
+// as the runner builds it, while the player holds the fire button of the quickest rifle: enemies
 // moving, rounds in flight, the mission controller and the interface. Three variants run the same
 // stretch of frames from the opening of the scene:
 //   full       everything;
@@ -23,6 +23,8 @@
 #include "state/keys.h"
 #include "state/level_manager.h"
 #include "support/ratio_reporter.h"
+#include "weapons/gun.h"
+#include "weapons/zoom_controller.h"
 
 namespace rl {
 namespace {
@@ -74,10 +76,18 @@ std::unique_ptr<World> openMission(benchmark::State& state, const char* scene, V
     w->remove(&g->object());
   }
   w->step(kFrame);
-  // The quickest gun to fire when the player carries it: four rounds a second.
-  if (auto* h = w->findComponent<GunHandler>())
-    for (size_t i = 0; i < h->guns.size(); ++i)
-      if (h->guns[i] && h->guns[i]->object().name() == "Assault Rifle") h->switchTo(static_cast<int>(i));
+  // The quickest of the player's rifles to fire.
+  if (auto* h = w->findComponent<GunHandler>()) {
+    int quickest = -1;
+    for (size_t i = 0; i < h->guns.size(); ++i) {
+      const auto* g = dynamic_cast<const Gun*>(h->guns[i].get());
+      if (!g || g->object().name() == ZoomController::kLauncherObject) continue;
+      const auto* best = quickest < 0 ? nullptr : dynamic_cast<const Gun*>(h->guns[quickest].get());
+      if (!best || g->FireRate + g->CooldownTime < best->FireRate + best->CooldownTime)
+        quickest = static_cast<int>(i);
+    }
+    if (quickest >= 0) h->switchTo(quickest);
+  }
   // Aim over the valley, above everything: rounds fly their whole life without a hit.
   if (auto* view = w->findComponent<FirstPersonController>())
     view->aimAt(view->object().position() + Vec3(0, 0.4f, -1));
