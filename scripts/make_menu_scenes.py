@@ -295,9 +295,10 @@ CLIPS = {
     "BriefingIn": clip([{"path": "", "position": [[0, 0, -16, 0]]},
                         {"path": "Target", "position": [[0, 90, 56, 0], [0.35, 90, 56, 0], [0.8, 30, 56, 0]]}], 0.8),
     "BriefingOut": clip([{"path": "", "position": [[0, 0, 300, 0]]}], 0.1),
-    "WarningIn": clip([{"path": "", "position": [[0, 0, 0, 0]]}], 0.1),
+    # A little above the middle, clear of the briefing when both are in.
+    "WarningIn": clip([{"path": "", "position": [[0, 0, -34, 0]]}], 0.1),
     # Off to the right even of a 32:9 window, where the canvas is much wider than 1280.
-    "WarningOut": clip([{"path": "", "position": [[0, 2400, 0, 0]]}], 0.1),
+    "WarningOut": clip([{"path": "", "position": [[0, 2400, -34, 0]]}], 0.1),
     "OpeningBar": clip([{"path": "", "scale": [[0, 0.02, 1, 1], [5.8, 1, 1, 1]]}], 5.8),
 }
 

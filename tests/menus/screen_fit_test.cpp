@@ -108,6 +108,14 @@ TEST_F(ScreenFit, LevelSelectPanelsComeInOnScreenAndWaitOffIt) {
     seconds(1);
     expectButtonsOnScreen("Canvas/WarningPanel");
     expectOffScreen("Canvas/TypeWriter");
+    // A mission without its weapon chosen while a briefing is in: both panels are in, apart.
+    lm->LoadLevel(0);
+    lm->LoadLevel(4);
+    seconds(1);
+    const Rect warning = rectOf("Canvas/WarningPanel"), briefing = rectOf("Canvas/TypeWriter");
+    EXPECT_TRUE(inside(warning) && inside(briefing));
+    EXPECT_LE(warning.bottom(), briefing.y) << "the warning covers the briefing";
+    lm->TryOther();
     lm->Close();
     seconds(1);
     expectOffScreen("Canvas/WarningPanel");
