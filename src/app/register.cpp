@@ -15,6 +15,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
+#include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
 #include "state/level_manager.h"
 #include "weapons/weapons.h"
@@ -23,10 +24,10 @@ namespace rl {
 
 std::span<const Folder* const> gameFolders() {
   static const Folder* const folders[] = {
-      &coreFolder(),    &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
-      &deviceFolder(),  &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
-      &fxFolder(),      &navFolder(),     &pathsFolder(),     &kitFolder(),     &stateFolder(),
-      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(),
+      &coreFolder(),   &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
+      &deviceFolder(), &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
+      &fxFolder(),     &navFolder(),     &pathsFolder(),     &kitFolder(),     &settingsFolder(),
+      &stateFolder(),  &weaponsFolder(), &enemiesFolder(),   &adsFolder(),     &missionFolder(),
   };
   return folders;
 }
