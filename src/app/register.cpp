@@ -17,6 +17,7 @@
 #include "platform/scenery/spin.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
+#include "settings/settings_screen.h"
 #include "state/level_manager.h"
 #include "weapons/weapons.h"
 
@@ -24,10 +25,12 @@ namespace rl {
 
 std::span<const Folder* const> gameFolders() {
   static const Folder* const folders[] = {
-      &coreFolder(),   &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
-      &deviceFolder(), &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
-      &fxFolder(),     &navFolder(),     &pathsFolder(),     &kitFolder(),     &settingsFolder(),
-      &stateFolder(),  &weaponsFolder(), &enemiesFolder(),   &adsFolder(),     &missionFolder(),
+      &coreFolder(),           &appFolder(),     &sceneFileFolder(), &inputFolder(),
+      &audioFolder(),          &deviceFolder(),  &uiFolder(),        &animFolder(),
+      &sceneryFolder(),        &physicsFolder(), &fxFolder(),        &navFolder(),
+      &pathsFolder(),          &kitFolder(),     &settingsFolder(),  &stateFolder(),
+      &weaponsFolder(),        &enemiesFolder(), &adsFolder(),       &missionFolder(),
+      &settingsScreenFolder(),
   };
   return folders;
 }

@@ -218,7 +218,9 @@ const DrawList& UiModule::drawList() {
 
   // The immediate-mode pass draws over the widgets, in reference pixels scaled like a canvas.
   const float s = canvasScale(nullptr);
-  for (size_t i = 0; i < m.shownAreaCount; ++i) {
+  const size_t areas = immediateCovers_ > 0 ? 0 : m.shownAreaCount;
+  const size_t items = immediateCovers_ > 0 ? 0 : m.shownItemCount;
+  for (size_t i = 0; i < areas; ++i) {
     const Impl::Area& a = m.shownAreas[i];
     DrawItem box;
     box.kind = DrawKind::Rect;
@@ -239,7 +241,7 @@ const DrawList& UiModule::drawList() {
     m.list.items.push_back(std::move(box));
     m.list.items.push_back(std::move(text));
   }
-  for (size_t i = 0; i < m.shownItemCount; ++i) m.list.items.push_back(m.shownItems[i]);
+  for (size_t i = 0; i < items; ++i) m.list.items.push_back(m.shownItems[i]);
 
   // Toasts stack upwards from near the bottom edge, newest lowest.
   float y = height_ - 90 * s;

@@ -290,6 +290,10 @@ class UiModule : public Module {
   // Draws reticles in orange with a black edge, readable with any colour vision, on sky or ground.
   void setSafeReticle(bool on);
 
+  // While a panel covers the screen (the settings), the immediate-mode areas and items are not drawn:
+  // they would show through it. Counted, so panels may nest.
+  void coverImmediate(bool on) { immediateCovers_ += on ? 1 : -1; }
+
   // ---- focus: the d-pad or the arrow keys move it between pressable buttons (starting at the first in
   // reading order), A or Enter presses the focused one, moving or pressing the pointer drops it. The
   // focused button is outlined.
@@ -317,6 +321,7 @@ class UiModule : public Module {
   bool activity_ = false;
   bool inInterface_ = false;
   bool pressOnWidget_ = false;
+  int immediateCovers_ = 0;
 };
 
 // Adds the interface module to the world. Install it after the input module: it reads the input
