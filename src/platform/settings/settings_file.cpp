@@ -407,14 +407,16 @@ std::string settingsWrittenInto(std::string_view original, const Settings& s) {
     }
     sectionOf[i] = section;
   }
-  // Missing values go after the last line of their section (before the blank lines that end it), or
-  // into a new section at the end.
+  // Missing values go into their section, or into a new section at the end.
   for (size_t e = 0; e < entries.size(); ++e) {
     if (written[e]) continue;
     const std::string& sec = entries[e].section;
+    // After the section's last header or value: a comment before the next header belongs to that one.
     size_t last = lines.size();
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (sectionOf[i] == sec && !trim(lines[i]).empty()) last = i;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string_view t = trim(lines[i]);
+      if (sectionOf[i] == sec && !t.empty() && t[0] != '#') last = i;
+    }
     const std::string line = entries[e].key + " = " + entries[e].value;
     if (last == lines.size()) {
       if (!lines.empty() && !trim(lines.back()).empty()) {
