@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -15,6 +16,22 @@ namespace {
 bool fail(std::string* why, const std::string& what) {
   if (why) *why = what + ": " + std::strerror(errno);
   return false;
+}
+
+// Temporary files of writes that were killed before their rename: a write takes milliseconds, so one
+// this old belongs to no write still running.
+void removeStaleTemporaries(const std::filesystem::path& dir, const std::string& prefix) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::error_code e2;
+    if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+    const auto when = it->last_write_time(e2);
+    if (!e2 && now - when > std::chrono::minutes(10)) fs::remove(it->path(), e2);
+  }
 }
 
 }  // namespace
@@ -31,7 +48,9 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
     return false;
   }
   // A name of our own beside the target: mkstemp never opens a file that is already there.
-  std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  const std::string prefix = "." + target.filename().string() + ".";
+  removeStaleTemporaries(dir, prefix);
+  std::string tmp = (dir / (prefix + "XXXXXX")).string();
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) return fail(why, "cannot make a temporary file in " + dir.string());
   auto abandon = [&](const std::string& what) {

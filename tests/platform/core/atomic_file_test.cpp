@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,6 +37,19 @@ TEST_F(AtomicFile, ReplacesTheFileAndLeavesNothingBeside) {
   ASSERT_TRUE(writeFileAtomically(p.string(), "new", &why)) << why;
   EXPECT_EQ(read(p), "new");
   EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicFile, WhatAKilledWriteLeftIsClearedOnceItIsOld) {
+  const fs::path p = dir / "a.txt";
+  const fs::path old = dir / ".a.txt.Ab12Cd", fresh = dir / ".a.txt.Ef34Gh", other = dir / ".b.txt.Ab12Cd";
+  for (const auto& f : {old, fresh, other}) std::ofstream(f) << "half";
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(old, longAgo);
+  fs::last_write_time(other, longAgo);
+  ASSERT_TRUE(writeFileAtomically(p.string(), "new", nullptr));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(fresh)) << "it may be another copy's write in progress";
+  EXPECT_TRUE(fs::exists(other)) << "another file's";
 }
 
 TEST_F(AtomicFile, ALinkIsReplacedNotFollowed) {
