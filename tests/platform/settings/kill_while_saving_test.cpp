@@ -1,6 +1,7 @@
 // The game killed at random moments while it saves its settings and prefs, many times: each time the
 // settings file is whole (the old one or a new one, byte for byte) and the prefs store opens with a
-// value that was written.
+// value that was written. A kill lands between system calls, so it tears a writer that truncates the
+// file and then goes on working before its last write; a power cut is the rename's and fsync's part.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -53,9 +54,11 @@ TEST(KillWhileSaving, TheSettingsAndPrefsSurviveWhole) {
 
   {
     std::ofstream s(script);
-    for (int i = 0; i < 4000; ++i)
-      s << "settings controls.mouse_sensitivity " << (i % 2 ? 3 : 2) << "\nsettings save\nsetprefs Score "
-        << (i % 2 ? 222 : 111) << "\n";
+    // Mostly settings saves, so that most kills land in one; now and then a prefs write.
+    for (int i = 0; i < 20000; ++i) {
+      s << "settings controls.mouse_sensitivity " << (i % 2 ? 3 : 2) << "\nsettings save\n";
+      if (i % 50 == 49) s << "setprefs Score " << (i % 100 == 99 ? 222 : 111) << "\n";
+    }
   }
   const std::string bin = std::string(RL_BINARY_DIR) + "/ridgeline";
   const std::string content = std::string(RL_SOURCE_DIR) + "/tests/scenarios/content/basic";
@@ -67,9 +70,9 @@ TEST(KillWhileSaving, TheSettingsAndPrefsSurviveWhole) {
   argv.push_back(nullptr);
 
   std::mt19937 random(15);
-  std::uniform_int_distribution<int> delayMs(25, 150);
+  std::uniform_int_distribution<int> delayUs(0, 3000);
   int killed = 0, changed = 0;
-  constexpr int kRounds = 40;
+  constexpr int kRounds = 60;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::ofstream(settings, std::ios::trunc) << kOriginal;
@@ -83,7 +86,11 @@ TEST(KillWhileSaving, TheSettingsAndPrefsSurviveWhole) {
     posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
     ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &io, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&io);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+    // Once the saving has begun (the file changed), at a random moment of it.
+    const auto start = std::chrono::steady_clock::now();
+    while (readAll(settings) == kOriginal && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -102,7 +109,7 @@ TEST(KillWhileSaving, TheSettingsAndPrefsSurviveWhole) {
     EXPECT_TRUE(score == 0 || score == 111 || score == 222) << score;
     EXPECT_FALSE(sink->contains("moved")) << "the prefs store was not readable after the kill";
   }
-  // Not a test that cannot fail: most rounds must have caught the game in the middle of its saving.
+  // Not a test that cannot fail: the rounds must have caught the game in the middle of its saving.
   EXPECT_GT(killed, kRounds / 2);
   EXPECT_GT(changed, kRounds / 2);
   fs::remove_all(dir);
