@@ -392,7 +392,8 @@ std::string settingsWrittenInto(std::string_view original, const Settings& s) {
     } else if (!t.empty() && t[0] != '#') {
       const size_t eq = t.find('=');
       if (eq != std::string_view::npos) {
-        const std::string_view key = trim(t.substr(0, eq));
+        // A copy: the line is rewritten below.
+        const std::string key(trim(t.substr(0, eq)));
         for (size_t e = 0; e < entries.size(); ++e) {
           if (written[e] || entries[e].section != section || entries[e].key != key) continue;
           std::string& line = lines[i];
@@ -402,6 +403,7 @@ std::string settingsWrittenInto(std::string_view original, const Settings& s) {
           const size_t vend = valueEnd(line, from);
           line = line.substr(0, from) + entries[e].value + line.substr(vend);
           written[e] = true;
+          break;
         }
       }
     }
