@@ -304,6 +304,40 @@ TEST_F(DisplayTest, BackquoteOpensTheConsoleAndEnterSubmitsTheLine) {
   EXPECT_GT(below.g, below.b + 30);
 }
 
+// The settings screen's fullscreen switch takes effect in the running window, and back.
+TEST_F(DisplayTest, FullscreenFromTheSettingsAppliesAtOnce) {
+  auto world = showcaseWorld();
+  SettingsModule& settings = installSettings(*world, "", Settings{});
+  WindowStats stats;
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.vsync = false;
+  o.frames = 12;
+  o.stats = &stats;
+  std::vector<int> widths;
+  std::vector<bool> full;
+  int frame = 0;
+  const int status = runWindowed(*world, o, {}, [&] {
+    widths.push_back(stats.drawableWidth);
+    full.push_back((SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                   SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Settings s = settings.settings();
+    if (++frame == 2 || frame == 4) {
+      s.fullscreen = frame == 2;
+      settings.change(s);
+    }
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(widths.size(), 12u);
+  EXPECT_EQ(widths[1], 320) << "windowed at first";
+  EXPECT_FALSE(full[1]);
+  EXPECT_EQ(widths[3], 1280) << "the whole virtual screen";
+  EXPECT_TRUE(full[3]);
+  // Without a window manager the X server keeps the size; the window is no longer fullscreen.
+  EXPECT_FALSE(full[5]) << "and back";
+}
+
 TEST_F(DisplayTest, UnwritableScreenshotIsAnErrorAndTheGameStillEnds) {
   auto world = showcaseWorld();
   auto sink = std::make_shared<MemoryLogSink>();
