@@ -97,6 +97,9 @@ bool Bindings::set(Action a, Control c, std::string* why) {
   if (a >= Action::Count) return refuse("not an action");
   if (c.kind == K::Key && c.key >= Key::Count) return refuse("not a key");
   if (c.kind == K::Key && c.key == Key::F11) return refuse("F11 switches fullscreen");
+  // Every click on a button would pause or resume too.
+  if (a == Action::Pause && c.kind == K::MouseLeft)
+    return refuse("the left mouse button presses the buttons");
   if (a == Action::Console && !(c.kind == K::Key && typesNoText(c.key)))
     return refuse(
         "the console opens with a key that types nothing: ` or F1..F12, Home, End, PageUp, "

@@ -59,7 +59,8 @@ class Bindings {
 
   Control of(Action a) const { return controls_[static_cast<size_t>(a)]; }
   // Binds the control, or says why it cannot be: the console opens with a key that types no text
-  // (the console would close on a letter), F11 is the window's fullscreen key.
+  // (the console would close on a letter), F11 is the window's fullscreen key, and pause cannot take the
+  // left mouse button (every click on a button would pause too).
   bool set(Action a, Control c, std::string* why = nullptr);
   void resetToDefaults() { *this = Bindings(); }
   // The other actions bound to the same control as a, in action order.

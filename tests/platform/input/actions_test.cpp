@@ -41,7 +41,8 @@ TEST(Bindings, RefusesWhatWouldBreakTheWindowOrTheConsole) {
   const Case cases[] = {{Action::Console, "C", false},         {Action::Console, "Space", false},
                         {Action::Console, "MouseLeft", false}, {Action::Console, "F1", true},
                         {Action::Reload, "F11", false},        {Action::Reload, "F12", true},
-                        {Action::Fire, "WheelDown", true}};
+                        {Action::Fire, "WheelDown", true},     {Action::Pause, "MouseLeft", false},
+                        {Action::Pause, "MouseRight", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(actionName(c.action)) + " " + c.control);
     Bindings b;
