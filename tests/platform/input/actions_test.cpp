@@ -18,9 +18,9 @@ TEST(Bindings, ConflictsAreListedOnEveryActionThatSharesTheControl) {
       {{}, Action::Reload, {}},
       {{{Action::Reload, "Q"}}, Action::Reload, {Action::ChangeGun}},
       {{{Action::Reload, "Q"}}, Action::ChangeGun, {Action::Reload}},
-      {{{Action::Reload, "MouseLeft"}, {Action::Pause, "mouseleft"}},
+      {{{Action::Reload, "MouseLeft"}, {Action::Steady, "mouseleft"}},
        Action::Fire,
-       {Action::Reload, Action::Pause}},
+       {Action::Reload, Action::Steady}},
       {{{Action::Zoom, "WheelUp"}}, Action::ZoomIn, {Action::Zoom}},
       {{{Action::Reload, "Q"}, {Action::ChangeGun, "E"}}, Action::Reload, {}},
   };
