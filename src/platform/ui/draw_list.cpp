@@ -117,9 +117,10 @@ void UiModule::Impl::emitNode(const Node& n) {
       };
       if (safeReticle) {
         // Orange on a black edge reads against sky and ground alike, whatever colours the player sees.
-        const float edge = std::max(1.0f, thick);
-        cross({0, 0, 0, 1}, thick + 2 * edge);
-        cross({0.9f, 0.62f, 0.0f, 1}, std::max(thick, 2.0f * lineScale));
+        const float core = std::max(thick * 1.5f, 3.0f * lineScale);
+        const float edge = std::max(1.0f, 1.5f * lineScale);
+        cross({0, 0, 0, 1}, core + 2 * edge);
+        cross({0.9f, 0.62f, 0.0f, 1}, core);
       } else {
         cross(im->color, thick);
       }
