@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "app/setup.h"
 #include "enemies/enemies.h"
+#include "menus/menus.h"
 #include "mission/mission.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
@@ -25,12 +26,11 @@ namespace rl {
 
 std::span<const Folder* const> gameFolders() {
   static const Folder* const folders[] = {
-      &coreFolder(),           &appFolder(),     &sceneFileFolder(), &inputFolder(),
-      &audioFolder(),          &deviceFolder(),  &uiFolder(),        &animFolder(),
-      &sceneryFolder(),        &physicsFolder(), &fxFolder(),        &navFolder(),
-      &pathsFolder(),          &kitFolder(),     &settingsFolder(),  &stateFolder(),
-      &weaponsFolder(),        &enemiesFolder(), &adsFolder(),       &missionFolder(),
-      &settingsScreenFolder(),
+      &coreFolder(),    &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
+      &deviceFolder(),  &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
+      &fxFolder(),      &navFolder(),     &pathsFolder(),     &kitFolder(),     &stateFolder(),
+      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(), &menusFolder(),
+      &settingsFolder(), &settingsScreenFolder(),
   };
   return folders;
 }
