@@ -22,6 +22,7 @@ CommandResult cmdSettings(CommandContext& c) {
   }
   if (a[0] == "save") {
     if (a.size() != 1) return CommandResult::malformed("usage: settings save");
+    if (m->path().empty()) return CommandResult::failed("no settings file to save to (--settings PATH)");
     std::string why;
     if (!m->save(&why)) return CommandResult::failed("settings not saved: " + why);
     return CommandResult::ok();
