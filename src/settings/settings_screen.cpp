@@ -137,13 +137,19 @@ void SettingsScreen::Step(int arg) {
   findRows();
   const int row = arg / 2;
   if (arg < 0 || row >= static_cast<int>(options_.size())) return;
-  Slider* sl = options_[row].slider;
-  if (!sl) return;
-  const float span = sl->maxValue - sl->minValue;
-  const float step = span > 2 ? 0.1f : 0.05f;
-  // From the value as shown, onto the step's grid, so repeated presses land on round numbers.
-  const float next = std::round((sl->value + (arg % 2 ? step : -step)) / step) * step;
-  if (!sl->setValue(next)) Changed(row);
+  const OptionRow& r = options_[row];
+  if (!r.slider || r.field->kind != SettingsField::Kind::Number) return;
+  const double lo = r.slider->minValue, hi = r.slider->maxValue;
+  const double step = hi - lo > 2 ? 0.1 : 0.05;
+  // From the setting itself (the file may hold a value past the slider's ends), onto the step's grid
+  // in double, so repeated presses land on round numbers; never past the slider's end it moves to.
+  Settings s = current();
+  const double v = s.*r.field->number;
+  const bool up = arg % 2 == 1;
+  double next = std::round((v + (up ? step : -step)) / step) * step;
+  next = up ? std::max(v, std::min(next, hi)) : std::min(v, std::max(next, lo));
+  s.*r.field->number = static_cast<float>(std::clamp(next, r.field->lo, r.field->hi));
+  change(s);
 }
 
 void SettingsScreen::Toggle(int row) {
