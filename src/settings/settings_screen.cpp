@@ -71,6 +71,7 @@ void SettingsScreen::change(const Settings& s) {
 
 void SettingsScreen::refresh() {
   findRows();
+  if (const auto* m = world().module<SettingsModule>()) shownRevision_ = m->revision();
   const Settings s = current();
   for (const OptionRow& r : options_) {
     const SettingsField& f = *r.field;
@@ -199,6 +200,8 @@ void SettingsScreen::onStart() {
 }
 
 void SettingsScreen::onUpdate() {
+  // Changed from elsewhere while it shows (F11, the console).
+  if (const auto* m = world().module<SettingsModule>(); m && m->revision() != shownRevision_) refresh();
   if (messageUntil_ > 0 && world().realTime() >= messageUntil_) {
     messageUntil_ = 0;
     if (Label* l = on<Label>(&object(), "Window/Message")) l->setText("");

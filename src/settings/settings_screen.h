@@ -11,6 +11,7 @@
 //
 // The prompt takes the next key, mouse button or wheel turn; Escape or B cancels it. While it is up no
 // bound action fires (InputModule::setCapturing), and it always lets go when the panel closes or goes.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ class SettingsScreen : public Component {
   Action capture_ = Action::Count;
   uint64_t captureFrame_ = 0;
   double messageUntil_ = 0;
+  uint64_t shownRevision_ = 0;
 };
 
 // The settings screen folder: SettingsScreen.
