@@ -20,6 +20,7 @@
 #include "platform/ui/ui.h"
 #include "settings/settings_screen.h"
 #include "state/level_manager.h"
+#include "store/store.h"
 #include "weapons/weapons.h"
 
 namespace rl {
@@ -30,6 +31,7 @@ std::span<const Folder* const> gameFolders() {
       &deviceFolder(),  &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
       &fxFolder(),      &navFolder(),     &pathsFolder(),     &kitFolder(),     &stateFolder(),
       &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(), &menusFolder(),
+      &storeFolder(),
       &settingsFolder(), &settingsScreenFolder(),
   };
   return folders;
