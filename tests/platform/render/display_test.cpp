@@ -338,6 +338,43 @@ TEST_F(DisplayTest, FullscreenFromTheSettingsAppliesAtOnce) {
   EXPECT_FALSE(full[5]) << "and back";
 }
 
+// A game controller plugged in while the game runs is taken up, its buttons and sticks reach the
+// input module, and unplugging it lets go of them. SDL's virtual controller stands in for a real one.
+TEST_F(DisplayTest, AGameControllerPluggedInAndOutWhileTheGameRuns) {
+  auto world = showcaseWorld();
+  InputModule& in = *world->module<InputModule>();
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.vsync = false;
+  o.frames = 12;
+  int frame = 0, device = -1;
+  SDL_Joystick* stick = nullptr;
+  std::string seen;
+  const int status = runWindowed(*world, o, {}, [&] {
+    ++frame;
+    seen += in.padConnected() ? (in.padHeld(PadButton::A) ? 'A' : 'c') : '-';
+    if (frame == 2) {
+      device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                         SDL_CONTROLLER_BUTTON_MAX, 0);
+      ASSERT_GE(device, 0) << SDL_GetError();
+      stick = SDL_JoystickOpen(device);
+      ASSERT_NE(stick, nullptr) << SDL_GetError();
+    }
+    if (frame == 5) SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    if (frame == 8) {
+      SDL_JoystickClose(stick);
+      SDL_JoystickDetachVirtual(device);
+    }
+  });
+  EXPECT_EQ(status, 0);
+  // Plugged in at frame 2, A held from frame 5, unplugged at frame 8 (each seen a frame or two later).
+  EXPECT_EQ(seen.substr(0, 2), "--");
+  EXPECT_NE(seen.find("cA"), std::string::npos) << seen;
+  EXPECT_EQ(seen.back(), '-') << seen;
+  EXPECT_FALSE(in.padHeld(PadButton::A));
+}
+
 TEST_F(DisplayTest, UnwritableScreenshotIsAnErrorAndTheGameStillEnds) {
   auto world = showcaseWorld();
   auto sink = std::make_shared<MemoryLogSink>();
