@@ -27,12 +27,29 @@ namespace rl {
 
 std::span<const Folder* const> gameFolders() {
   static const Folder* const folders[] = {
-      &coreFolder(),    &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
-      &deviceFolder(),  &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
-      &fxFolder(),      &navFolder(),     &pathsFolder(),     &kitFolder(),     &stateFolder(),
-      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(), &menusFolder(),
+      &coreFolder(),
+      &appFolder(),
+      &sceneFileFolder(),
+      &inputFolder(),
+      &audioFolder(),
+      &deviceFolder(),
+      &uiFolder(),
+      &animFolder(),
+      &sceneryFolder(),
+      &physicsFolder(),
+      &fxFolder(),
+      &navFolder(),
+      &pathsFolder(),
+      &kitFolder(),
+      &stateFolder(),
+      &weaponsFolder(),
+      &enemiesFolder(),
+      &adsFolder(),
+      &missionFolder(),
+      &menusFolder(),
       &storeFolder(),
-      &settingsFolder(), &settingsScreenFolder(),
+      &settingsFolder(),
+      &settingsScreenFolder(),
   };
   return folders;
 }

@@ -88,7 +88,8 @@ TEST(KillWhileSaving, TheSettingsAndPrefsSurviveWhole) {
     posix_spawn_file_actions_destroy(&io);
     // Once the saving has begun (the file changed), at a random moment of it.
     const auto start = std::chrono::steady_clock::now();
-    while (readAll(settings) == kOriginal && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+    while (readAll(settings) == kOriginal &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
     ::kill(pid, SIGKILL);
