@@ -29,10 +29,12 @@ int runWindowedGame(const AppOptions& o, std::ostream& err) {
     return 2;
   }
 
-  WindowOptions wo = loadWindowSettings(defaultSettingsPath(), world.log());
+  // setupWorld read the settings file into the settings module.
+  const SettingsModule* settings = world.module<SettingsModule>();
+  WindowOptions wo = windowOptionsFrom(settings ? settings->settings() : Settings{});
   // Before the first frame, when the ad manager starts its networks' loads.
   if (auto* ads = world.module<adnet::AdNetworks>())
-    ads->setSettings(adnet::loadAdSettings(defaultSettingsPath(), world.log(), ads->settings()));
+    ads->setSettings(adnet::loadAdSettings(settingsPathFor(o), world.log(), ads->settings()));
   if (o.width > 0) wo.width = o.width;
   if (o.height > 0) wo.height = o.height;
   if (o.fullscreen) wo.fullscreen = true;

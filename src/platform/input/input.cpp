@@ -171,6 +171,10 @@ void InputModule::secondaryButton(bool down) {
   button2_.set(down);
 }
 
+void InputModule::middleButton(bool down) {
+  button3_.set(down);
+}
+
 void InputModule::wheel(float steps) {
   pendingWheel_ += steps;
 }
@@ -197,6 +201,12 @@ void InputModule::releaseAll() {
   button_.holdFrames = 0;
   button2_.set(false);
   button2_.holdFrames = 0;
+  button3_.set(false);
+  button3_.holdFrames = 0;
+  for (Switch& s : pad_) {
+    s.set(false);
+    s.holdFrames = 0;
+  }
   for (const Touch& t : touches_)
     if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled)
       fingerEvents_.push_back({t.id, t.position, TouchPhase::Cancelled});
@@ -204,11 +214,12 @@ void InputModule::releaseAll() {
 
 // ---------------------------------------------------------------- the snapshot
 
-void InputModule::frameStart(World&) {
+void InputModule::frameStart(World& w) {
   keysTaken_ = false;
   for (Switch& s : keys_) s.snapshot();
   button_.snapshot();
   button2_.snapshot();
+  button3_.snapshot();
 
   pointerDelta_ = pendingPointer_ - pointer_;
   pointer_ = pendingPointer_;
@@ -216,6 +227,7 @@ void InputModule::frameStart(World&) {
   pendingWheel_ = 0;
   mouseDelta_ = pendingMouse_;
   pendingMouse_ = Vec2(0);
+  padSnapshot(w);
 
   // Fingers: last frame's ended ones go, the rest stand still unless an event moves them.
   std::erase_if(touches_, [](const Touch& t) {
