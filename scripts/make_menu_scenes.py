@@ -204,6 +204,10 @@ def main_menu():
                                 {"type": "StartScene", "exit": "Canvas/ExitDialog", "Loading": "Canvas/Loading",
                                  "panelbuttons": "Canvas/MainButtons", "ModePanel": "Canvas/ModePanel",
                                  "coins": "Canvas/Credit/Coins", "removead": "Canvas/RemoveAds"}]})
+    # Makes the ad manager from the first scene (unless "RemoveAds" is 1); the manager keeps its own ids.
+    objs.append({"name": "AdInit",
+                 "components": [{"type": "InitializeAd", "myFacebookBannerTop": "", "myFaceBookRectangle": "",
+                                 "myFacebookInterstitial": "", "myFacebookReward": "", "myVexoGameID": ""}]})
     return {"name": "Main Menu", "objects": objs}
 
 
