@@ -1,0 +1,38 @@
+#pragma once
+// The buttons a player could press right now, and the operation each is bound to.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "soak/transitions.h"
+
+namespace rl {
+class Button;
+class World;
+}  // namespace rl
+
+namespace rl::soak {
+
+// What a press would do: the first binding of the button that leads somewhere, else its first one.
+struct Bound {
+  std::string type, op;
+  int arg = 0;
+  const TransitionRule* rule = nullptr;
+};
+Bound boundOp(const Button& b);
+
+// Active, enabled, interactable, on the screen and the topmost widget at its middle: a press lands.
+bool pressable(World& w, const Button& b);
+
+// Every pressable button, in creation order.
+std::vector<Button*> pressableButtons(World& w);
+
+// The first pressable button bound to type.op (with that argument, unless kAnyArg).
+Button* buttonFor(World& w, std::string_view type, std::string_view op, int arg = kAnyArg);
+// Whether any button of the open scenes, pressable or not, is bound to the type.
+bool anyButtonOf(World& w, std::string_view type);
+
+// The path the console's `press` resolves to this button, or "" when the path names another object.
+std::string pressPath(World& w, const Button& b);
+
+}  // namespace rl::soak
