@@ -332,6 +332,12 @@ void Driver::step() {
     monkeyStep();
     return;
   }
+  if (!inMission_ && o_.fault == Fault::PurchaseWithoutPrice && res_.missions > 0 && !planted_) {
+    planted_ = true;
+    remember("# planted: a purchase that forgets its price");
+    exec({"setprefs", keys::kASniperPurchased, "1"});
+    return;
+  }
   if (inMission_)
     missionStep();
   else if (sceneIndex_ == keys::kMainMenuScene)
@@ -390,12 +396,6 @@ std::vector<int> Driver::pressableArgs(const std::string& type, const std::strin
 }
 
 void Driver::menuStep() {
-  if (o_.fault == Fault::PurchaseWithoutPrice && res_.missions > 0 && !planted_) {
-    planted_ = true;
-    remember("# planted: a purchase that forgets its price");
-    exec({"setprefs", keys::kASniperPurchased, "1"});
-    return;
-  }
   if (anyButtonOf(w_, "StartScene")) {
     if (followWants()) return;
     // Mode 4 and 2/3 lead to the level select; mode 1 and the store lead to the shop.

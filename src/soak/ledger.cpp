@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "enemies/path_end.h"
 #include "mission/game_controller.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -135,8 +136,11 @@ bool Ledger::checkProgress(World& w, std::string* why) {
     const std::string key = kModes[m].progress;
     const std::string change = key + " went from " + std::to_string(was) + " to " + std::to_string(now);
     if (now != was + 1) return fail(why, change + ": progress grows by one");
+    // A success may come while the pause window is up (a round in flight), so the success is the
+    // controller's condition rather than its window.
     const GameController* g = GameController::Instance.get();
-    if (!g || g->state() != GameController::State::Succeeded || w.sceneName() != kModes[m].scene)
+    const bool success = g && g->enemiesLeft() == 0 && !PathEnd::Failed && g->outcomeSteps() > 0;
+    if (!success || w.sceneName() != kModes[m].scene)
       return fail(why, change + " outside a success in \"" + kModes[m].scene + "\"");
     if (pref(w, keys::kMode) != kModes[m].mode)
       return fail(why, change + " while \"Mode\" is " + std::to_string(pref(w, keys::kMode)));

@@ -71,7 +71,7 @@ class Ledger {
   std::map<std::string, size_t> sceneObjects_;
   size_t keptTotal_ = 0;
   std::set<std::string> levelsSeen_;
-  int missions_ = 0, minWarm_ = 10, maxWarm_ = 200, levelsToSee_ = 22, warmAt_ = 0;
+  int missions_ = 0, minWarm_ = 10, maxWarm_ = 100, levelsToSee_ = 22, warmAt_ = 0;
   bool warm_ = false, memoryReportOnly_ = false;
   long peakKb_ = 0;
 };
