@@ -288,7 +288,8 @@ void GameController::Resume() {
 void GameController::Replay() {
   AdManager::Instance(world()).Show_Vexo_Interstitial();
   click();
-  if (escape) {
+  // A success banked while the pause window was up (a round in flight) keeps its points.
+  if (escape && counter2 <= 0) {
     writePref(keys::kScore, currentScore);
     flushPrefs();
   }

@@ -264,6 +264,31 @@ TEST_F(Mission, ReplayFromPauseWritesBackTheCreditAtMissionStart) {
   EXPECT_TRUE(w->scenePending());
 }
 
+TEST_F(Mission, ASuccessBehindThePauseWindowKeepsItsPointsOnReplay) {
+  struct Case {
+    const char* name;
+    bool pauseFirst;  // paused with the last round in flight, else paused on the success window
+  };
+  for (const Case c : {Case{"success while paused", true}, Case{"paused after the success", false}}) {
+    SCOPED_TRACE(c.name);
+    reset();
+    w->setSceneBuilder(std::make_unique<NoBuilder>());
+    prefs->setInt(keys::kScore, 500);
+    open();
+    if (c.pauseFirst) controller->Paused();
+    killAll();
+    frames(3);
+    if (!c.pauseFirst) controller->Paused();
+    frames(1);
+    ASSERT_EQ(controller->pointsBanked(), 1);
+    ASSERT_EQ(prefs->getInt(keys::kScore), 700);
+    controller->Replay();
+    EXPECT_EQ(prefs->getInt(keys::kScore), 700);
+    EXPECT_TRUE(w->scenePending());
+    frames(1);
+  }
+}
+
 TEST_F(Mission, ReplayFromAnOutcomeWindowWritesNothing) {
   prefs->setInt(keys::kScore, 500);
   open();
