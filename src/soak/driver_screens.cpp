@@ -1,0 +1,172 @@
+// The soak's routes through the menu screens: their buttons where they have them, else the console.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/values.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
+#include "soak/buttons.h"
+#include "soak/driver.h"
+#include "state/keys.h"
+
+namespace rl::soak {
+
+namespace {
+
+// The weapon a mission's briefing asks for (index 4 the advanced sniper, 5 to 10 the launcher).
+const char* weaponFor(int mission) {
+  if (mission == 4) return keys::kASniperPurchased;
+  if (mission >= 5) return keys::kRocketLancherPurchased;
+  return nullptr;
+}
+
+}  // namespace
+
+bool Driver::followWants() {
+  if (wants_.empty()) return false;
+  const Want h = wants_.front();
+  Button* found = nullptr;
+  for (Button* b : pressableButtons(w_)) {
+    for (const Binding& k : b->onClick)
+      if (k.type == h.type && (h.prefix ? k.op.rfind(h.op, 0) == 0 : k.op == h.op) &&
+          (h.arg == kAnyArg || k.arg == h.arg))
+        found = b;
+    if (found) break;
+  }
+  if (found) {
+    wants_.pop_front();
+    wantSince_ = w_.frameCount();
+    press(found);
+    return true;
+  }
+  if (static_cast<double>(w_.frameCount() - wantSince_) * w_.config().frameTime > h.patience) {
+    remember("# nothing to press for " + h.type + "." + h.op + (h.prefix ? "*" : ""));
+    wants_.pop_front();
+    wantSince_ = w_.frameCount();
+    return true;
+  }
+  frames(15);
+  return true;
+}
+
+void Driver::want(std::vector<Want> ws) {
+  wants_.assign(ws.begin(), ws.end());
+  wantSince_ = w_.frameCount();
+  planned_ = true;
+}
+
+// The arguments of the pressable buttons bound to type.op.
+std::vector<int> Driver::pressableArgs(const std::string& type, const std::string& op) {
+  std::vector<int> out;
+  for (Button* b : pressableButtons(w_))
+    for (const Binding& k : b->onClick)
+      if (k.type == type && k.op == op) out.push_back(k.arg);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+void Driver::menuStep() {
+  if (anyButtonOf(w_, "StartScene")) {
+    if (followWants()) return;
+    // Mode 4 and 2/3 lead to the level select; mode 1 and the store lead to the shop.
+    const float r = rng_.value();
+    if (r < 0.1f) {
+      want({{"StartScene", "Store", kAnyArg, 10}});
+      return;
+    }
+    const int mode = r < 0.45f ? 4 : r < 0.65f ? 2 : r < 0.85f ? 3 : 1;
+    want({{"StartScene", "Play", kAnyArg, 10}, {"StartScene", "Mode", mode, 5}});
+    return;
+  }
+  note("\"" + sceneName_ +
+       "\" has no main-menu buttons: the mode is written and the level select opened by the console");
+  if (rng_.value() < 0.1f) {
+    openByConsole(std::to_string(keys::kWeaponShopScene), "the store");
+    return;
+  }
+  const int mode = rng_.value() < 0.5f ? keys::kModeBase : keys::kModeCity;
+  exec({"setprefs", keys::kMode, std::to_string(mode)});
+  openByConsole(std::to_string(keys::kLevelSelectScene), "a mode chosen");
+}
+
+void Driver::shopStep() {
+  if (anyButtonOf(w_, "PurchaseSystem")) {
+    if (followWants()) return;
+    if (planned_) {
+      // The purchase went through or was refused: on to the level select, or back home.
+      want({{"PurchaseSystem", "OK", kAnyArg, 2},
+            {"PurchaseSystem", "SSSniper", kAnyArg, 0.5},
+            {"PurchaseSystem", "SASniper", kAnyArg, 0.5},
+            {"PurchaseSystem", "SRL", kAnyArg, 0.5},
+            {"PurchaseSystem", "Back", kAnyArg, 2}});
+      return;
+    }
+    const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
+    struct Offer {
+      const char* flag;
+      int price, level;
+      const char* view;
+    };
+    static const Offer kOffers[] = {{keys::kRocketLancherPurchased, 10000, 0, "RLView"},
+                                    {keys::kASniperPurchased, 2400, 1, "ASniperView"},
+                                    {keys::kDragonSniperPurchased, 3000, 2, "DragonSniperView"}};
+    for (const Offer& o : kOffers)
+      if (pref(o.flag) == 0 && credit >= o.price && level >= o.level) {
+        want({{"PurchaseSystem", o.view, kAnyArg, 3}, {"PurchaseSystem", "Buy", kAnyArg, 3, true}});
+        return;
+      }
+    want({{"PurchaseSystem", "SSSniper", kAnyArg, 3}, {"PurchaseSystem", "Back", kAnyArg, 3}});
+    return;
+  }
+  note("\"" + sceneName_ +
+       "\" has no shop buttons: the level select is opened by the console, as choosing a weapon would");
+  openByConsole(std::to_string(keys::kLevelSelectScene), "a weapon chosen");
+}
+
+void Driver::levelSelectStep() {
+  const int mode = pref(keys::kMode);
+  int progress = pref(keys::kCurrentLevel);
+  if (mode == keys::kModeBase) progress = pref(keys::kBaseProgress);
+  if (mode == keys::kModeCity) progress = pref(keys::kCityProgress);
+  const int newest = std::clamp(progress, 0, 10);
+  if (anyButtonOf(w_, "LevelManager")) {
+    if (followWants()) return;
+    if (planned_) {
+      // The briefing did not come (a weapon is missing): to the store when the credit buys one, else
+      // close the warning and choose again.
+      if (pref(keys::kScore) >= 2400)
+        want({{"LevelManager", "GunStore", kAnyArg, 1}, {"LevelManager", "Close", kAnyArg, 1}});
+      else
+        want({{"LevelManager", "Close", kAnyArg, 1}});
+      planned_ = false;
+      return;
+    }
+    const std::vector<int> open = pressableArgs("LevelManager", "LoadLevel");
+    if (open.empty()) {
+      want({{"LevelManager", "Back", kAnyArg, 3}});
+      return;
+    }
+    std::vector<int> armed;
+    for (int n : open)
+      if (!weaponFor(n) || pref(weaponFor(n)) == 1) armed.push_back(n);
+    const std::vector<int>& from = armed.empty() || rng_.value() < 0.1f ? open : armed;
+    const int n = rng_.value() < 0.7f ? from.back() : from[rng_.range(0, static_cast<int>(from.size()))];
+    want({{"LevelManager", "LoadLevel", n, 2}, {"LevelManager", "LetsPlay", kAnyArg, 8}});
+    return;
+  }
+  note("\"" + sceneName_ +
+       "\" has no level buttons: the console does what the level select would (progress into "
+       "CurrentLevel, the mission index, the mission scene)");
+  const int n = rng_.value() < 0.7f ? newest : rng_.range(0, newest + 1);
+  if (mode == keys::kModeBase || mode == keys::kModeCity)
+    exec({"setprefs", keys::kCurrentLevel, std::to_string(progress)});
+  exec({"mission", std::to_string(n)});
+  exec({"setprefs", keys::kSelectedLevel, std::to_string(n)});
+  openByConsole(mode == keys::kModeBase ? keys::kBaseMissionScene : keys::kCityMissionScene,
+                "the mission chosen");
+}
+
+}  // namespace rl::soak
