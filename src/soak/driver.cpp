@@ -217,6 +217,12 @@ void Driver::settle() {
     key += "#" + std::to_string(g->levelIndex());
     startMission();
   }
+  // What the player owns may change what a scene holds (a gun in the rack, an item shown as bought).
+  std::string owned;
+  for (const char* flag :
+       {keys::kASniperPurchased, keys::kDragonSniperPurchased, keys::kRocketLancherPurchased})
+    owned += pref(flag) == 1 ? '1' : '0';
+  if (owned != "000") key += " owning " + owned;
   std::string why;
   if (!ledger_.sceneSettled(w_, key, &why)) fail(why);
 }

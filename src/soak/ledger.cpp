@@ -186,7 +186,9 @@ bool Ledger::sceneSettled(World& w, const std::string& key, std::string* why) {
   if (!first && it->second != inScene)
     return fail(why, "\"" + key + "\" opened with " + std::to_string(inScene) + " objects, " +
                          std::to_string(it->second) + " the first time");
-  if (key.find('#') != std::string::npos) levelsSeen_.insert(key);
+  // "Game Play#3 owning 100": the level is what the warm-up waits for.
+  if (const size_t hash = key.find('#'); hash != std::string::npos)
+    levelsSeen_.insert(key.substr(0, key.find(' ', hash)));
   return true;
 }
 

@@ -33,7 +33,8 @@ class Ledger {
 
   // After every frame and every command: the prefs invariants and the singletons.
   bool check(World& w, std::string* why);
-  // The first frame of a scene has run: object counts. `key` names the scene (and level).
+  // The first frame of a scene has run: object counts. `key` names the scene, for a mission scene
+  // "<scene>#<level>", and anything after a space that may change what it holds.
   bool sceneSettled(World& w, const std::string& key, std::string* why);
   // A mission scene was left; rssKb is the resident size now (0: unknown).
   bool missionEnded(long rssKb, std::string* why);

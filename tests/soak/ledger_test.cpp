@@ -186,6 +186,10 @@ TEST(LedgerMemory, TheWarmUpWaitsForEveryMissionOrItsLastMission) {
   ASSERT_TRUE(l.sceneSettled(w, "Game Play#0", &why));
   ASSERT_TRUE(l.missionEnded(1000, &why));
   EXPECT_FALSE(l.warmedUp());
+  // The same level with a weapon bought is no new level.
+  ASSERT_TRUE(l.sceneSettled(w, "Game Play#0 owning 100", &why));
+  ASSERT_TRUE(l.missionEnded(1000, &why));
+  EXPECT_FALSE(l.warmedUp());
   ASSERT_TRUE(l.sceneSettled(w, "City#0", &why));
   ASSERT_TRUE(l.missionEnded(1000, &why));
   EXPECT_TRUE(l.warmedUp());
