@@ -13,7 +13,10 @@ Bound boundOp(const Button& b) {
   Bound out;
   for (const Binding& k : b.onClick) {
     const TransitionRule* r = transitionFor(k.type, k.op, k.arg);
-    if (out.op.empty() || (r && !out.rule)) out = {k.type, k.op, k.arg, r};
+    if (out.op.empty() || (r && !out.rule)) {
+      const SceneObject* target = k.target.get();
+      out = {k.type, k.op, k.arg, r, target ? target->getComponentByType(k.type) : nullptr};
+    }
   }
   return out;
 }

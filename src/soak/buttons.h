@@ -8,6 +8,7 @@
 
 namespace rl {
 class Button;
+class Component;
 class World;
 }  // namespace rl
 
@@ -18,6 +19,7 @@ struct Bound {
   std::string type, op;
   int arg = 0;
   const TransitionRule* rule = nullptr;
+  const Component* component = nullptr;  // what the binding runs on, when it is there
 };
 Bound boundOp(const Button& b);
 

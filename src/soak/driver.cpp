@@ -110,7 +110,7 @@ bool Driver::press(Button* b) {
   const Bound bound = boundOp(*b);
   const bool ok = exec({"press", path});
   if (ok && bound.rule && !failed_ && !pending_) {
-    pending_ = resolve(w_, bound.rule->target);
+    pending_ = resolve(w_, bound.rule->target, bound.component);
     if (!pending_) {
       fail(bound.type + "." + bound.op + " leads to a scene the catalogue lacks");
       return false;
@@ -340,6 +340,8 @@ void Driver::step() {
     shopStep();
   else if (sceneIndex_ == keys::kLevelSelectScene)
     levelSelectStep();
+  else if (anyButtonOf(w_, "GunPurchaser"))
+    showroomStep();
   else
     openByConsole(std::to_string(keys::kMainMenuScene),
                   "\"" + sceneName_ + "\" is no scene of the game's loop");

@@ -65,6 +65,7 @@ class Driver {
   void step();
   void menuStep();
   void shopStep();
+  void showroomStep();
   void levelSelectStep();
   void missionStep();
   void monkeyStep();

@@ -70,6 +70,12 @@ std::vector<int> Driver::pressableArgs(const std::string& type, const std::strin
 
 void Driver::menuStep() {
   if (anyButtonOf(w_, "StartScene")) {
+    // The exit dialog (a monkey press) is closed, never confirmed.
+    if (Button* no = buttonFor(w_, "StartScene", "no")) {
+      wants_.clear();
+      press(no);
+      return;
+    }
     if (followWants()) return;
     // Mode 4 and 2/3 lead to the level select; mode 1 and the store lead to the shop.
     const float r = rng_.value();
@@ -118,7 +124,10 @@ void Driver::shopStep() {
         want({{"PurchaseSystem", o.view, kAnyArg, 3}, {"PurchaseSystem", "Buy", kAnyArg, 3, true}});
         return;
       }
-    want({{"PurchaseSystem", "SSSniper", kAnyArg, 3}, {"PurchaseSystem", "Back", kAnyArg, 3}});
+    if (rng_.value() < 0.2f)
+      want({{"SceneLink", "Open", kAnyArg, 3}});
+    else
+      want({{"PurchaseSystem", "SSSniper", kAnyArg, 3}, {"PurchaseSystem", "Back", kAnyArg, 3}});
     return;
   }
   note("\"" + sceneName_ +
@@ -167,6 +176,30 @@ void Driver::levelSelectStep() {
   exec({"setprefs", keys::kSelectedLevel, std::to_string(n)});
   openByConsole(mode == keys::kModeBase ? keys::kBaseMissionScene : keys::kCityMissionScene,
                 "the mission chosen");
+}
+
+void Driver::showroomStep() {
+  if (followWants()) return;
+  if (planned_) {
+    want({{"GunPurchaser", "Next", kAnyArg, 2}, {"SceneLink", "Open", kAnyArg, 2}});
+    return;
+  }
+  // Its items 1 to 3 are the weapons the shop sells, cheaper.
+  struct Item {
+    int pick;
+    const char* flag;
+    int price;
+  };
+  static const Item kItems[] = {{1, keys::kASniperPurchased, 1000},
+                                {2, keys::kDragonSniperPurchased, 2000},
+                                {3, keys::kRocketLancherPurchased, 4000}};
+  const int credit = pref(keys::kScore);
+  for (const Item& i : kItems)
+    if (pref(i.flag) == 0 && credit >= i.price) {
+      want({{"GunPurchaser", "SelectSniper", i.pick, 3}, {"GunPurchaser", "Buyy", kAnyArg, 3}});
+      return;
+    }
+  want({{"GunPurchaser", "SelectSniper", rng_.range(0, 7), 3}, {"GunPurchaser", "Next", kAnyArg, 3}});
 }
 
 }  // namespace rl::soak

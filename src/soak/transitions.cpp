@@ -1,5 +1,6 @@
 #include "soak/transitions.h"
 
+#include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/prefs/prefs.h"
 #include "state/keys.h"
@@ -38,6 +39,8 @@ constexpr TransitionRule kRules[] = {
     {"GameController", "Home", kAnyArg, {K::Index, keys::kMainMenuScene}, 0},
     // called by name from scene data
     {"LoadingHandler", "LoadLevel", kAnyArg, {K::Index, keys::kWeaponShopScene}, 0},
+    // a button's link to a scene by name (the shop and the showroom link each other)
+    {"SceneLink", "Open", kAnyArg, {K::Setting, 0, "scene"}, 0},
 };
 
 struct BackKey {
@@ -71,7 +74,7 @@ std::string_view backKeyHandler(int i) {
   return i >= 0 && i < kBackKeyHandlers ? kBackKeys[i].handler : std::string_view();
 }
 
-std::optional<Expected> resolve(World& w, const Target& t) {
+std::optional<Expected> resolve(World& w, const Target& t, const Component* bound) {
   Expected e;
   const SceneEntry* s = nullptr;
   switch (t.kind) {
@@ -95,6 +98,13 @@ std::optional<Expected> resolve(World& w, const Target& t) {
     case K::Quit:
       e.quit = true;
       return e;
+    case K::Setting: {
+      const ComponentType* type = bound ? Registry::global().typeOf(*bound) : nullptr;
+      const SettingInfo* setting = type && t.setting ? type->setting(t.setting) : nullptr;
+      const Json name = setting ? setting->get(*bound) : Json();
+      if (name.is_string()) s = w.sceneByName(name.get<std::string>());
+      break;
+    }
   }
   if (!s) return std::nullopt;
   e.index = s->index;

@@ -10,8 +10,9 @@
 #include <string_view>
 
 namespace rl {
+class Component;
 class World;
-}
+}  // namespace rl
 
 namespace rl::soak {
 
@@ -24,9 +25,11 @@ struct Target {
     ModeScene,  // "Game Play" when "Mode" is 3, else "City"
     Reload,     // the open scene again
     Quit,       // the application quits
+    Setting,    // the scene named by the bound component's setting `setting`
   };
   Kind kind = Kind::Index;
   int value = 0;
+  const char* setting = nullptr;
 };
 
 struct TransitionRule {
@@ -57,8 +60,8 @@ struct Expected {
   std::string because;  // "GameController.Next" ...
 };
 
-// The target resolved against the world as it stands (its open scene, "Mode"); nullopt when it names
-// a scene the catalogue lacks.
-std::optional<Expected> resolve(World& w, const Target& t);
+// The target resolved against the world as it stands (its open scene, "Mode", the setting of `bound`,
+// the component the pressed button runs); nullopt when it names a scene the catalogue lacks.
+std::optional<Expected> resolve(World& w, const Target& t, const Component* bound = nullptr);
 
 }  // namespace rl::soak
