@@ -162,8 +162,11 @@ void Driver::observe(bool afterFrame) {
     return;
   }
   if (inMission_ && g) {
-    if (g->state() == GameController::State::Succeeded) m_.succeeded = true;
-    if (g->state() == GameController::State::Failed) m_.failed = true;
+    const GameController::State st = g->state();
+    if (st == GameController::State::Succeeded) m_.succeeded = true;
+    if (st == GameController::State::Failed) m_.failed = true;
+    if (m_.last == GameController::State::Failed && st == GameController::State::Playing) ++m_.revived;
+    m_.last = st;
   }
   if (!afterFrame) return;
   if (settlePending_ && w_.frameCount() > sceneFrame_) settle();
@@ -258,7 +261,7 @@ void Driver::missionLeft() {
     ++f.failed;
   else
     ++f.abandoned;
-  f.revived += m_.revives;
+  f.revived += m_.revived;
   ++res_.missions;
   const long rss = residentKb();
   const int n = res_.missions;
@@ -321,6 +324,20 @@ void Driver::step() {
   if (!inMission_ && sceneSteps_ > kMaxSceneSteps) {
     fail("no way out of \"" + sceneName_ + "\" in " + std::to_string(kMaxSceneSteps) + " steps");
     return;
+  }
+  // An ad on the screen is closed after a while, so a video is sometimes watched to its end.
+  if (Button* close = buttonFor(w_, "AdSurface", "Close")) {
+    if (!adSince_) {
+      adSince_ = w_.frameCount();
+      adWait_ = static_cast<uint64_t>(rng_.range(30, 480));
+    }
+    if (w_.frameCount() - adSince_ >= adWait_) {
+      adSince_ = 0;
+      press(close);
+      return;
+    }
+  } else {
+    adSince_ = 0;
   }
   if (rng_.value() < kMonkeyShare) {
     monkeyStep();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mission/game_controller.h"
 #include "platform/core/random.h"
 #include "soak/ledger.h"
 #include "soak/soak.h"
@@ -42,6 +43,8 @@ class Driver {
     int pauseAt = 0, pauseFor = 0, outcomeWait = 0, revives = 0, progressAtStart = 0;
     bool paused = false, failArranged = false, succeeded = false, failed = false;
     uint64_t outcomeFrame = 0, pauseFrame = 0;
+    int revived = 0;  // times the failure gave way to play again
+    GameController::State last = GameController::State::Playing;
   };
 
   // ---- running steps
@@ -103,8 +106,9 @@ class Driver {
 
   std::deque<Want> wants_;
   uint64_t wantSince_ = 0;
-  bool planned_ = false;  // a route was planned in this visit of the scene
-  bool planted_ = false;  // the fault was planted
+  bool planned_ = false;               // a route was planned in this visit of the scene
+  bool planted_ = false;               // the fault was planted
+  uint64_t adSince_ = 0, adWait_ = 0;  // an ad's close button: since when it shows, how long to wait
   bool inMission_ = false;
   MissionRun m_;
 };

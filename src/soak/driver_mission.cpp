@@ -88,7 +88,9 @@ void Driver::missionStep() {
       if (now - m_.outcomeFrame < static_cast<uint64_t>(m_.outcomeWait)) break;
       if (state == S::Failed && m_.revives < 1 &&
           (m_.plan == P::FailRevive || (m_.plan != P::FailLeave && rng_.value() < 0.3f))) {
-        if (pressOp("reward")) {
+        // Straight away, or through a rewarded video first.
+        if (press(buttonFor(w_, "GameController", "reward")) ||
+            press(buttonFor(w_, "RewardedRevival", "Watch"))) {
           ++m_.revives;
           m_.outcomeFrame = 0;
           return;

@@ -74,6 +74,10 @@ void Ledger::setWarmup(int minMissions, int maxMissions, int levelsToSee) {
   levelsToSee_ = levelsToSee;
 }
 
+size_t Ledger::keptLimit() const {
+  return 2 * keptTotal_ + 16;
+}
+
 long Ledger::rssLimitKb() const {
   return peakKb_ + std::max(kMarginKb, static_cast<long>(peakKb_ * kMarginShare));
 }
@@ -178,9 +182,12 @@ bool Ledger::sceneSettled(World& w, const std::string& key, std::string* why) {
   }
   for (const auto& [name, n] : keptRoots)
     if (n > 1) return fail(why, std::to_string(n) + " objects named \"" + name + "\" are kept across scenes");
-  if (warm_ && kept > keptTotal_)
-    return fail(why, "objects kept across scenes grew from " + std::to_string(keptTotal_) + " to " +
-                         std::to_string(kept) + " after the warm-up");
+  // Survivors hold passing children (an ad on the screen), so growth is a leak only well past the
+  // warm-up's most.
+  if (warm_ && kept > keptLimit())
+    return fail(why, std::to_string(kept) +
+                         " objects kept across scenes after the warm-up, which kept at most " +
+                         std::to_string(keptTotal_));
   if (!warm_) keptTotal_ = std::max(keptTotal_, kept);
   const auto [it, first] = sceneObjects_.emplace(key, inScene);
   if (!first && it->second != inScene)

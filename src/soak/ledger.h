@@ -8,7 +8,8 @@
 //   never back;
 // - at most one "AdsManager" and one "SoundManager", and exactly one once it exists;
 // - a scene (a mission scene: a scene and level) opens with the same number of objects every time,
-//   no two objects kept across scenes share a name, and after the warm-up the kept ones do not grow;
+//   no two objects kept across scenes share a name, and after the warm-up the kept ones (with their
+//   children) stay below twice the warm-up's most plus 16;
 // - after the warm-up, resident memory stays within a margin of its peak during the warm-up.
 //
 // Each check returns false with a message when an invariant is broken; the ledger stays as it was.
@@ -52,6 +53,7 @@ class Ledger {
   int credit() const { return credit_; }
   long peakRssKb() const { return peakKb_; }
   long rssLimitKb() const;
+  size_t keptLimit() const;
   // Points banked in the open mission scene so far.
   int64_t bankedThisOpening() const { return bankedOpening_; }
 

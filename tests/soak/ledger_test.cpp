@@ -140,7 +140,7 @@ TEST(LedgerScenes, EachSceneOpensAsItDidAndKeptObjectsStayUnique) {
   EXPECT_EQ(why, "2 objects named \"AdsManager\" are kept across scenes");
 }
 
-TEST(LedgerScenes, KeptObjectsMayNotGrowAfterTheWarmUp) {
+TEST(LedgerScenes, KeptObjectsMayNotPileUpAfterTheWarmUp) {
   test::resetGameStatics();
   World w;
   Ledger l;
@@ -152,9 +152,12 @@ TEST(LedgerScenes, KeptObjectsMayNotGrowAfterTheWarmUp) {
   ASSERT_TRUE(l.missionEnded(0, &why)) << why;
   ASSERT_TRUE(l.warmedUp());
   ASSERT_TRUE(l.sceneSettled(w, "Level Select", &why)) << why;
-  w.createObject("Banner", &ads);
+  // An ad or two on the screen come and go; children piling up are a leak.
+  for (int i = 0; i < 17; ++i) w.createObject("Banner " + std::to_string(i), &ads);
+  EXPECT_TRUE(l.sceneSettled(w, "Level Select", &why)) << why;
+  w.createObject("Banner 17", &ads);
   EXPECT_FALSE(l.sceneSettled(w, "Level Select", &why));
-  EXPECT_EQ(why, "objects kept across scenes grew from 1 to 2 after the warm-up");
+  EXPECT_EQ(why, "19 objects kept across scenes after the warm-up, which kept at most 1");
 }
 
 TEST(LedgerMemory, FlatAfterTheWarmUpWithinItsMargin) {
