@@ -55,6 +55,19 @@ bool anyButtonOf(World& w, std::string_view type) {
   return false;
 }
 
+bool fullScreenAd(World& w) {
+  UiModule* ui = w.module<UiModule>();
+  if (!ui) return false;
+  const float screen = static_cast<float>(ui->screenWidth()) * static_cast<float>(ui->screenHeight());
+  for (Button* b : pressableButtons(w))
+    for (const Binding& k : b->onClick) {
+      if (k.type != "AdSurface") continue;
+      Rect r;
+      if (k.op == "Close" || (ui->screenRect(b->object(), &r) && r.w * r.h >= 0.8f * screen)) return true;
+    }
+  return false;
+}
+
 std::string pressPath(World& w, const Button& b) {
   std::string path = objectPath(&b.object());
   return w.findAny(path) == &b.object() ? path : std::string();

@@ -34,6 +34,10 @@ Button* buttonFor(World& w, std::string_view type, std::string_view op, int arg 
 // Whether any button of the open scenes, pressable or not, is bound to the type.
 bool anyButtonOf(World& w, std::string_view type);
 
+// An ad over the whole screen (an interstitial, a rewarded video): a button bound to "AdSurface" that
+// takes most of the screen, or an ad's close button.
+bool fullScreenAd(World& w);
+
 // The path the console's `press` resolves to this button, or "" when the path names another object.
 std::string pressPath(World& w, const Button& b);
 

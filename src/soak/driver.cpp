@@ -325,24 +325,28 @@ void Driver::step() {
     fail("no way out of \"" + sceneName_ + "\" in " + std::to_string(kMaxSceneSteps) + " steps");
     return;
   }
-  // An ad on the screen is closed after a while, so a video is sometimes watched to its end.
-  if (Button* close = buttonFor(w_, "AdSurface", "Close")) {
-    if (!adSince_) {
-      adSince_ = w_.frameCount();
-      adWait_ = static_cast<uint64_t>(rng_.range(30, 480));
-    }
-    if (w_.frameCount() - adSince_ >= adWait_) {
-      adSince_ = 0;
-      press(close);
-      return;
-    }
-  } else {
-    adSince_ = 0;
-  }
   if (rng_.value() < kMonkeyShare) {
     monkeyStep();
     return;
   }
+  // An ad over the screen holds the routes; it is closed after a while, so a video is sometimes
+  // watched to its end.
+  if (fullScreenAd(w_)) {
+    if (!adSince_) {
+      adSince_ = w_.frameCount();
+      adWait_ = static_cast<uint64_t>(rng_.range(30, 480));
+    }
+    wantSince_ = w_.frameCount();
+    Button* close = buttonFor(w_, "AdSurface", "Close");
+    if (close && w_.frameCount() - adSince_ >= adWait_) {
+      adSince_ = 0;
+      press(close);
+    } else {
+      frames(chunk());
+    }
+    return;
+  }
+  adSince_ = 0;
   if (!inMission_ && o_.fault == Fault::PurchaseWithoutPrice && res_.missions > 0 && !planted_) {
     planted_ = true;
     remember("# planted: a purchase that forgets its price");
