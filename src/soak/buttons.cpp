@@ -47,6 +47,35 @@ Button* buttonFor(World& w, std::string_view type, std::string_view op, int arg)
   return nullptr;
 }
 
+std::vector<Button*> boundButtons(World& w, std::string_view type, std::string_view op, int arg) {
+  std::vector<Button*> out;
+  for (Button* b : w.findComponents<Button>())
+    for (const Binding& k : b->onClick)
+      if (k.type == type && k.op == op && (arg == kAnyArg || k.arg == arg)) {
+        out.push_back(b);
+        break;
+      }
+  return out;
+}
+
+std::optional<ListSpot> listSpot(World& w, const Button& b) {
+  // The row is the button's parent; its bar is a sibling of the row.
+  const SceneObject* row = b.object().parent();
+  const SceneObject* list = row ? row->parent() : nullptr;
+  if (!list) return std::nullopt;
+  const std::vector<SceneObject*>& items = row->children();
+  const auto at = std::find(items.begin(), items.end(), &b.object());
+  if (items.size() < 2 || at == items.end()) return std::nullopt;
+  for (const SceneObject* s : list->children()) {
+    const ScrollBar* bar = s->getComponent<ScrollBar>();
+    if (!bar || !s->active()) continue;
+    const std::string path = objectPath(s);
+    if (w.findAny(path) != s) continue;
+    return ListSpot{path, static_cast<float>(at - items.begin()) / static_cast<float>(items.size() - 1)};
+  }
+  return std::nullopt;
+}
+
 bool anyButtonOf(World& w, std::string_view type) {
   for (SceneObject* o : w.allObjects())
     if (const Button* b = o->getComponent<Button>())

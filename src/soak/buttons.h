@@ -1,5 +1,6 @@
 #pragma once
 // The buttons a player could press right now, and the operation each is bound to.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,17 @@ std::vector<Button*> pressableButtons(World& w);
 
 // The first pressable button bound to type.op (with that argument, unless kAnyArg).
 Button* buttonFor(World& w, std::string_view type, std::string_view op, int arg = kAnyArg);
+// Every button bound to type.op (with that argument, unless kAnyArg), pressable or not.
+std::vector<Button*> boundButtons(World& w, std::string_view type, std::string_view op, int arg = kAnyArg);
+
+// Where a button sits in a snap-scroll list: the list's scroll bar (a path for the console) and the
+// bar's value that brings the button to the middle. Nullopt when no scroll bar sits beside its row.
+struct ListSpot {
+  std::string bar;
+  float value = 0;
+};
+std::optional<ListSpot> listSpot(World& w, const Button& b);
+
 // Whether any button of the open scenes, pressable or not, is bound to the type.
 bool anyButtonOf(World& w, std::string_view type);
 

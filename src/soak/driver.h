@@ -74,7 +74,6 @@ class Driver {
   void monkeyStep();
   bool followWants();
   void want(std::vector<Want> ws);
-  std::vector<int> pressableArgs(const std::string& type, const std::string& op);
   void leaveOutcome(bool succeeded);
   bool pressOp(const char* op);  // a mission scene's button for GameController.op
   int chunk();

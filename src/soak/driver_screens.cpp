@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/commands.h"
 #include "platform/core/object.h"
 #include "platform/core/values.h"
 #include "platform/core/world.h"
@@ -55,17 +56,6 @@ void Driver::want(std::vector<Want> ws) {
   wants_.assign(ws.begin(), ws.end());
   wantSince_ = w_.frameCount();
   planned_ = true;
-}
-
-// The arguments of the pressable buttons bound to type.op.
-std::vector<int> Driver::pressableArgs(const std::string& type, const std::string& op) {
-  std::vector<int> out;
-  for (Button* b : pressableButtons(w_))
-    for (const Binding& k : b->onClick)
-      if (k.type == type && k.op == op) out.push_back(k.arg);
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
 }
 
 void Driver::menuStep() {
@@ -153,7 +143,15 @@ void Driver::levelSelectStep() {
       planned_ = false;
       return;
     }
-    const std::vector<int> open = pressableArgs("LevelManager", "LoadLevel");
+    // The missions the level select opened (it wrote "CurrentLevel" before its first frame); one in a
+    // snap list is brought to the middle through the list's bar first.
+    std::vector<int> open;
+    for (Button* b : boundButtons(w_, "LevelManager", "LoadLevel"))
+      for (const Binding& k : b->onClick)
+        if (k.type == "LevelManager" && k.op == "LoadLevel" && k.arg <= pref(keys::kCurrentLevel))
+          open.push_back(k.arg);
+    std::sort(open.begin(), open.end());
+    open.erase(std::unique(open.begin(), open.end()), open.end());
     if (open.empty()) {
       want({{"LevelManager", "Back", kAnyArg, 3}});
       return;
@@ -163,7 +161,14 @@ void Driver::levelSelectStep() {
       if (!weaponFor(n) || pref(weaponFor(n)) == 1) armed.push_back(n);
     const std::vector<int>& from = armed.empty() || rng_.value() < 0.1f ? open : armed;
     const int n = rng_.value() < 0.7f ? from.back() : from[rng_.range(0, static_cast<int>(from.size()))];
-    want({{"LevelManager", "LoadLevel", n, 2}, {"LevelManager", "LetsPlay", kAnyArg, 8}});
+    for (Button* b : boundButtons(w_, "LevelManager", "LoadLevel", n)) {
+      if (pressable(w_, *b)) break;
+      if (const auto spot = listSpot(w_, *b)) {
+        exec({"scrollbar", spot->bar, formatNumber(spot->value, 4)});
+        break;
+      }
+    }
+    want({{"LevelManager", "LoadLevel", n, 3}, {"LevelManager", "LetsPlay", kAnyArg, 8}});
     return;
   }
   note("\"" + sceneName_ +
