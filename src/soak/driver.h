@@ -69,6 +69,7 @@ class Driver {
   void menuStep();
   void shopStep();
   void showroomStep();
+  void swipe(const std::string& barPath, float target);
   void levelSelectStep();
   void missionStep();
   void monkeyStep();

@@ -164,7 +164,7 @@ void Driver::levelSelectStep() {
     for (Button* b : boundButtons(w_, "LevelManager", "LoadLevel", n)) {
       if (pressable(w_, *b)) break;
       if (const auto spot = listSpot(w_, *b)) {
-        exec({"scrollbar", spot->bar, formatNumber(spot->value, 4)});
+        swipe(spot->bar, spot->value);
         break;
       }
     }
@@ -205,6 +205,36 @@ void Driver::showroomStep() {
       return;
     }
   want({{"GunPurchaser", "SelectSniper", rng_.range(0, 7), 3}, {"GunPurchaser", "Next", kAnyArg, 3}});
+}
+
+// A swipe along a snap list's bar as the player drags it: down on the bar, along it, up (the list
+// follows its bar only while the pointer is held).
+void Driver::swipe(const std::string& barPath, float target) {
+  SceneObject* o = w_.findAny(barPath);
+  const ScrollBar* bar = o ? o->getComponent<ScrollBar>() : nullptr;
+  UiModule* ui = w_.module<UiModule>();
+  Rect r;
+  if (!bar || !ui || !ui->screenRect(*o, &r)) return;
+  const bool vertical = bar->direction == "bottomToTop" || bar->direction == "topToBottom";
+  const float sign = bar->direction == "rightToLeft" || bar->direction == "bottomToTop" ? -1.0f : 1.0f;
+  const float free = (vertical ? r.h : r.w) * (1 - std::clamp(bar->handleSize, 0.0f, 1.0f));
+  const Vec2 from = r.center();
+  Vec2 to = from;
+  (vertical ? to.y : to.x) += sign * (target - bar->value) * free;
+  to.x = std::clamp(to.x, 0.0f, static_cast<float>(ui->screenWidth() - 1));
+  to.y = std::clamp(to.y, 0.0f, static_cast<float>(ui->screenHeight() - 1));
+  auto at = [](Vec2 p) { return std::vector<std::string>{formatNumber(p.x, 1), formatNumber(p.y, 1)}; };
+  std::vector<std::string> down{"pointer", "down"}, move{"pointer", "move"}, up{"pointer", "up"};
+  for (auto* words : {&down, &move, &up}) {
+    const auto p = at(words == &down ? from : to);
+    words->insert(words->end(), p.begin(), p.end());
+  }
+  exec(down);
+  frames(2);
+  exec(move);
+  frames(2);
+  exec(up);
+  frames(1);
 }
 
 }  // namespace rl::soak
