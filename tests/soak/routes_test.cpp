@@ -13,6 +13,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "soak/soak.h"
+#include "soak/transitions.h"
 #include "state/keys.h"
 #include "support/support.h"
 
@@ -133,6 +134,58 @@ TEST_F(Routes, AButtonThatOpensAnotherSceneThanTheTableStopsTheRun) {
   EXPECT_NE(r.failure.find("in \"Main Menu\", \"Weapon Shop\" opened; the table says \"Level Select\""),
             std::string::npos)
       << r.failure;
+}
+
+// A component naming a scene, as a link button's target does.
+class LinkStandIn : public Component {
+ public:
+  std::string scene;
+};
+
+TEST(Transitions, TargetsResolveAgainstTheOpenSceneAndThePrefs) {
+  test::resetGameStatics();
+  World w;
+  installPrefs(w, Prefs::inMemory());
+  test::FakeScenes& scenes = test::installFakeScenes(w);
+  for (const char* n : {"Main Menu", "Weapon Shop", "Level Select", "Game Play", "City"})
+    scenes.scenes[n] = [](World&) {};
+  w.setCatalogue({{0, "Main Menu", "m"},
+                  {1, "Weapon Shop", "s"},
+                  {2, "Level Select", "l"},
+                  {3, "Game Play", "g"},
+                  {4, "City", "c"}});
+  ASSERT_EQ(w.openSceneNow(*w.sceneByIndex(2)), std::vector<std::string>{});
+  Prefs& p = *w.module<Prefs>();
+  auto name = [&](const TransitionRule* r, const Component* bound = nullptr) -> std::string {
+    if (!r) return "no rule";
+    const auto e = resolve(w, r->target, bound);
+    return !e ? "none" : e->reload ? "again " + e->name : e->name;
+  };
+  EXPECT_EQ(name(transitionFor("LevelManager", "Back", 0)), "Main Menu");
+  ASSERT_TRUE(backKeyTarget("LevelManager"));
+  EXPECT_EQ(resolve(w, *backKeyTarget("LevelManager"))->name, "Weapon Shop");
+  EXPECT_EQ(backKeyTarget("StartScene"), nullptr);
+  EXPECT_EQ(backKeyTarget("GameController"), nullptr);
+  p.setInt(keys::kMode, keys::kModeBase);
+  EXPECT_EQ(name(transitionFor("LevelManager", "LetsPlay", 0)), "Game Play");
+  EXPECT_DOUBLE_EQ(transitionFor("LevelManager", "LetsPlay", 0)->delay, 1.0);
+  // Any mode but the base one plays the city.
+  p.setInt(keys::kMode, 0);
+  EXPECT_EQ(name(transitionFor("PurchaseSystem", "OK", 0)), "City");
+  EXPECT_EQ(name(transitionFor("StartScene", "Mode", 1)), "Weapon Shop");
+  EXPECT_EQ(name(transitionFor("StartScene", "Mode", 3)), "Level Select");
+  EXPECT_EQ(name(transitionFor("StartScene", "Mode", 5)), "no rule");
+  EXPECT_EQ(name(transitionFor("GameController", "Replay", 0)), "again Level Select");
+  EXPECT_EQ(name(transitionFor("GameController", "Paused", 0)), "no rule");
+
+  const ComponentType* link = Registry::global().find("SceneLink");
+  if (link && link->type != std::type_index(typeid(LinkStandIn))) return;  // the game's own link is there
+  Registry::global().add<LinkStandIn>("SceneLink").setting("scene", &LinkStandIn::scene);
+  LinkStandIn& l = w.createObject("Link").addComponent<LinkStandIn>();
+  l.scene = "City";
+  EXPECT_EQ(name(transitionFor("SceneLink", "Open", 0), &l), "City");
+  l.scene = "Nowhere";
+  EXPECT_EQ(name(transitionFor("SceneLink", "Open", 0), &l), "none");
 }
 
 }  // namespace
