@@ -118,6 +118,23 @@ def level(i, enemies):
     return {"name": "Level %d" % (i + 1), "active": False, "children": children}
 
 
+def carry_owned_guns(player):
+    """The standard sniper and the store's three weapons under the gun handler; OwnedGuns keeps only
+    those the player has bought (the assault rifle stays in the ranges)."""
+    view = next(c for c in player["children"] if c["name"] == "FPSCamera")
+    rig = next(c for c in view["children"] if c["name"] == "GunCamera")
+    by = {g["template"]: g for g in rig["children"]}
+    rifle = by["SniperRifle"]["position"]
+    rig["children"] = [by["SniperRifle"], {"template": "RogHunter", "name": "Rog Hunter", "position": rifle},
+                       {"template": "DragonSniper", "name": "Dragon Sniper", "position": rifle}, by["RocketLauncher"]]
+    at = "Player/FPSCamera/GunCamera/"
+    handler = next(c for c in player["components"] if c["type"] == "GunHandler")
+    handler["guns"] = [at + "Sniper Rifle", at + "Rog Hunter", at + "Dragon Sniper", at + "Hands+RPG(fbx)"]
+    player["components"].append({"type": "OwnedGuns", "ASniper": at + "Rog Hunter",
+                                 "DragonSniper": at + "Dragon Sniper", "RocketLancher": at + "Hands+RPG(fbx)"})
+    return player
+
+
 def scene(name, limit, scenery, paths, missions, ground_color):
     objs = []
     g = copy.deepcopy(BY["Ground"])
@@ -129,7 +146,7 @@ def scene(name, limit, scenery, paths, missions, ground_color):
                  "components": [{"type": "Shape", "primitive": "cylinder", "size": [0.6, 0.05, 0.6], "color": "#b03a2e"}]})
     objs.append({"name": "Paths", "children": [path(n, p) for n, p in paths]})
     objs.append({"name": "Levels", "children": [level(i, m) for i, m in enumerate(missions)]})
-    objs.append(copy.deepcopy(BY["Player"]))
+    objs.append(carry_owned_guns(copy.deepcopy(BY["Player"])))
     objs.append(copy.deepcopy(BY["ActionCamera"]))
     objs.append(copy.deepcopy(BY["HelpPanel"]))
     canvas = copy.deepcopy(BY["Canvas"])

@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "app/setup.h"
 #include "enemies/enemies.h"
+#include "menus/menus.h"
 #include "mission/mission.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
@@ -17,6 +18,7 @@
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
 #include "state/level_manager.h"
+#include "store/store.h"
 #include "weapons/weapons.h"
 
 namespace rl {
@@ -26,7 +28,8 @@ std::span<const Folder* const> gameFolders() {
       &coreFolder(),    &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
       &deviceFolder(),  &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
       &fxFolder(),      &navFolder(),     &pathsFolder(),     &kitFolder(),     &stateFolder(),
-      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(),
+      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(), &menusFolder(),
+      &storeFolder(),
   };
   return folders;
 }

@@ -20,6 +20,7 @@
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "platform/render/openal_backend.h"
+#include "platform/render/window.h"
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
@@ -161,6 +162,13 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   // Headless worlds record sounds; a window plays them (or runs silent when there is no device).
   if (!o.headless) services.audioBackend = makeOpenAlBackend(w.log());
   services.deviceOptions.headless = o.headless;
+  // The desktop has no share dialog: the address goes to the clipboard, and a toast says so.
+  if (!o.headless)
+    services.deviceOptions.shareHandler = [&w](const std::string&, const std::string& url) {
+      const bool copied = copyToClipboard(url);
+      if (UiModule* ui = w.module<UiModule>())
+        ui->toast(copied ? "Link copied to the clipboard: " + url : "Share this link: " + url, 4);
+    };
   installServices(w, std::move(services));
 
   const std::string dir = contentDirFor(o);

@@ -1,27 +1,102 @@
 #pragma once
-// The mission index: LevelManager::levelLoaded, counted from 0. The level select writes it when a
-// mission is chosen and the mission controller raises it on a success; the mission scene and the
-// enemies' death handling read it. It lives here, below the menus, so every reader reaches it.
+// The level select, scene index 2: turns the saved progress of the current mode into unlocked mission
+// buttons, records the chosen mission, types its briefing letter by letter (or brings in the warning
+// when the mission's weapon is not owned) and opens the mission scene of the mode one second after
+// play is pressed.
 //
-// Process-wide (a plain static, kept for the whole run and across scene changes).
-// LevelManager::resetStatics() puts it back to 0 (tests; a fresh run).
+// Its statics live here, below the menus, so the mission scene and the enemies reach the mission index
+// without the menus: this folder defines them; src/menus/level_manager.cpp is the component's
+// behaviour and registers it.
+//
+// Process-wide (plain statics, kept for the whole run and across scene changes):
+// - levelLoaded: the mission index, counted from 0; 0 when a level select is created, the chosen index
+//   after LoadLevel, raised by the mission controller on a success.
+// - message: the briefing the typing routine types; "" after LetsPlay and TryOther.
+// LevelManager::resetStatics() puts both back (tests; a fresh run).
+//
+// Choices where the game's rules are open:
+// - Button "LevelN" is mission N - 1. The button of the eleventh mission, "Level11", is unlocked with
+//   the others when "CurrentLevel" is 10, the only value at which that mission is the newest one; in
+//   the mission list every mission up to "CurrentLevel" can be pressed (Level_swiper), so a player who
+//   has finished all of them can still replay mission 10.
+// - A scene object the component looks up that is missing: the steps that need it are skipped, and
+//   the missing names are logged once when the component is created.
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "platform/core/component.h"
+#include "platform/core/ref.h"
 #include "platform/core/registry.h"
+#include "platform/core/values.h"
 
 namespace rl {
+
+class AudioSource;
+class Button;
+class StateMachine;
 
 class LevelManager : public Component {
  public:
   static int levelLoaded;
+  static std::string message;
+
+  static constexpr int kMissions = 11;     // missions 0 to 10 have a briefing
+  static constexpr int kFirstButton = 2;   // "Level2" ...
+  static constexpr int kLastButton = 11;   // ... to "Level11"
+  static constexpr double kTypeDelay = 1;  // seconds before the first letter
+  static constexpr double kLoadDelay = 1;  // seconds from play to the mission scene
+
+  float letterPause = 0.2f;  // seconds between two letters of the briefing
+  SoundRef sound;            // played for each typed letter; may be empty
+
+  void onCreate() override;
+  void onStart() override;
+  void onUpdate() override;
+
+  void LoadLevel(int level);
+  void LetsPlay();
+  void Menu();
+  void TryOther();
+  void GunStore();
+  void Back();
+  void Close();
+
+  // The briefing of a mission, and the purchase flag it needs (null: nothing). Missions outside 0 to
+  // 10 have none (text null).
+  struct Briefing {
+    const char* text = nullptr;
+    const char* needs = nullptr;
+  };
+  static Briefing briefing(int mission);
+  // Whether button "LevelN" (N from 2 to 11) is unlocked at this "CurrentLevel".
+  static bool unlocks(int currentLevel, int buttonNumber);
+
+  // For the console: "loading", "briefing", "warning", "briefing and warning" or "none".
+  std::string panel() const;
+  // Typing routines still running.
+  int typing() const { return typing_; }
 
   static void resetStatics();
+
+ private:
+  Routine TypeText();
+  Routine Load();
+  void click();
+  void setStart(bool on);
+  int readPref(const char* key) const;
+
+  Ref<SceneObject> loading;
+  Ref<StateMachine> warnningAnim;
+  Ref<StateMachine> anim;
+  std::array<Ref<Button>, kLastButton - kFirstButton + 1> levels_;  // "Level2" to "Level11"
+  Ref<AudioSource> aSource;
+  int typing_ = 0;
+  bool warnedButtons_ = false;
 };
 
-// Registers LevelManager with its levelLoaded setting. Safe to call more than once.
-void registerStateComponents(Registry& r);
-
+// The mission index only (the component itself is the menus folder's).
 struct Folder;
-// LevelManager and "mission [index]", which reads or sets LevelManager.levelLoaded from any scene.
 const Folder& stateFolder();
 
 }  // namespace rl

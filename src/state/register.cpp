@@ -1,20 +1,12 @@
-// The state folder: the mission index (its console command is the mission folder's "mission").
+// The state folder: the process-wide values that cross scenes. The LevelManager component is registered
+// by the menus folder; its console command for the mission index is the mission folder's "mission".
 #include "platform/core/folder.h"
 #include "state/level_manager.h"
 
 namespace rl {
 
-void registerStateComponents(Registry& r) {
-  r.add<LevelManager>("LevelManager")
-      .doc("The mission index shared by the level select, the mission scene and the enemies.")
-      .property<int>(
-          "levelLoaded", [](const LevelManager&) { return LevelManager::levelLoaded; },
-          [](LevelManager&, int v) { LevelManager::levelLoaded = v; },
-          "process-wide: the mission being chosen or played, counted from 0");
-}
-
 const Folder& stateFolder() {
-  static const Folder f{"state", registerStateComponents, {}, LevelManager::resetStatics};
+  static const Folder f{"state", nullptr, {}, LevelManager::resetStatics};
   return f;
 }
 

@@ -119,9 +119,10 @@ void Gun::Shoot() {
         AmmoIn = 1;
         Clip -= 1;
       } else {
-        // The last cartridge has gone: the chamber is empty now, or a gun out of spare cartridges
-        // would keep firing from a chamber that is never emptied.
-        AmmoIn = 0;
+        // The magazine was already empty. With spare cartridges the chamber stays full, so the
+        // reload that follows needs no bolt cycle; out of spares it empties, or the gun would keep
+        // firing from a chamber that is never emptied.
+        AmmoIn = (InfinityAmmo || AmmoPack > 0) ? 1 : 0;
         gunState = ReloadRequested;
       }
     } else {
@@ -304,6 +305,7 @@ void Gun::onUpdate() {
     FPSmotor->sensitivityX = s;
     FPSmotor->sensitivityY = s;
     FPSmotor->swayEnabled = Zooming;
+    if (ScopeSway >= 0) FPSmotor->swayAmount = ScopeSway;
   }
 
   // 6. Zoom: an exponential ease of one tenth of the gap per frame.

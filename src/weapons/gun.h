@@ -51,6 +51,9 @@ class Gun : public KitWeapon {
   SoundRef SoundReloadStart;
   SoundRef SoundReloadEnd;
   float MouseSensitive = 1;
+  // Degrees of scope sway this gun gives the first-person controller while it is the selected gun, so a
+  // steadier gun sways less; below 0 the controller keeps its own.
+  float ScopeSway = -1;
   static bool Zooming;
   bool SemiAuto = false;
   bool InfinityAmmo = true;

@@ -55,6 +55,9 @@ void registerWeaponComponents(Registry& r) {
       .setting("SoundReloadEnd", &Gun::SoundReloadEnd,
                "played when a reload completes with cartridges loaded")
       .setting("MouseSensitive", &Gun::MouseSensitive, "look-sensitivity multiplier while not scoped")
+      .setting("ScopeSway", &Gun::ScopeSway,
+               "degrees of scope sway given to the controller while selected (below 0: the controller's own)")
+      .range(-1, 30)
       .property<bool>(
           "Zooming", [](const Gun&) { return Gun::Zooming; }, [](Gun&, bool v) { Gun::Zooming = v; },
           "process-wide zoom flag (shared by every gun)")

@@ -168,6 +168,48 @@ INSTANTIATE_TEST_SUITE_P(Ammo, ReloadOp,
                                            ReloadCase{"Infinite", true, 20, 12, 30, 20}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+struct SparesCase {
+  const char* name;
+  bool infinity;
+  int pack;
+  int clipAfter;
+  int packAfter;
+};
+
+void PrintTo(const SparesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SemiAutoEmptyMagazine : public GunScript, public ::testing::WithParamInterface<SparesCase> {};
+
+// A shot with the magazine already empty fires the chambered round and keeps the chamber full while
+// spare cartridges remain: the reload that follows fills the whole magazine and runs no bolt cycle.
+TEST_P(SemiAutoEmptyMagazine, KeepsTheChamberFullWhileSparesRemain) {
+  const SparesCase& c = GetParam();
+  Gun& g = rig();
+  g.SemiAuto = true;
+  g.FireRate = 0.25f;
+  g.InfinityAmmo = c.infinity;
+  g.AmmoPack = c.pack;
+  g.Clip = 0;
+  g.ClipSize = 3;
+  run(g, {
+             {Act::None, 3, Gun::Ready, 1, 0, 0, "a round in the chamber, none in the magazine"},
+             {Act::Fire, 1, Gun::Reloading, 1, 0, 0, "the shot keeps the chamber full and reloads"},
+             {Act::None, 6, Gun::Reloading, 1, 0, 0, "reloading"},
+             {Act::None, 1, Gun::Ready, 1, c.clipAfter, 0, "the magazine is loaded"},
+             {Act::None, 4, Gun::Ready, 1, c.clipAfter, 0, "no bolt cycle follows"},
+         });
+  EXPECT_EQ(g.AmmoPack, c.packAfter);
+  EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"gunshot", "reload_start", "reload_end"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spares, SemiAutoEmptyMagazine,
+                         ::testing::Values(SparesCase{"Endless", true, 0, 3, 0},
+                                           SparesCase{"Five", false, 5, 3, 2},
+                                           SparesCase{"One", false, 1, 1, 0}),
+                         ByPrint());
+
 TEST_F(WeaponWorld, ReloadOutsideTheReadyStateOnlyShowsTheRocket) {
   Gun& g = rig();
   g.FireRate = 0.25f;

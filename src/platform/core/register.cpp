@@ -1,4 +1,4 @@
-// The core folder's component types: cameras and shapes.
+// The core folder's component types: cameras, shapes and the sky.
 #include "platform/core/folder.h"
 #include "platform/core/view.h"
 
@@ -21,6 +21,17 @@ void registerCoreComponents(Registry& r) {
       .setting("terrainSeed", &Shape::terrainSeed)
       .setting("terrainResolution", &Shape::terrainResolution)
       .range(1, 512);
+  r.add<Sky>("Sky")
+      .doc("The scene's light: sky gradient, sun, ambient light and fog start; the first live one is used.")
+      .setting("zenith", &Sky::zenith)
+      .setting("horizon", &Sky::horizon, "the sky at the horizon, and the fog")
+      .setting("haze", &Sky::haze, "the sky below the horizon")
+      .setting("sunDirection", &Sky::sunDirection, "toward the sun")
+      .setting("sunColor", &Sky::sunColor)
+      .setting("skyAmbient", &Sky::skyAmbient, "light on faces turned up")
+      .setting("groundAmbient", &Sky::groundAmbient, "light on faces turned down")
+      .setting("fogStart", &Sky::fogStart, "fraction of the far clip where fog begins")
+      .range(0, 1);
 }
 
 const Folder& coreFolder() {

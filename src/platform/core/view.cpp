@@ -39,6 +39,25 @@ const Camera* mainCamera(const World& w) {
   return m ? m->main() : nullptr;
 }
 
+void Sky::onLive() {
+  auto& l = world().state<SkyList>().live;
+  if (std::find(l.begin(), l.end(), this) != l.end()) return;
+  auto at = std::upper_bound(l.begin(), l.end(), this, [](const Sky* a, const Sky* b) {
+    return a->creationOrder() < b->creationOrder();
+  });
+  l.insert(at, this);
+}
+
+void Sky::onNotLive() {
+  auto& l = world().state<SkyList>().live;
+  l.erase(std::remove(l.begin(), l.end(), this), l.end());
+}
+
+const Sky* activeSky(World& w) {
+  const auto& l = w.state<SkyList>().live;
+  return l.empty() ? nullptr : l.front();
+}
+
 float Shape::terrainHeight(float x, float z) const {
   // A few smooth octaves, phase-shifted by the seed; flat near the centre so the border road fits.
   const float s = static_cast<float>(terrainSeed) * 1.7f;

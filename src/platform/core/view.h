@@ -58,4 +58,29 @@ class Shape : public Component {
   float terrainHeight(float x, float z) const;
 };
 
+// The light of the scene: the sky gradient, the sun and the ambient light, and where fog starts. The
+// renderer uses the first live Sky (in creation order), and its own daylight without one. Colours are
+// linear 0..1; alpha is not used.
+class Sky : public Component {
+ public:
+  Color zenith{0.30f, 0.50f, 0.80f, 1};
+  Color horizon{0.76f, 0.84f, 0.91f, 1};  // also the fog's colour
+  Color haze{0.66f, 0.70f, 0.70f, 1};     // below the horizon
+  Vec3 sunDirection{0.45f, 0.8f, 0.35f};  // toward the sun
+  Color sunColor{0.78f, 0.74f, 0.66f, 1};
+  Color skyAmbient{0.50f, 0.55f, 0.62f, 1};
+  Color groundAmbient{0.30f, 0.28f, 0.25f, 1};
+  float fogStart = 0.25f;  // fraction of the far clip where fog begins
+
+  void onLive() override;
+  void onNotLive() override;
+};
+
+// The live skies in creation order (one list per world).
+struct SkyList {
+  std::vector<Sky*> live;
+};
+// The sky the renderer uses, or null.
+const Sky* activeSky(World& w);
+
 }  // namespace rl

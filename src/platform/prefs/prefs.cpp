@@ -490,10 +490,12 @@ bool Prefs::writeRow(const std::string& key, int value) {
 }
 
 void Prefs::retryUnsaved() {
-  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-    if (!writeRow(*it, values_[*it])) return;
-    it = unsaved_.erase(it);
-  }
+  // One transaction: keys that failed together as a batch are saved together.
+  std::vector<std::pair<std::string, int>> rows;
+  for (const auto& k : unsaved_) rows.emplace_back(k, values_[k]);
+  if (!rows.empty() && !writeRows(rows)) return;
+  for (const auto& r : rows) odd_.erase(r.first);
+  unsaved_.clear();
   if (failing_) {
     failing_ = false;
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);

@@ -43,6 +43,10 @@ class Prefs : public Module {
 
   int getInt(const std::string& key) const;  // missing key: 0
   void setInt(const std::string& key, int value);
+  // Writes several keys in one transaction: a killed process keeps all of them or none. Readers see
+  // them all at once too. A pair the caller must never see split (the credit a purchase takes and the
+  // flag it gives) goes through here, not through two setInt calls.
+  void setInts(const std::vector<std::pair<std::string, int>>& entries);
   bool hasKey(const std::string& key) const;
   void flush();             // durable against power loss
   bool persistent() const;  // false for the in-memory fallback
@@ -54,6 +58,8 @@ class Prefs : public Module {
  private:
   Prefs() = default;
   bool writeRow(const std::string& key, int value);  // false when the disk write failed
+  // All rows in one transaction, rolled back whole on any failure; false when it failed.
+  bool writeRows(const std::vector<std::pair<std::string, int>>& rows);
   void retryUnsaved();
   void reportWriteError(const std::string& what);
   void flushLocked();

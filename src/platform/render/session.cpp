@@ -48,7 +48,30 @@ ImFont* loadFont(const char* const* paths, float size) {
   return io.Fonts->AddFontDefault(&cfg);
 }
 
+Vec3 rgb(const Color& c) {
+  return {c.r, c.g, c.b};
+}
+
+// The scene's sky, or the renderer's daylight without one.
+Lighting lightingOf(const Sky* sky) {
+  Lighting l;
+  if (!sky) return l;
+  if (glm::length(sky->sunDirection) > 1e-6f) l.sunDirection = sky->sunDirection;
+  l.sunColor = rgb(sky->sunColor);
+  l.skyAmbient = rgb(sky->skyAmbient);
+  l.groundAmbient = rgb(sky->groundAmbient);
+  l.zenith = rgb(sky->zenith);
+  l.horizon = rgb(sky->horizon);
+  l.haze = rgb(sky->haze);
+  l.fogStart = std::clamp(sky->fogStart, 0.0f, 1.0f);
+  return l;
+}
+
 }  // namespace
+
+bool copyToClipboard(const std::string& text) {
+  return gActive && SDL_SetClipboardText(text.c_str()) == 0;
+}
 
 double secondsSinceProcessStart() {
   // /proc/self/stat field 22 is the start time in clock ticks after boot; /proc/uptime is now.
@@ -285,6 +308,7 @@ void WindowSession::drawFrame() {
     if (warnedShapes_.insert(p).second)
       world_.log().warning("render: unknown shape primitive \"" + p + "\"; not drawn");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  renderer_->lighting = lightingOf(activeSky(world_));
   renderer_->draw(plan, meshes_, drawW_, drawH_);
 
   ImGui_ImplOpenGL3_NewFrame();

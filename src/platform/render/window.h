@@ -67,4 +67,7 @@ int runWindowed(World& world, const WindowOptions& opts,
 // frames run (0 outside runWindowed, fewer when the game quits meanwhile).
 int advanceWindowFrames(int n);
 
+// Puts text on the system clipboard while runWindowed runs; false when it could not (no window).
+bool copyToClipboard(const std::string& text);
+
 }  // namespace rl

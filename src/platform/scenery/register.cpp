@@ -1,5 +1,6 @@
 // The scenery folder's component types.
 #include "platform/core/folder.h"
+#include "platform/scenery/scene_link.h"
 #include "platform/scenery/spin.h"
 
 namespace rl {
@@ -11,6 +12,10 @@ void registerSceneryComponents(Registry& r) {
       .setting("degreesPerSecond", &Spin::degreesPerSecond, "turn rate in degrees per second of scaled time")
       .op("Reverse", &Spin::reverse)
       .op("SetRate", &Spin::setRate);
+  r.add<SceneLink>("SceneLink")
+      .doc("Opens a scene of the catalogue by name when its Open runs (a button's way to another screen).")
+      .setting("scene", &SceneLink::scene, "the catalogue name of the scene to open")
+      .op("Open", &SceneLink::Open);
 }
 
 const Folder& sceneryFolder() {

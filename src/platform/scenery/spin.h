@@ -17,11 +17,11 @@ class Spin : public Component {
   void setRate(int degrees) { degreesPerSecond = static_cast<float>(degrees); }
 };
 
-// Registers Spin. Safe to call more than once.
+// Registers Spin and SceneLink. Safe to call more than once.
 void registerSceneryComponents(Registry& r);
 
 struct Folder;
-// The scenery folder: Spin.
+// The scenery folder: Spin and SceneLink.
 const Folder& sceneryFolder();
 
 }  // namespace rl

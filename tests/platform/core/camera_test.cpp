@@ -51,5 +51,31 @@ TEST(MainCamera, ACameraMadeInsideABatchCountsOnceCreated) {
   EXPECT_EQ(mainCamera(w), &cam);
 }
 
+// The scene's light is its first live Sky; without one the renderer keeps its own.
+TEST(SceneSky, TheFirstLiveSkyLeads) {
+  World w;
+  EXPECT_EQ(activeSky(w), nullptr);
+  auto& a = w.createObject("Dusk").addComponent<Sky>();
+  auto& holder = w.createObject("Night");
+  auto& b = holder.addComponent<Sky>();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const Sky* expected;
+  };
+  const Step steps[] = {
+      {"the first made", [] {}, &a},
+      {"the first disabled", [&] { a.setEnabled(false); }, &b},
+      {"enabled again: first in creation order", [&] { a.setEnabled(true); }, &a},
+      {"the first removed", [&] { w.remove(&a.object()); }, &b},
+      {"the other's object deactivated", [&] { holder.setActive(false); }, nullptr},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    w.step();
+    EXPECT_EQ(activeSky(w), s.expected) << s.what;
+  }
+}
+
 }  // namespace
 }  // namespace rl

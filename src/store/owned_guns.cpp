@@ -1,0 +1,45 @@
+#include "store/owned_guns.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/kit/kit.h"
+#include "platform/prefs/prefs.h"
+#include "state/keys.h"
+
+namespace rl {
+
+void OwnedGuns::onCreate() {
+  GunHandler* gh = handler ? handler.get() : object().getComponent<GunHandler>();
+  const Prefs* p = world().module<Prefs>();
+  if (gh && gh->guns.empty()) {
+    // The handler would collect them itself when it starts, the ones left out below included.
+    std::vector<KitWeapon*> found;
+    for (SceneObject* ch : gh->object().children()) ch->getComponentsInChildren<KitWeapon>(found, true);
+    for (KitWeapon* w : found) gh->guns.emplace_back(w);
+  }
+  const std::pair<SceneObject*, const char*> gated[] = {
+      {ASniper.get(), keys::kASniperPurchased},
+      {DragonSniper.get(), keys::kDragonSniperPurchased},
+      {RocketLancher.get(), keys::kRocketLancherPurchased},
+  };
+  for (const auto& [gun, flag] : gated) {
+    if (!gun || (p && p->getInt(flag) == 1)) continue;
+    if (gh) std::erase_if(gh->guns, [&](const Ref<KitWeapon>& w) { return !w || &w->object() == gun; });
+    gun->setActive(false);
+    world().remove(gun);
+  }
+  if (!gh) {
+    world().log().warning("OwnedGuns: no gun handler to give the guns to");
+    return;
+  }
+  std::string carried;
+  for (const auto& w : gh->guns)
+    if (w) carried += (carried.empty() ? "" : ", ") + w->object().name();
+  world().log().info("OwnedGuns: carrying " + (carried.empty() ? std::string("nothing") : carried));
+}
+
+}  // namespace rl

@@ -1,0 +1,307 @@
+// The level select: the unlock table, the briefings, the typing routine, the warning, play and the
+// ways out, on the game's own scene.
+#include "menus_fixture.h"
+
+namespace rl {
+namespace {
+
+using test::MenuScenes;
+
+TEST(LevelManagerTables, UnlockedButtonsByCurrentLevel) {
+  // Buttons "Level2" to "Level11"; a 1 marks an unlocked one.
+  struct Case {
+    int current;
+    const char* unlocked;  // Level2 .. Level11
+  };
+  const Case cases[] = {
+      {-1, "0000000000"}, {0, "0000000000"}, {1, "1000000000"},  {2, "1100000000"},
+      {5, "1111100000"},  {9, "1111111110"}, {10, "1111111111"}, {11, "0000000000"},
+  };
+  for (const Case& c : cases)
+    for (int n = 2; n <= 11; ++n)
+      EXPECT_EQ(LevelManager::unlocks(c.current, n), c.unlocked[n - 2] == '1')
+          << "CurrentLevel " << c.current << ", Level" << n;
+  for (int current : {-1, 5, 10}) {
+    EXPECT_FALSE(LevelManager::unlocks(current, 1)) << "the first mission's button is the scene's";
+    EXPECT_FALSE(LevelManager::unlocks(current, 12));
+  }
+}
+
+TEST(LevelManagerTables, BriefingsKeepTheirBlanksAndNeeds) {
+  struct Case {
+    int mission;
+    const char* needs;  // null: nothing
+    const char* ending;
+  };
+  const Case cases[] = {
+      {0, nullptr, "AT BASE CAMP...!"},
+      {1, nullptr, "SPEEDLY,ELIMINATE THOSE...! "},
+      {2, nullptr, "GO AND DESTROY THEM...! "},
+      {3, nullptr, "GO AND DESTROY THEM...!"},
+      {4, keys::kASniperPurchased, "GO AND DESTROY THEM...! "},
+      {5, keys::kRocketLancherPurchased, "GO AND DESTROY THEM...! "},
+      {6, keys::kRocketLancherPurchased, "NOW YOUR MISSION IS TO ESCAPE"},
+      {10, keys::kRocketLancherPurchased, "NOW YOUR MISSION IS TO ESCAPE"},
+  };
+  for (const Case& c : cases) {
+    const LevelManager::Briefing b = LevelManager::briefing(c.mission);
+    ASSERT_NE(b.text, nullptr) << c.mission;
+    const std::string t = b.text;
+    EXPECT_EQ(t.rfind("HELLO SNIPER,", 0), 0u) << c.mission;
+    EXPECT_EQ(t.substr(t.size() - std::string(c.ending).size()), c.ending) << c.mission;
+    EXPECT_STREQ(b.needs ? b.needs : "", c.needs ? c.needs : "") << c.mission;
+  }
+  EXPECT_EQ(
+      std::string(LevelManager::briefing(4).text).find("HELLO SNIPER,  NOW YOU ARE EQUIPPED WITH ROCKET"), 0u)
+      << "two blanks after the first comma";
+  for (int m = 7; m <= 10; ++m) EXPECT_STREQ(LevelManager::briefing(m).text, LevelManager::briefing(10).text);
+  for (int m : {-1, 11, 99}) EXPECT_EQ(LevelManager::briefing(m).text, nullptr) << m;
+}
+
+class LevelSelect : public MenuScenes {
+ protected:
+  void openWith(int mode, int base, int city, int current = 0) {
+    prefs().setInt(keys::kMode, mode);
+    prefs().setInt(keys::kBaseProgress, base);
+    prefs().setInt(keys::kCityProgress, city);
+    prefs().setInt(keys::kCurrentLevel, current);
+    open(keys::kLevelSelectScene);
+    manager = w.findComponent<LevelManager>();
+    ASSERT_NE(manager, nullptr);
+  }
+  bool unlockedInScene(int n) const {
+    const std::string name = "Level" + std::to_string(n);
+    SceneObject* o = w.find(name);
+    return o && !o->child(0)->activeSelf();
+  }
+  std::string target() const { return text("Canvas/TypeWriter/Target"); }
+  LevelManager* manager = nullptr;
+};
+
+TEST_F(LevelSelect, CopiesTheModesProgressAndUnlocksItsButtons) {
+  struct Case {
+    int mode, base, city, stored;
+    int currentAfter;
+  };
+  const Case cases[] = {
+      {keys::kModeBase, 3, 7, 9, 3},
+      {keys::kModeCity, 3, 7, 9, 7},
+      {0, 3, 7, 2, 2},  // no mode: the stored value decides
+      {5, 3, 7, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    openWith(c.mode, c.base, c.city, c.stored);
+    EXPECT_EQ(prefs().getInt(keys::kCurrentLevel), c.currentAfter);
+    for (int n = 2; n <= 11; ++n)
+      EXPECT_EQ(unlockedInScene(n), LevelManager::unlocks(c.currentAfter, n)) << "Level" << n;
+  }
+}
+
+TEST_F(LevelSelect, OpensWithTheMissionIndexAtZeroTimeAtOneAndTheLoadingHidden) {
+  LevelManager::levelLoaded = 7;
+  w.setTimeScale(0.1f);
+  openWith(keys::kModeBase, 2, 0);
+  EXPECT_EQ(LevelManager::levelLoaded, 0);
+  EXPECT_FLOAT_EQ(w.timeScale(), 1);
+  EXPECT_FALSE(shown("Canvas/Loading"));
+  EXPECT_EQ(manager->panel(), "none");
+}
+
+TEST_F(LevelSelect, TypesTheBriefingOneLetterPerFramePlusThePause) {
+  openWith(keys::kModeBase, 0, 0);
+  manager->letterPause = 0.05f;  // three frames of 1/60 s
+  manager->LoadLevel(0);
+  EXPECT_EQ(manager->panel(), "briefing");
+  EXPECT_EQ(prefs().getInt(keys::kSelectedLevel), 0);
+  EXPECT_EQ(LevelManager::message, LevelManager::briefing(0).text);
+  seconds(0.95);
+  EXPECT_EQ(target(), "") << "nothing in the first second";
+  seconds(0.1);
+  EXPECT_EQ(target(), "H");
+  w.module<AudioModule>()->takePlayed();
+  // Each letter: one frame, then the pause; well after the last one the text is whole.
+  seconds(0.2);
+  EXPECT_GE(target().size(), 3u);
+  EXPECT_LE(target().size(), 5u);
+  int letters = 0;
+  for (auto& p : w.module<AudioModule>()->takePlayed()) letters += p.clip == "type";
+  EXPECT_EQ(letters + 1, static_cast<int>(target().size())) << "the letter sound with every letter";
+  seconds(0.07 * 160);
+  EXPECT_EQ(target(), LevelManager::briefing(0).text);
+  EXPECT_EQ(manager->typing(), 0);
+}
+
+TEST_F(LevelSelect, ASecondChoiceWhileTypingAppendsBothAndTryOtherStopsThem) {
+  openWith(keys::kModeBase, 4, 0);
+  manager->LoadLevel(0);
+  seconds(1.5);
+  const size_t typed = target().size();
+  ASSERT_GT(typed, 0u);
+  manager->LoadLevel(1);
+  EXPECT_EQ(target(), "") << "a new choice empties the label";
+  seconds(0.5);
+  EXPECT_EQ(manager->typing(), 2) << "the first routine goes on";
+  seconds(1);
+  const std::string both = target();
+  EXPECT_GT(both.size(), 0u);
+  // The first routine carries on with mission 0's text; the second types mission 1's from its start.
+  EXPECT_NE(both.find('H'), std::string::npos);
+  EXPECT_NE(both, std::string(LevelManager::briefing(1).text).substr(0, both.size()));
+
+  manager->TryOther();
+  EXPECT_EQ(LevelManager::message, "");
+  EXPECT_EQ(manager->panel(), "none");
+  const std::string stopped = target();
+  seconds(1);
+  EXPECT_EQ(target(), stopped) << "no routine types after TryOther";
+  EXPECT_EQ(takeAds().back(), "Admob_showInterstitial");
+}
+
+TEST_F(LevelSelect, AMissingWeaponBringsTheWarningButKeepsTheChoice) {
+  struct Case {
+    int mission;
+    const char* flag;  // owned when set
+    bool warned;
+  };
+  const Case cases[] = {
+      {3, nullptr, false},
+      {4, nullptr, true},
+      {4, keys::kRocketLancherPurchased, true},  // mission 4 wants the advanced sniper
+      {4, keys::kASniperPurchased, false},
+      {5, keys::kASniperPurchased, true},
+      {10, keys::kRocketLancherPurchased, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mission " + std::to_string(c.mission));
+    for (const char* k : {keys::kASniperPurchased, keys::kRocketLancherPurchased}) prefs().setInt(k, 0);
+    if (c.flag) prefs().setInt(c.flag, 1);
+    openWith(keys::kModeBase, 10, 0);
+    manager->LoadLevel(c.mission);
+    EXPECT_EQ(LevelManager::levelLoaded, c.mission);
+    EXPECT_EQ(prefs().getInt(keys::kSelectedLevel), c.mission);
+    EXPECT_EQ(manager->panel(), c.warned ? "warning" : "briefing");
+    seconds(1.5);
+    EXPECT_EQ(target().empty(), c.warned);
+    if (c.warned) {
+      manager->Close();
+      EXPECT_EQ(manager->panel(), "none");
+    }
+  }
+}
+
+TEST_F(LevelSelect, AMissionOutsideTheTableOnlySetsTheIndex) {
+  openWith(keys::kModeBase, 3, 0);
+  prefs().setInt(keys::kSelectedLevel, 2);
+  manager->LoadLevel(0);
+  seconds(1.2);
+  ASSERT_FALSE(target().empty());
+  for (int level : {11, -1}) {
+    manager->LoadLevel(level);
+    EXPECT_EQ(LevelManager::levelLoaded, level);
+    EXPECT_EQ(target(), "");
+    EXPECT_EQ(prefs().getInt(keys::kSelectedLevel), 0);
+  }
+}
+
+TEST_F(LevelSelect, PlayShowsLoadingAndOpensTheModesSceneAfterOneSecond) {
+  struct Case {
+    int mode;
+    const char* scene;
+  };
+  const Case cases[] = {{keys::kModeBase, keys::kBaseMissionScene},
+                        {keys::kModeCity, keys::kCityMissionScene},
+                        {0, keys::kCityMissionScene}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    openWith(c.mode, 0, 0);
+    manager->LoadLevel(0);
+    seconds(0.5);  // the briefing slides in
+    takeAds();
+    w.module<AudioModule>()->takePlayed();
+    press("Canvas/TypeWriter/PlayButton");
+    EXPECT_EQ(manager->panel(), "loading");
+    EXPECT_EQ(LevelManager::message, "");
+    EXPECT_EQ(takeAds(), (std::vector<std::string>{"Admob_showInterstitial", "Admob_HideBanner"}));
+    EXPECT_TRUE(w.module<UiModule>()->activityShown());
+    int clicks = 0;
+    for (auto& p : w.module<AudioModule>()->takePlayed()) clicks += p.clip == "click";
+    EXPECT_EQ(clicks, 2) << "the press and the load routine both click";
+    seconds(0.95);
+    EXPECT_EQ(w.sceneIndex(), keys::kLevelSelectScene);
+    seconds(0.1);
+    EXPECT_EQ(w.sceneName(), c.scene);
+    EXPECT_EQ(LevelManager::levelLoaded, 0);
+  }
+}
+
+TEST_F(LevelSelect, TheWaysOut) {
+  struct Case {
+    const char* how;
+    int scene;
+    std::vector<std::string> ads;
+  };
+  const Case cases[] = {
+      {"back key", keys::kWeaponShopScene, {}},
+      {"Back", keys::kMainMenuScene, {"Admob_showInterstitial"}},
+      {"Menu", keys::kMainMenuScene, {"Show_Vexo_Interstitial"}},
+      {"GunStore", keys::kWeaponShopScene, {"Admob_showInterstitial"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    openWith(keys::kModeBase, 2, 0);
+    manager->LoadLevel(1);
+    takeAds();
+    const std::string how = c.how;
+    if (how == "back key") w.module<InputModule>()->pressKey(Key::Escape);
+    if (how == "Back") press("Canvas/BackButton");
+    if (how == "Menu") press("Canvas/MenuButton");
+    if (how == "GunStore") press("Canvas/StoreButton");
+    if (how != "back key") {
+      EXPECT_EQ(takeAds(), c.ads);
+    }
+    frames(2);
+    EXPECT_EQ(w.sceneIndex(), c.scene);
+    EXPECT_EQ(LevelManager::levelLoaded, 1) << "the choice crosses to the next scene";
+  }
+}
+
+// A level select whose scene lacks what the component looks up still works for what it has.
+TEST(LevelSelectWithoutItsObjects, SkipsWhatIsMissingAndSaysSoOnce) {
+  ASSERT_TRUE(registerEverything().empty());
+  test::resetGameStatics();
+  World w;
+  auto log = std::make_shared<MemoryLogSink>();
+  w.log().addSink(log);
+  test::installModules(w, test::kInput | test::kUi | test::kAudio | test::kAnim, Prefs::inMemory());
+  test::FakeScenes& scenes = test::installFakeScenes(w);
+  LevelManager* manager = nullptr;
+  scenes.scenes["Level Select"] = [&](World& world) {
+    SceneObject& o = world.createObject("LevelSelect");
+    manager = &o.addComponent<LevelManager>();
+  };
+  scenes.scenes["Game Play"] = [](World&) {};
+  w.setCatalogue(
+      {{0, "Main Menu", "m"}, {1, "Weapon Shop", "s"}, {2, "Level Select", "l"}, {3, "Game Play", "g"}});
+  ASSERT_TRUE(w.openSceneNow(*w.sceneByIndex(2)).empty());
+  w.module<Prefs>()->setInt(keys::kBaseProgress, 3);
+  w.module<Prefs>()->setInt(keys::kMode, keys::kModeBase);
+  for (int i = 0; i < 3; ++i) w.step();
+  manager->LoadLevel(2);
+  manager->LetsPlay();
+  manager->Close();
+  EXPECT_EQ(LevelManager::levelLoaded, 2);
+  EXPECT_EQ(w.module<Prefs>()->getInt(keys::kCurrentLevel), 3);
+  int named = 0, buttons = 0;
+  for (const LogLine& l : log->lines()) {
+    named += l.text.find("no active Loading, TypeWriter, WarningPanel, Target") != std::string::npos;
+    buttons += l.text.find("no mission button Level2, Level3") != std::string::npos;
+  }
+  EXPECT_EQ(named, 1);
+  EXPECT_EQ(buttons, 1);
+  for (int i = 0; i < 70; ++i) w.step();
+  EXPECT_EQ(w.sceneName(), keys::kBaseMissionScene) << "play still opens the mission";
+}
+
+}  // namespace
+}  // namespace rl
