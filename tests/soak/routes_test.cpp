@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <sstream>
-#include <typeindex>
 
+#include "app/setup.h"
 #include "mission/game_controller.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -39,9 +39,8 @@ class MenuStandIn : public Component {
 class Routes : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Registry::global().find("StartScene"))
-      GTEST_SKIP() << "the game has its own main menu: the soak plays it";
     ASSERT_EQ(registerEverything(), std::vector<std::string>{});
+    // The stand-in takes the main menu's type name for the test; TearDown gives it back.
     Registry::global()
         .add<MenuStandIn>("StartScene")
         .op("Play", &MenuStandIn::Play)
@@ -61,6 +60,8 @@ class Routes : public ::testing::Test {
                      {3, "Game Play", "g"},
                      {4, "City", "c"}});
   }
+
+  void TearDown() override { registerEverything(); }
 
   static SceneObject& widget(World& w, const char* name, SceneObject* parent, Vec2 at) {
     SceneObject& o = w.createObject(name, parent);
@@ -178,14 +179,14 @@ TEST(Transitions, TargetsResolveAgainstTheOpenSceneAndThePrefs) {
   EXPECT_EQ(name(transitionFor("GameController", "Replay", 0)), "again Level Select");
   EXPECT_EQ(name(transitionFor("GameController", "Paused", 0)), "no rule");
 
-  const ComponentType* link = Registry::global().find("SceneLink");
-  if (link && link->type != std::type_index(typeid(LinkStandIn))) return;  // the game's own link is there
+  // The stand-in takes the link's type name for the test, and gives it back.
   Registry::global().add<LinkStandIn>("SceneLink").setting("scene", &LinkStandIn::scene);
   LinkStandIn& l = w.createObject("Link").addComponent<LinkStandIn>();
   l.scene = "City";
   EXPECT_EQ(name(transitionFor("SceneLink", "Open", 0), &l), "City");
   l.scene = "Nowhere";
   EXPECT_EQ(name(transitionFor("SceneLink", "Open", 0), &l), "none");
+  registerEverything();
 }
 
 }  // namespace

@@ -62,9 +62,8 @@ TEST(Soak, AShortRunPassesAndRepeatsWithItsSeed) {
   EXPECT_EQ(f.base.succeeded + f.base.failed + f.base.abandoned + f.city.succeeded + f.city.failed +
                 f.city.abandoned,
             3);
-  // Placeholder screens are crossed by the console, and the run says so.
-  EXPECT_GT(f.consoleRoutes, 0);
-  EXPECT_FALSE(a.notes.empty());
+  // The menus and the store are played through their own buttons, not the console.
+  for (const std::string& n : a.notes) EXPECT_EQ(n.find("has no"), std::string::npos) << n;
 
   const Result b = soak(o);
   ASSERT_TRUE(b.passed) << b.failure;
