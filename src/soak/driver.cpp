@@ -170,9 +170,12 @@ void Driver::observe(bool afterFrame) {
   }
   if (!afterFrame) return;
   if (settlePending_ && w_.frameCount() > sceneFrame_) settle();
-  if (pending_ && w_.frameCount() > pendingUntil_)
+  if (pending_ && w_.frameCount() > pendingUntil_) {
+    const std::vector<std::string>& errors = w_.sceneErrors();
     fail("after " + pending_->because + " the scene stayed \"" + sceneName_ + "\"; the table says \"" +
-         pending_->name + "\"" + (pending_->reload ? " again" : ""));
+         pending_->name + "\"" + (pending_->reload ? " again" : "") +
+         (errors.empty() ? "" : " (it did not load: " + errors.front() + ")"));
+  }
 }
 
 void Driver::sceneChanged(bool reopened) {
