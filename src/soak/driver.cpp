@@ -24,6 +24,7 @@ namespace {
 constexpr float kMonkeyShare = 0.06f;  // of the steps
 // A menu hands over within this many steps; past them the game is stuck.
 constexpr long kMaxSceneSteps = 400;
+
 std::string quoted(const std::string& s) {
   if (!s.empty() && s.find_first_of(" \t\"\\") == std::string::npos) return s;
   std::string q = "\"";
