@@ -20,6 +20,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
 #include "platform/kit/kit.h"
+#include "support/ratio_reporter.h"
 
 namespace rl {
 namespace {
@@ -214,7 +215,9 @@ int traceFrames(const std::string& mode) {
 int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == "--trace-frame") return rl::traceFrames(argv[2]);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const auto& s = rl::memorySamples().kib;
   if (!s.empty()) {

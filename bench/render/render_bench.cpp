@@ -198,9 +198,10 @@ void BM_PlanAndSubmit(benchmark::State& state) {
   const float aspect = static_cast<float>(kSubmitWidth) / kSubmitHeight;
   double plan = 0, submit = 0;
   size_t objects = 0;
+  FramePlan p;  // kept from frame to frame, as the window keeps it
   for (auto _ : state) {
     const double t0 = threadCpuSeconds();
-    const FramePlan p = planFrame(world, aspect, s.meshes());
+    planFrame(world, aspect, s.meshes(), p);
     const double t1 = threadCpuSeconds();
     r.draw(p, s.meshes(), kSubmitWidth, kSubmitHeight);
     const double t2 = threadCpuSeconds();

@@ -70,6 +70,22 @@ struct AnimTrack {
 
   static Vec3 sample(const std::vector<Vec3Key>& keys, float t);
   static Quat sample(const std::vector<QuatKey>& keys, float t);
+
+  // The same values, sampled with what the last sample of the same keys found: the key it stopped at
+  // (time mostly moves on within a segment or to the next one) and, for rotations, the arc between
+  // the segment's two keys, which does not depend on where in the segment the sample falls.
+  struct Cursor {
+    uint32_t key = 0;
+  };
+  struct RotationCursor {
+    uint32_t key = 0;
+    uint32_t segment = 0;  // the key the arc below was worked out for; 0: none yet
+    Quat to{1, 0, 0, 0};   // the segment's end, turned to the shorter arc
+    float angle = 0, sinAngle = 0;
+    bool straight = false;  // the keys are so close that the arc is a straight mix
+  };
+  static Vec3 sample(const std::vector<Vec3Key>& keys, float t, Cursor& cursor);
+  static Quat sample(const std::vector<QuatKey>& keys, float t, RotationCursor& cursor);
 };
 
 struct AnimClip {
@@ -152,6 +168,11 @@ class ClipMixer {
     bool endReached = false;
     int slot = 0;                  // position of its layer, highest layer first
     std::vector<int> trackTarget;  // per clip track: index into the bound targets, -1 when missing
+    struct TrackCursors {
+      AnimTrack::Cursor position, scale;
+      AnimTrack::RotationCursor rotation;
+    };
+    std::vector<TrackCursors> cursors;  // per clip track
   };
 
   // Adds (or replaces) a state; false when the clip is null or has no positive duration.

@@ -47,6 +47,70 @@ Quat AnimTrack::sample(const std::vector<QuatKey>& keys, float t) {
   return glm::slerp(a.value, b.value, f);
 }
 
+namespace {
+
+// upper_bound's answer, from the key the last search stopped at when that still holds (or the next).
+template <class K>
+size_t keyAfter(const std::vector<K>& keys, float t, uint32_t& hint) {
+  const size_t n = keys.size();
+  auto holds = [&](size_t i) {
+    return i <= n && (i == 0 || keys[i - 1].time <= t) && (i == n || t < keys[i].time);
+  };
+  size_t i = hint;
+  if (!holds(i)) {
+    i = holds(i + 1) ? i + 1 : keyAfter(keys, t);
+    hint = static_cast<uint32_t>(i);
+  }
+  return i;
+}
+
+}  // namespace
+
+Vec3 AnimTrack::sample(const std::vector<Vec3Key>& keys, float t, Cursor& cursor) {
+  if (keys.empty()) return Vec3(0);
+  const size_t i = keyAfter(keys, t, cursor.key);
+  if (i == 0) return keys.front().value;
+  if (i == keys.size()) return keys.back().value;
+  const Vec3Key& a = keys[i - 1];
+  const Vec3Key& b = keys[i];
+  const float span = b.time - a.time;
+  const float f = span > 0 ? (t - a.time) / span : 1.0f;
+  return a.value + (b.value - a.value) * f;
+}
+
+Quat AnimTrack::sample(const std::vector<QuatKey>& keys, float t, RotationCursor& cursor) {
+  if (keys.empty()) return Quat(1, 0, 0, 0);
+  const size_t i = keyAfter(keys, t, cursor.key);
+  if (i == 0) return keys.front().value;
+  if (i == keys.size()) return keys.back().value;
+  const QuatKey& a = keys[i - 1];
+  const QuatKey& b = keys[i];
+  const float span = b.time - a.time;
+  const float f = span > 0 ? (t - a.time) / span : 1.0f;
+  // glm::slerp's steps, with the part that depends only on the two keys kept per segment: the
+  // results are the same to the bit.
+  const Quat& x = a.value;
+  if (cursor.segment != i) {
+    cursor.segment = static_cast<uint32_t>(i);
+    Quat z = b.value;
+    float cosTheta = glm::dot(x, z);
+    if (cosTheta < 0.0f) {
+      z = -b.value;
+      cosTheta = -cosTheta;
+    }
+    cursor.to = z;
+    cursor.straight = cosTheta > 1.0f - glm::epsilon<float>();
+    if (!cursor.straight) {
+      cursor.angle = std::acos(cosTheta);
+      cursor.sinAngle = std::sin(cursor.angle);
+    }
+  }
+  const Quat& z = cursor.to;
+  if (cursor.straight)
+    return Quat(glm::mix(x.w, z.w, f), glm::mix(x.x, z.x, f), glm::mix(x.y, z.y, f), glm::mix(x.z, z.z, f));
+  return (std::sin((1.0f - f) * cursor.angle) * x + std::sin(f * cursor.angle) * z) / cursor.sinAngle;
+}
+
 float AnimClip::clipTime(double elapsed) const {
   if (elapsed <= 0) return 0;
   if (wrap == WrapMode::Loop) return static_cast<float>(std::fmod(elapsed, static_cast<double>(duration)));

@@ -159,6 +159,7 @@ void ClipMixer::bind(SceneObject& root) {
   targets_ = std::move(targets);
   for (auto& s : states_) {
     s.trackTarget.clear();
+    s.cursors.assign(s.clip->tracks.size(), {});
     for (const auto& t : s.clip->tracks) {
       const int idx = static_cast<int>(std::find(targetPaths_.begin(), targetPaths_.end(), t.path) -
                                        targetPaths_.begin());
@@ -251,7 +252,7 @@ void ClipMixer::applyPose(SceneObject& root, bool rootMotion) {
     if (any) rest_[tp] = remaining;
   }
   // Weighted samples.
-  for (const auto& s : states_) {
+  for (auto& s : states_) {
     if (!s.playing || s.weight <= 0) continue;
     const float w = static_cast<float>(s.weight);
     const float ct = s.clip->clipTime(s.time);
@@ -259,18 +260,19 @@ void ClipMixer::applyPose(SceneObject& root, bool rootMotion) {
       const int t = s.trackTarget[k];
       if (t < 0) continue;
       const AnimTrack& tr = s.clip->tracks[k];
+      State::TrackCursors& cur = s.cursors[k];
       const size_t tp = static_cast<size_t>(t) * kProps;
       if (!tr.position.empty() && !skipped(tr))
-        acc_[tp + kPos] +=
-            Vec4(AnimTrack::sample(tr.position, ct), 0) * (w * takes_[(tp + kPos) * nl + s.slot]);
+        acc_[tp + kPos] += Vec4(AnimTrack::sample(tr.position, ct, cur.position), 0) *
+                           (w * takes_[(tp + kPos) * nl + s.slot]);
       if (!tr.rotation.empty()) {
-        Quat q = AnimTrack::sample(tr.rotation, ct);
+        Quat q = AnimTrack::sample(tr.rotation, ct, cur.rotation);
         if (glm::dot(q, targets_[t].restRot) < 0) q = -q;
         acc_[tp + kRot] += Vec4(q.x, q.y, q.z, q.w) * (w * takes_[(tp + kRot) * nl + s.slot]);
       }
       if (!tr.scale.empty())
         acc_[tp + kScale] +=
-            Vec4(AnimTrack::sample(tr.scale, ct), 0) * (w * takes_[(tp + kScale) * nl + s.slot]);
+            Vec4(AnimTrack::sample(tr.scale, ct, cur.scale), 0) * (w * takes_[(tp + kScale) * nl + s.slot]);
     }
   }
   // Onto the targets.

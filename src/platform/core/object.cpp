@@ -47,8 +47,13 @@ void SceneObject::refreshWorld() const {
   if (!worldDirty_) return;
   if (parent_) {
     parent_->refreshWorld();
-    worldMatrix_ = parent_->worldMatrix_ * localMatrix();
-    worldPos_ = Vec3(parent_->worldMatrix_ * Vec4(localPos_, 1));
+    const glm::mat4& p = parent_->worldMatrix_;
+    const glm::mat4 l = localMatrix();
+    // Both are affine (last row 0 0 0 1): the terms that multiply by that row's zeros are left out,
+    // and the rest are summed in the same order as a full product, so the result is the same.
+    for (int i = 0; i < 3; ++i) worldMatrix_[i] = p[0] * l[i][0] + p[1] * l[i][1] + p[2] * l[i][2];
+    worldMatrix_[3] = p[0] * l[3][0] + p[1] * l[3][1] + p[2] * l[3][2] + p[3];
+    worldPos_ = Vec3(p * Vec4(localPos_, 1));
     worldRot_ = glm::normalize(parent_->worldRot_ * localRot_);
   } else {
     worldMatrix_ = localMatrix();
@@ -85,8 +90,10 @@ void SceneObject::setLocalEulerAngles(Vec3 d) {
 }
 
 glm::mat4 SceneObject::localMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_);
-  return glm::scale(m, localScale_);
+  // Translation x rotation x scale written out: the same values as the product of the three.
+  const glm::mat3 r = glm::mat3_cast(localRot_);
+  return glm::mat4(Vec4(r[0] * localScale_.x, 0), Vec4(r[1] * localScale_.y, 0),
+                   Vec4(r[2] * localScale_.z, 0), Vec4(localPos_, 1));
 }
 
 void SceneObject::setPosition(Vec3 p) {

@@ -114,9 +114,14 @@ std::vector<SceneObject*> World::allObjects() const {
 
 std::vector<SceneObject*> World::rootObjects() const {
   std::vector<SceneObject*> out;
+  rootObjects(out);
+  return out;
+}
+
+void World::rootObjects(std::vector<SceneObject*>& out) const {
+  out.clear();
   for (auto& o : objects_)
     if (!o->removing_ && !o->parent_) out.push_back(o.get());
-  return out;
 }
 
 // ---------------------------------------------------------------- lookups
@@ -152,11 +157,16 @@ SceneObject* World::findWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
+  findAllWithTag(tag, out);
+  return out;
+}
+
+void World::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+  out.clear();
   auto it = byTag_.find(std::string(tag));
-  if (it == byTag_.end()) return out;
+  if (it == byTag_.end()) return;
   for (auto& [id, o] : it->second.items)
     if (o && o->activeInHierarchy_) out.push_back(o);
-  return out;
 }
 
 size_t World::countWithTag(std::string_view tag) const {
@@ -329,6 +339,13 @@ void World::callLater(Component* c, const std::string& op, double delay, int arg
     return;
   }
   delayed_.push_back({time_ + std::max(0.0, delay), seq_++, Ref<Component>(c), op, arg});
+  std::push_heap(delayed_.begin(), delayed_.end(), Delayed::later);
+  // Calls whose component went stay until they come due; once they could be most of the heap, they go.
+  if (delayed_.size() >= 2 * delayedKept_ + 64) {
+    std::erase_if(delayed_, [](const Delayed& d) { return !d.target; });
+    std::make_heap(delayed_.begin(), delayed_.end(), Delayed::later);
+    delayedKept_ = delayed_.size();
+  }
 }
 
 RoutineId World::startRoutine(Component* c, Routine r) {
@@ -374,25 +391,22 @@ void World::stopAllRoutines(Component* c) {
 }
 
 void World::runDue() {
-  // Delayed calls due now, in the order of their due time, then of their scheduling.
-  std::vector<Delayed> due;
-  for (auto it = delayed_.begin(); it != delayed_.end();) {
-    if (!it->target) {
-      it = delayed_.erase(it);
-    } else if (it->due <= time_ + kEps) {
-      due.push_back(std::move(*it));
-      it = delayed_.erase(it);
-    } else {
-      ++it;
-    }
+  // Delayed calls due now, in the order of their due time, then of their scheduling: the heap gives
+  // them in that order, and only the due ones are looked at. Calls made by these run from the next frame.
+  auto& due = dueNow_;
+  due.clear();
+  while (!delayed_.empty() && delayed_.front().due <= time_ + kEps) {
+    std::pop_heap(delayed_.begin(), delayed_.end(), Delayed::later);
+    if (delayed_.back().target) due.push_back(std::move(delayed_.back()));
+    delayed_.pop_back();
   }
-  std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due < b.due; });
   for (auto& d : due) {
     Component* c = d.target.get();
     if (!c || c->removing_) continue;
     if (const ComponentType* t = Registry::global().typeOf(*c))
       if (const OperationInfo* op = t->operation(d.op)) op->call(*c, d.arg);
   }
+  due.clear();
 
   const size_t n = routines_.size();
   for (size_t i = 0; i < n && i < routines_.size(); ++i) {

@@ -105,6 +105,8 @@ class World {
   std::vector<SceneObject*> allObjects() const;
   // Top-level objects in creation order.
   std::vector<SceneObject*> rootObjects() const;
+  // The same into a list the caller keeps (cleared first).
+  void rootObjects(std::vector<SceneObject*>& out) const;
 
   // ---- lookups: active objects only, in every loaded scene, first match in creation order.
   SceneObject* find(std::string_view name) const;
@@ -112,6 +114,8 @@ class World {
   SceneObject* findAny(std::string_view nameOrPath) const;
   SceneObject* findWithTag(std::string_view tag) const;
   std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  // The same into a list the caller keeps (cleared first), so a per-frame caller allocates nothing.
+  void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
   size_t countWithTag(std::string_view tag) const;
   template <class T>
   T* findComponent() const {
@@ -255,6 +259,10 @@ class World {
     Ref<Component> target;
     std::string op;
     int arg;
+    // Heap order: the earliest due (then the first scheduled) on top.
+    static bool later(const Delayed& a, const Delayed& b) {
+      return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+    }
   };
   struct RoutineSlot {
     RoutineId id;
@@ -341,7 +349,9 @@ class World {
   std::vector<Ref<Component>> pendingCreate_;
   int batch_ = 0;
 
-  std::vector<Delayed> delayed_;
+  std::vector<Delayed> delayed_;  // a heap (Delayed::later)
+  std::vector<Delayed> dueNow_;   // the calls of this frame, reused
+  size_t delayedKept_ = 0;        // calls left after the last pruning of calls whose component went
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
   RoutineId nextRoutine_ = 1;
   uint64_t seq_ = 0;

@@ -191,8 +191,9 @@ void World::closeScene() {
   for (SceneObject* r : roots) destroyTree(r);
   compact();
   pendingRemoval_.clear();
-  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](auto& d) { return !d.target; }),
-                 delayed_.end());
+  std::erase_if(delayed_, [](const Delayed& d) { return !d.target; });
+  std::make_heap(delayed_.begin(), delayed_.end(), Delayed::later);
+  delayedKept_ = delayed_.size();
 }
 
 }  // namespace rl

@@ -64,8 +64,9 @@ void ActionCamera::follow(KitBullet& bullet) {
   lookAtTarget.reset();
   // The main view is the lowest enabled world camera: go below the player's.
   int lowest = INT_MAX;
-  for (Camera* c : world().findComponents<Camera>())
-    if (c != view && c->enabled() && !c->overlay) lowest = std::min(lowest, c->depth);
+  if (const auto* cams = world().module<CameraModule>())
+    for (const Camera* c : cams->live())
+      if (c != view && !c->overlay) lowest = std::min(lowest, c->depth);
   if (lowest != INT_MAX) view->depth = lowest - 1;
   view->setEnabled(true);
   savedScale_ = world().timeScale();

@@ -259,6 +259,13 @@ class Radar : public Component {
   void onInterface() override;
   // Positions of the dots relative to the radar centre, in 0..1 of its radius; tests read them.
   std::vector<Vec2> dots() const;
+  // The same into out (cleared first).
+  void dots(std::vector<Vec2>& out) const;
+
+ private:
+  // Kept from frame to frame, so drawing the dots allocates nothing once they have been drawn.
+  mutable std::vector<SceneObject*> tagged_;
+  std::vector<Vec2> dots_;
 };
 
 void registerKitComponents(Registry& r);

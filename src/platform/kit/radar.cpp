@@ -9,7 +9,13 @@ namespace rl {
 
 std::vector<Vec2> Radar::dots() const {
   std::vector<Vec2> out;
-  if (!(range > 0)) return out;
+  dots(out);
+  return out;
+}
+
+void Radar::dots(std::vector<Vec2>& out) const {
+  out.clear();
+  if (!(range > 0)) return;
   SceneObject& me = object();
   const Vec3 centre = me.position();
   // The radar turns with the player: straight ahead is up on the screen.
@@ -24,7 +30,8 @@ std::vector<Vec2> Radar::dots() const {
   f = glm::normalize(f);
   const Vec2 ahead{f.x, f.z}, right{-f.z, f.x};
   const SceneObject* self = me.root();
-  for (SceneObject* e : world().findAllWithTag(enemyTag)) {
+  world().findAllWithTag(enemyTag, tagged_);
+  for (SceneObject* e : tagged_) {
     if (e == self || e->isDescendantOf(self)) continue;  // the player never shows on its own radar
     const Vec3 d3 = e->position() - centre;
     const Vec2 d{d3.x, d3.z};
@@ -32,7 +39,6 @@ std::vector<Vec2> Radar::dots() const {
     // Screen axes: x right, y down.
     out.push_back(Vec2(glm::dot(d, right), -glm::dot(d, ahead)) / range);
   }
-  return out;
 }
 
 void Radar::onInterface() {
@@ -63,7 +69,8 @@ void Radar::onInterface() {
   ui->drawImmediate(me);
 
   const float dr = 4 * s;
-  for (Vec2 d : dots()) {
+  dots(dots_);
+  for (Vec2 d : dots_) {
     DrawItem dot = me;
     dot.color = {1.0f, 0.25f, 0.2f, 1};
     const Vec2 p = c + d * r;

@@ -68,7 +68,9 @@ void PhysicsModule::Impl::rebuildBody(Entry& e) {
   rb->setInterpolationWorldTransform(rb->getWorldTransform());
   e.lastPos = self.pos;
   e.lastRot = self.rot;
-  auto comp = std::make_unique<btCompoundShape>();
+  // No tree over the parts: a figure has a dozen, and keeping a tree in step as its limbs move cost
+  // more than looking at every part when something comes near.
+  auto comp = std::make_unique<btCompoundShape>(false, static_cast<int>(e.members.size()));
   std::vector<std::unique_ptr<btCollisionShape>> parts;
   std::vector<Collider*> members;
   std::vector<Placement> placements;

@@ -35,6 +35,9 @@ PhysicsModule::Impl::Impl(World& w) : world(w) {
   dyn.setGravity(btVector3(0, -9.81f, 0));
   // Resting and static things keep their bounds; whatever moves is refreshed where it moves.
   dyn.setForceUpdateAllAabbs(false);
+  // Moving things get bounds stretched ahead along their motion, so a limb swinging a few centimetres
+  // a frame leaves its bounds (and has its pairs looked for again) every few frames, not every frame.
+  broadphase.setVelocityPrediction(1);
   dyn.getPairCache()->setOverlapFilterCallback(&pairFilter);
 }
 

@@ -154,6 +154,20 @@ class JointSet {
   bool waiting_ = false;
 };
 
+// The physics world. Every static or kinematic object (colliders, kinematic bodies, characters) has
+// its bounds refreshed by the module's sync when it moves, so a step refreshes only the bodies it
+// moves itself; the world's own pass would refresh every awake kinematic thing a second time.
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (m_forceUpdateAllAabbs || (o->isActive() && !o->isStaticOrKinematicObject())) updateSingleAabb(o);
+    }
+  }
+};
+
 }  // namespace physics_detail
 
 struct PhysicsModule::Impl {
@@ -167,7 +181,7 @@ struct PhysicsModule::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::StepWorld dyn{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter pairFilter;
   physics_detail::JointSet joints{dyn};
   // Write-back order, parents before children: reused each step.

@@ -303,7 +303,8 @@ void WindowSession::pollEvents() {
 void WindowSession::drawFrame() {
   const float aspect = drawH_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(drawH_) : 1.0f;
   unknownShapes_.clear();
-  const FramePlan plan = planFrame(world_, aspect, meshes_, &unknownShapes_);
+  planFrame(world_, aspect, meshes_, plan_, &unknownShapes_);
+  const FramePlan& plan = plan_;
   for (const std::string& p : unknownShapes_)
     if (warnedShapes_.insert(p).second)
       world_.log().warning("render: unknown shape primitive \"" + p + "\"; not drawn");

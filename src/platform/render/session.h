@@ -66,6 +66,7 @@ class WindowSession {
   float consoleFontSize_ = 13;
   std::unique_ptr<GlRenderer> renderer_;
   MeshCache meshes_;
+  FramePlan plan_;  // planned again each frame in place
   std::unordered_set<std::string> unknownShapes_, warnedShapes_;
   FingerIds fingers_;
   int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;

@@ -55,12 +55,15 @@ struct Collector {
   // Objects carrying a live overlay camera: the main view leaves their subtrees to that camera.
   const std::vector<const SceneObject*>* skip;
 
-  void visit(const SceneObject& o, const glm::mat4& parent) {
+  void visit(const SceneObject& o) {
     if (!o.active()) return;
     if (skip && std::find(skip->begin(), skip->end(), &o) != skip->end()) return;
-    const glm::mat4 world = parent * o.localMatrix();
-    for (const Shape* s : o.getComponents<Shape>()) {
-      if (!s->live()) continue;
+    // The object's cached world matrix: the same product of local matrices from the root, made once
+    // per move instead of once per frame.
+    const glm::mat4 world = o.worldMatrix();
+    for (const auto& comp : o.components()) {
+      const auto* s = dynamic_cast<const Shape*>(comp.get());
+      if (!s || !s->live()) continue;
       const ShapeMesh sm = shapeMesh(*s);
       if (sm.key.empty()) {
         if (unknown && !isKnownPrimitive(s->primitive)) unknown->insert(s->primitive);
@@ -83,7 +86,7 @@ struct Collector {
     for (const auto& c : o.components())
       if (const auto* e = dynamic_cast<const ParticleEmitter*>(c.get()); e && e->live() && e->liveCount() > 0)
         particles(*e, world);
-    for (const SceneObject* ch : o.children()) visit(*ch, world);
+    for (const SceneObject* ch : o.children()) visit(*ch);
   }
 
   void particles(const ParticleEmitter& e, const glm::mat4& world) {
@@ -110,22 +113,35 @@ struct Collector {
   }
 };
 
-glm::mat4 parentMatrix(const SceneObject& o) {
-  return o.parent() ? o.parent()->worldMatrix() : glm::mat4(1);
-}
-
-void order(ViewPass& p) {
+// Opaque shapes first, by mesh; then translucent ones far to near so they blend over what is behind
+// them; equals keep the order they were found in. Sorted as indices with the index as the last key
+// (the order of a stable sort, without the buffer a stable sort allocates each time).
+void order(ViewPass& p, FramePlan::Scratch& s) {
   auto translucent = [](const MeshDraw& d) { return d.color.a < 0.999f; };
-  auto mid = std::stable_partition(p.items.begin(), p.items.end(),
-                                   [&](const MeshDraw& d) { return !translucent(d); });
-  p.opaqueCount = static_cast<size_t>(mid - p.items.begin());
-  std::stable_sort(p.items.begin(), mid,
-                   [](const MeshDraw& a, const MeshDraw& b) { return a.mesh < b.mesh; });
-  // Translucent shapes go far to near so they blend over what is behind them.
+  s.items.clear();
+  for (const MeshDraw& d : p.items)
+    if (!translucent(d)) s.items.push_back(d);
+  p.opaqueCount = s.items.size();
+  for (const MeshDraw& d : p.items)
+    if (translucent(d)) s.items.push_back(d);
   const Vec3 eye = p.eye;
-  std::stable_sort(mid, p.items.end(), [&](const MeshDraw& a, const MeshDraw& b) {
-    return glm::length(Vec3(a.model[3]) - eye) > glm::length(Vec3(b.model[3]) - eye);
+  s.order.resize(s.items.size());
+  s.distance.resize(s.items.size());
+  for (uint32_t i = 0; i < s.items.size(); ++i) {
+    s.order[i] = i;
+    s.distance[i] = glm::length(Vec3(s.items[i].model[3]) - eye);
+  }
+  const auto mid = s.order.begin() + static_cast<long>(p.opaqueCount);
+  std::sort(s.order.begin(), mid, [&](uint32_t a, uint32_t b) {
+    const int ma = s.items[a].mesh, mb = s.items[b].mesh;
+    return ma != mb ? ma < mb : a < b;
   });
+  std::sort(mid, s.order.end(), [&](uint32_t a, uint32_t b) {
+    const float da = s.distance[a], db = s.distance[b];
+    return da > db || (!(db > da) && a < b);
+  });
+  p.items.clear();
+  for (uint32_t i : s.order) p.items.push_back(s.items[i]);
   std::sort(p.billboards.begin(), p.billboards.end(), [&](const BillboardDraw& a, const BillboardDraw& b) {
     const Vec3 da = a.position - eye, db = b.position - eye;
     return glm::dot(da, da) > glm::dot(db, db);
@@ -158,31 +174,56 @@ glm::mat4 cameraView(const Camera& c) {
 FramePlan planFrame(const World& w, float aspect, MeshCache& meshes,
                     std::unordered_set<std::string>* unknown) {
   FramePlan plan;
-  std::vector<const Camera*> overlays;
+  planFrame(w, aspect, meshes, plan, unknown);
+  return plan;
+}
+
+void planFrame(const World& w, float aspect, MeshCache& meshes, FramePlan& plan,
+               std::unordered_set<std::string>* unknown) {
+  FramePlan::Scratch& s = plan.scratch;
+  auto& overlays = s.overlayCameras;
+  overlays.clear();
   if (const auto* cams = w.module<CameraModule>())
     for (const Camera* c : cams->live())
       if (isLive(c) && c->overlay) overlays.push_back(c);
-  std::stable_sort(overlays.begin(), overlays.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
-  std::vector<const SceneObject*> skip;
-  for (const Camera* c : overlays) skip.push_back(&c->object());
+  // By depth; the first made first among equals (insertion into a list already in creation order).
+  for (size_t i = 1; i < overlays.size(); ++i)
+    for (size_t k = i; k > 0 && overlays[k]->depth < overlays[k - 1]->depth; --k)
+      std::swap(overlays[k], overlays[k - 1]);
+  s.skip.clear();
+  for (const Camera* c : overlays) s.skip.push_back(&c->object());
 
+  auto reset = [](ViewPass& p) {
+    p.camera = nullptr;
+    p.items.clear();
+    p.billboards.clear();
+    p.opaqueCount = 0;
+    p.culled = 0;
+  };
+  reset(plan.main);
+  plan.main.view = plan.main.proj = glm::mat4(1);
+  plan.main.eye = Vec3(0);
+  plan.main.farClip = ViewPass{}.farClip;
+  plan.hasMain = false;
   if (const Camera* main = mainCamera(w)) {
     plan.hasMain = true;
     setUp(plan.main, *main, aspect);
     const Frustum f(plan.main.proj * plan.main.view);
-    Collector col{meshes, unknown, f, plan.main, &skip};
-    for (const SceneObject* root : w.rootObjects()) col.visit(*root, glm::mat4(1));
-    order(plan.main);
+    Collector col{meshes, unknown, f, plan.main, &s.skip};
+    w.rootObjects(s.roots);
+    for (const SceneObject* root : s.roots) col.visit(*root);
+    order(plan.main, s);
   }
-  for (const Camera* c : overlays) {
-    ViewPass& pass = plan.overlays.emplace_back();
-    setUp(pass, *c, aspect);
+  plan.overlays.resize(overlays.size());
+  for (size_t i = 0; i < overlays.size(); ++i) {
+    ViewPass& pass = plan.overlays[i];
+    reset(pass);
+    setUp(pass, *overlays[i], aspect);
     const Frustum f(pass.proj * pass.view);
     Collector col{meshes, unknown, f, pass, nullptr};
-    col.visit(c->object(), parentMatrix(c->object()));
-    order(pass);
+    col.visit(overlays[i]->object());
+    order(pass, s);
   }
-  return plan;
 }
 
 }  // namespace rl

@@ -1,6 +1,7 @@
 #pragma once
 // What one frame draws, worked out from the world without GL: the main camera, the overlay cameras
 // and, for each, the shapes it sees after frustum culling. The renderer only uploads and draws this.
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,11 +61,24 @@ struct FramePlan {
   bool hasMain = false;
   ViewPass main;
   std::vector<ViewPass> overlays;  // by depth, drawn after the main view over a cleared depth buffer
+
+  // planFrame's working lists, kept with the plan so that a plan planned again allocates nothing.
+  struct Scratch {
+    std::vector<const Camera*> overlayCameras;
+    std::vector<const SceneObject*> skip;
+    std::vector<SceneObject*> roots;
+    std::vector<MeshDraw> items;
+    std::vector<uint32_t> order;
+    std::vector<float> distance;
+  } scratch;
 };
 
 // aspect is width / height of the drawable. Unknown primitives are reported once each in `unknown`.
 FramePlan planFrame(const World& w, float aspect, MeshCache& meshes,
                     std::unordered_set<std::string>* unknown = nullptr);
+// The same into a plan kept from frame to frame: its lists are refilled in place.
+void planFrame(const World& w, float aspect, MeshCache& meshes, FramePlan& plan,
+               std::unordered_set<std::string>* unknown = nullptr);
 
 // Projection and view matrices of a camera for an aspect ratio.
 glm::mat4 cameraProjection(const Camera& c, float aspect);

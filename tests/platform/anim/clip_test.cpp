@@ -47,6 +47,32 @@ TEST(AnimRotation, InterpolatesAlongTheShorterArc) {
   EXPECT_NEAR(rollOf(AnimTrack::sample(wrap.rotation, 0.5f)), -5, 1e-3);
 }
 
+// Sampling with a cursor carried from sample to sample gives exactly the plain sample, whatever order
+// the times come in: forwards within a segment, into the next, jumps back (a loop), far ahead, before
+// the first and after the last key, on keys, on a pair of keys at the same time, and across arcs both
+// short and nearly nothing (the straight mix) and past half a turn (the far key turned round).
+TEST(AnimSampling, ACarriedCursorGivesThePlainSampleToTheBit) {
+  const std::vector<Vec3Key> pos{{0.1f, Vec3(0)},
+                                 {0.3f, Vec3(1, 2, 3)},
+                                 {0.3f, Vec3(-1, 0, 0)},
+                                 {0.7f, Vec3(0, 5, 0)},
+                                 {0.9f, Vec3(0.5f, 0.25f, -2)}};
+  const std::vector<QuatKey> rot{
+      {0.1f, quatFromEuler({0, 0, 0})},       {0.3f, quatFromEuler({10, 170, 40})},
+      {0.3f, quatFromEuler({-20, 5, 0})},     {0.5f, quatFromEuler({-20, 5.00001f, 0})},
+      {0.7f, -quatFromEuler({60, -120, 15})}, {0.9f, quatFromEuler({0, 359, 0})}};
+  const float times[] = {0,    0.1f, 0.15f, 0.2f,  0.3f,  0.31f, 0.4f, 0.45f, 0.5f,  0.6f,  0.69f, 0.7f,
+                         0.8f, 0.9f, 1.5f,  0.05f, 0.35f, 0.8f,  0.2f, 0.2f,  0.89f, 0.12f, 0.6f,  0.3f};
+  AnimTrack::Cursor pc;
+  AnimTrack::RotationCursor rc;
+  for (const float t : times) {
+    const Vec3 p = AnimTrack::sample(pos, t, pc), pw = AnimTrack::sample(pos, t);
+    const Quat q = AnimTrack::sample(rot, t, rc), qw = AnimTrack::sample(rot, t);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(p[i], pw[i]) << "position at " << t;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(q[i], qw[i]) << "rotation at " << t;
+  }
+}
+
 struct WrapCase {
   WrapMode wrap;
   double elapsed;

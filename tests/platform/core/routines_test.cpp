@@ -101,5 +101,33 @@ TEST(DelayedCalls, UnknownOperationIsAWarningNotACrash) {
   EXPECT_TRUE(sink->contains("unknown operation Tracer.NoSuchOp"));
 }
 
+// Calls due in the same frame run by due time, then in the order they were made; a call on a removed
+// component never runs, and many such calls waiting far ahead don't hold up the rest.
+TEST(DelayedCalls, RunByDueTimeThenByOrderOfScheduling) {
+  registerTracer();
+  Trace trace;
+  World w;
+  auto& a = w.createObject("A").addComponent<Tracer>();
+  auto& b = w.createObject("B").addComponent<Tracer>();
+  a.trace = b.trace = &trace;
+  w.step(0.1);
+  trace.lines.clear();
+  for (int i = 0; i < 200; ++i) b.callLater("PingN", 100 + i, i);
+  a.callLater("PingN", 0.15, 3);
+  a.callLater("PingN", 0.05, 1);
+  b.callLater("PingN", 0.15, 4);
+  a.callLater("PingN", 0.05, 2);
+  a.callLater("PingN", 0.15, 5);
+  a.callLater("PingN", 0.5, 9);
+  w.remove(&b.object());
+  w.step(0.1);  // due: 1 and 2; B goes at the end of this frame
+  w.step(0.1);  // due: 3, 4 and 5, but B is gone
+  w.step(0.2);
+  EXPECT_EQ(trace.joined(), "A.update B.update A.ping1 A.ping2 B.removed A.update A.ping3 A.ping5 A.update");
+  trace.lines.clear();
+  w.step(0.2);  // 0.7 s: 9
+  EXPECT_EQ(trace.joined(), "A.update A.ping9");
+}
+
 }  // namespace
 }  // namespace rl::test

@@ -166,5 +166,37 @@ TEST(TransformCache, ANewChildStartsFromItsParentsCurrentPose) {
   EXPECT_NEAR(glm::length(c.position() - Vec3(3, 2, 0)), 0, 1e-5f);
 }
 
+// The cached matrices are worked out with the terms that are always zero left out; what they hold
+// must still be exactly the full product, so that nothing downstream sees a changed bit.
+TEST(TransformCache, TheCachedMatricesAreExactlyTheFullProduct) {
+  World w;
+  struct Pose {
+    Vec3 pos, euler, scale;
+  };
+  const Pose poses[] = {{{1.5f, -2.25f, 0.1f}, {10, 20, 30}, {1, 1, 1}},
+                        {{-0.3f, 0.7f, 4}, {-45, 90, 12.5f}, {2, 0.5f, 3}},
+                        {{1e3f, -1e-3f, 7}, {179, -33, 0.01f}, {-1, 1, 0.25f}},
+                        {{0, 0, 0}, {0, 0, 0}, {1e-3f, 1e3f, 1}},
+                        {{0.125f, 9, -9}, {33, 66, 99}, {1, -2, 1}}};
+  SceneObject* parent = nullptr;
+  for (const Pose& p : poses) {
+    auto& o = w.createObject("O", parent);
+    o.setLocalPosition(p.pos);
+    o.setLocalEulerAngles(p.euler);
+    o.setLocalScale(p.scale);
+    parent = &o;
+  }
+  for (const SceneObject* o = parent; o; o = o->parent()) {
+    const glm::mat4 want = freshWorld(*o);
+    const glm::mat4 got = o->worldMatrix();
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(got[c][r], want[c][r]) << o->path() << " [" << c << "][" << r << "]";
+    glm::mat4 local = glm::translate(glm::mat4(1), o->localPosition()) * glm::mat4_cast(o->localRotation());
+    local = glm::scale(local, o->localScale());
+    EXPECT_EQ(o->localMatrix(), local) << o->path();
+  }
+}
+
 }  // namespace
 }  // namespace rl

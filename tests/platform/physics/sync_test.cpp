@@ -120,5 +120,22 @@ TEST_F(PhysicsTest, RemovingManyCollidersAndBodiesLeavesTheRestInPlace) {
     EXPECT_EQ(hits[k].object->name(), "c" + std::to_string(k * 10 + 7));
 }
 
+// A body the step moves is where a ray finds it straight after the step: rays cast between steps (a
+// bullet's, a follower's ground ray) must not test it against the bounds it had before it moved.
+TEST_F(PhysicsTest, ARayFindsAFastBodyWhereTheStepLeftIt) {
+  SceneObject& o = at("Ball", {0, 5, 0});
+  sphere(o, 0.1f);
+  auto& b = o.addComponent<RigidBody>();
+  b.useGravity = false;
+  b.setVelocity({25, 0, 0});  // half a metre a step, far more than any margin
+  for (int i = 1; i <= 4; ++i) {
+    steps(1);
+    const float x = o.position().x;
+    ASSERT_NEAR(x, 0.5f * static_cast<float>(i), 0.05f) << "step " << i;
+    // Straight down through where the object now is.
+    EXPECT_EQ(hitNames({x, 10, 0}, {0, -1, 0}, 20), std::vector<std::string>{"Ball"}) << "step " << i;
+  }
+}
+
 }  // namespace
 }  // namespace rl::testing

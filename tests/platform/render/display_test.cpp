@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <fstream>
 
 #include <filesystem>
 #include <memory>
@@ -312,9 +313,12 @@ TEST_F(DisplayTest, UnwritableScreenshotIsAnErrorAndTheGameStillEnds) {
   o.width = 320;
   o.height = 180;
   o.frames = 1;
-  o.screenshot = "/nonexistent-dir/shot.png";
+  // A regular file as the folder: no one can write there, root included.
+  const std::string blocker = ::testing::TempDir() + "display_test_blocker";
+  { std::ofstream(blocker) << "x"; }
+  o.screenshot = blocker + "/shot.png";
   EXPECT_EQ(runWindowed(*world, o, {}), 1);
-  EXPECT_TRUE(sink->contains("/nonexistent-dir/shot.png"));
+  EXPECT_TRUE(sink->contains(o.screenshot));
   EXPECT_TRUE(world->hasQuit());
 }
 

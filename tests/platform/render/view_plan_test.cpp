@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/core/object.h"
 #include "platform/core/view.h"
 #include "support/case_names.h"
@@ -203,6 +208,65 @@ TEST(ViewPlan, ViewIgnoresAScaledCameraParent) {
   const Vec4 p = v * Vec4(cam.object().position() + Vec3(0, 0, -5), 1);
   EXPECT_NEAR(p.z, -5, 1e-4f);
   EXPECT_NEAR(p.x, 0, 1e-4f);
+}
+
+void expectSamePass(const ViewPass& got, const ViewPass& want, const std::string& what) {
+  EXPECT_EQ(got.camera, want.camera) << what;
+  EXPECT_EQ(got.opaqueCount, want.opaqueCount) << what;
+  EXPECT_EQ(got.culled, want.culled) << what;
+  EXPECT_EQ(got.billboards.size(), want.billboards.size()) << what;
+  ASSERT_EQ(got.items.size(), want.items.size()) << what;
+  for (size_t i = 0; i < got.items.size(); ++i) {
+    EXPECT_EQ(got.items[i].mesh, want.items[i].mesh) << what << " item " << i;
+    EXPECT_EQ(got.items[i].model, want.items[i].model) << what << " item " << i;
+    EXPECT_EQ(got.items[i].color, want.items[i].color) << what << " item " << i;
+  }
+}
+
+// The window plans into the same plan every frame: what was planned before must not linger, and equal
+// shapes keep the order they were found in, as in a plan made afresh.
+TEST(ViewPlan, APlanPlannedAgainInPlaceIsThePlanMadeAfresh) {
+  Fixture f;
+  Camera& main = f.addCamera("Main", 0);
+  Camera& gunCam = f.addCamera("GunCam", 1, true);
+  f.addShape("Gun", {0, 0, -1}, &gunCam.object(), {0.9f, 0, 0, 1});
+  std::vector<Shape*> shapes;
+  for (int i = 0; i < 8; ++i) {
+    const float alpha = i % 3 == 0 ? 0.5f : 1;
+    // Pairs at the same distance: a tie the order found has to settle.
+    Shape& s =
+        f.addShape("S" + std::to_string(i), {i % 2 ? 1.0f : -1.0f, 0, -5.0f - static_cast<float>(i / 2)},
+                   nullptr, {0.1f * static_cast<float>(i), 0, 0, alpha});
+    s.primitive = i % 4 < 2 ? "box" : "sphere";
+    shapes.push_back(&s);
+  }
+  f.addShape("Behind", {0, 0, 30});
+  FramePlan kept;
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"first frame", [] {}},
+      {"the same frame again", [] {}},
+      {"a shape goes and one moves",
+       [&] {
+         f.w.remove(&shapes[2]->object());
+         shapes[5]->object().setLocalPosition({0, 2, -6});
+         f.w.step();
+       }},
+      {"the overlay camera is switched off", [&] { gunCam.setEnabled(false); }},
+      {"no main camera", [&] { main.setEnabled(false); }},
+      {"both back", [&] {
+         main.setEnabled(true);
+         gunCam.setEnabled(true);
+       }}};
+  for (const auto& [what, change] : steps) {
+    change();
+    planFrame(f.w, 16.0f / 9.0f, f.meshes, kept);
+    const FramePlan fresh = f.plan();
+    EXPECT_EQ(kept.hasMain, fresh.hasMain) << what;
+    expectSamePass(kept.main, fresh.main, std::string(what) + ": main");
+    ASSERT_EQ(kept.overlays.size(), fresh.overlays.size()) << what;
+    for (size_t i = 0; i < kept.overlays.size(); ++i)
+      expectSamePass(kept.overlays[i], fresh.overlays[i], std::string(what) + ": overlay");
+  }
 }
 
 }  // namespace
