@@ -47,7 +47,7 @@ def bind(target, kind, op, arg=None):
 
 def button(name, pos, size, words, binding, font=26, primary=False, extra=(), interactable=True, children=()):
     colours = ({"normalColor": AMBER, "pressedColor": AMBER_DARK, "disabledColor": "#f2a54160"} if primary else
-               {"normalColor": "#243247e8", "pressedColor": "#162030ff", "disabledColor": "#24324770"})
+               {"normalColor": "#243247e8", "pressedColor": "#162030ff", "disabledColor": "#1c2738d8"})
     b = {"type": "Button", "onClick": [binding], "cornerRadius": 8, **colours}
     if not interactable:
         b["interactable"] = False
@@ -137,7 +137,7 @@ def main_menu():
          "components": [rect([1, 0], [1, 1], [1, 0.5], [160, 0]), label("0", 36, AMBER, "right")]}]))
     canvas.append({"name": "RemoveAds", "position": [-40, 118, 0],
                    "components": [rect([1, 0], [1, 0], [1, 0], [280, 26]),
-                                  label("Ads keep the ridge free", 16, MUTED, "right")]})
+                                  label("Ads keep the ridge free", 18, MUTED, "right")]})
     # The main buttons, top to bottom; one more full-width entry (the settings) fits above the small rows.
     main = [button("Play", [0, -150, 0], [380, 84], "PLAY", bind("Menu", "StartScene", "Play"), 42, True),
             button("Store", [0, -50, 0], [380, 62], "WEAPON STORE", bind("Menu", "StartScene", "Store"))]
@@ -211,7 +211,7 @@ SPACING = 250
 
 def mission_card(i):
     lock = {"name": "Lock", "components": [fill(), {"type": "Image", "color": "#000000a0", "blocksPointer": False}],
-            "children": [text("Padlock", [0, -100, 0], [180, 28], "LOCKED", 18, "#ff8f7a")]}
+            "children": [text("Padlock", [0, -100, 0], [180, 28], "LOCKED", 20, "#ff8f7a")]}
     if i == 0:
         lock["active"] = False
     highlight = {"name": "Highlight", "position": [0, 121, 0],
@@ -220,7 +220,7 @@ def mission_card(i):
             text("Number", [0, -40, 0], [200, 90], "%02d" % (i + 1), 72, TEXT),
             text("Name", [0, 30, 0], [200, 34], "MISSION %d" % (i + 1), 22, AMBER)]
     if i in NEEDS:
-        kids.append(text("Needs", [0, 78, 0], [196, 40], NEEDS[i], 15, MUTED, wrap=True))
+        kids.append(text("Needs", [0, 80, 0], [196, 50], NEEDS[i], 18, MUTED, wrap=True))
     return button("Level%d" % (i + 1), [SPACING * i, 0, 0], [210, 250], "",
                   bind("LevelSelect", "LevelManager", "LoadLevel", i), 20, interactable=(i == 0), children=kids)
 
@@ -274,9 +274,10 @@ def level_select():
                                        bind("LevelSelect", "LevelManager", "GunStore"), 22, True),
                                 button("CloseButton", [120, 90, 0], [200, 58], "CLOSE",
                                        bind("LevelSelect", "LevelManager", "Close"), 22)]})
+    # The device's activity indicator spins in the middle of the screen: the words stand clear of it.
     canvas.append({"name": "Loading", "components": [fill(), {"type": "Image", "color": "#05080ef0"}],
-                   "children": [text("Heading", [0, -20, 0], [900, 70], "DEPLOYING", 56, AMBER),
-                                text("Note", [0, 40, 0], [900, 34], "Get up the tower and scope in.", 22, MUTED)]})
+                   "children": [text("Heading", [0, -92, 0], [900, 70], "DEPLOYING", 56, AMBER),
+                                text("Note", [0, 66, 0], [900, 34], "Get up the tower and scope in.", 22, MUTED)]})
     objs = [sound_manager()] + background([10, 20, 46], -8, 1.2)
     objs.append({"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}],
                  "children": canvas})
@@ -294,8 +295,10 @@ CLIPS = {
     "BriefingIn": clip([{"path": "", "position": [[0, 0, -16, 0]]},
                         {"path": "Target", "position": [[0, 90, 56, 0], [0.35, 90, 56, 0], [0.8, 30, 56, 0]]}], 0.8),
     "BriefingOut": clip([{"path": "", "position": [[0, 0, 300, 0]]}], 0.1),
-    "WarningIn": clip([{"path": "", "position": [[0, 0, 0, 0]]}], 0.1),
-    "WarningOut": clip([{"path": "", "position": [[0, 1000, 0, 0]]}], 0.1),
+    # A little above the middle, clear of the briefing when both are in.
+    "WarningIn": clip([{"path": "", "position": [[0, 0, -34, 0]]}], 0.1),
+    # Off to the right even of a 32:9 window, where the canvas is much wider than 1280.
+    "WarningOut": clip([{"path": "", "position": [[0, 2400, -34, 0]]}], 0.1),
     "OpeningBar": clip([{"path": "", "scale": [[0, 0.02, 1, 1], [5.8, 1, 1, 1]]}], 5.8),
 }
 

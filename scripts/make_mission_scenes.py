@@ -59,13 +59,17 @@ def interface():
                      {"name": name, "position": [110, 0, 0],
                       "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [160, 40]), label("0", 28, "#ffe08a")]}]}
     return [
+        # The pause button sits in "Paused", which the controller hides with the play interface, so it
+        # is gone behind the outcome windows (a pause there would undo the mission's credit on Replay).
         {"name": "GamePlay", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0])],
-         "children": [{"name": "PauseButton", "position": [340, 24, 0],
-                       "components": [rect([0, 0], [0, 0], [0, 0], [120, 52]),
-                                      {"type": "Button", "onClick": [{"target": "GameController", "type": "GameController", "op": "Paused"}]}],
-                       "children": [{"name": "Text", "components": [label("Pause", 22)]}]}]},
-        {"name": "Paused", "position": [476, 24, 0],
-         "components": [rect([0, 0], [0, 0], [0, 0], [52, 52]), label("II", 28)]},
+         "children": [{"name": "Paused", "position": [340, 24, 0],
+                       "components": [rect([0, 0], [0, 0], [0, 0], [188, 52])],
+                       "children": [{"name": "PauseButton", "position": [0, 0, 0],
+                                     "components": [rect([0, 0], [0, 0], [0, 0], [120, 52]),
+                                                    {"type": "Button", "onClick": [{"target": "GameController", "type": "GameController", "op": "Paused"}]}],
+                                     "children": [{"name": "Text", "components": [label("Pause", 22)]}]},
+                                    {"name": "Icon", "position": [136, 0, 0],
+                                     "components": [rect([0, 0], [0, 0], [0, 0], [52, 52]), label("II", 28)]}]}]},
         {"name": "Timer", "position": [0, 24, 0],
          "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [160, 52]), {"type": "Image", "color": "#00000080"}],
          "children": [{"name": "Text", "components": [label("0", 30)]}]},
@@ -80,11 +84,13 @@ def interface():
     ]
 
 
-def soldier(name, pos, route=None, speed=1.5, run=False):
+def soldier(name, pos, route=None, speed=1.5, run=False, start=0):
     o = {"template": "EnemySoldier", "name": "Soldier " + name, "position": pos}
     if route:
         o["components"] = [{"type": "PathFollower", "path": "Paths/" + route, "loopType": "none", "speed": speed,
                             "turnRate": 240, "followGround": False}]
+        if start:
+            o["components"][0]["startWaypoint"] = start
     if run:
         o["overrides"] = {"": {"StateMachine": {"initialState": "Run"}}}
     return o
@@ -231,10 +237,12 @@ for row in range(4):
 CITY_SCENERY.append(box("Plaza", [0, 0.05, -40], [60, 0.1, 40], "#b5ab98", False))
 CITY_SCENERY.append(box("Fountain", [0, 0.6, -40], [6, 1.2, 6], "#9fb8c4"))
 ROOF = lambda name, x, z, h: wanderer(name, [x, h, z])
+# The side streets lie behind the first row of blocks: in the first two missions their walkers start
+# half way down, so they come into sight while the time is young.
 CITY = [
-    [soldier("1", [0, 0, -360], "Main Street", 1.0), soldier("2", [-60, 0, -320], "West Street", 1.0),
-     soldier("3", [60, 0, -320], "East Street", 1.0)],
-    [soldier("1", [0, 0, -360], "Main Street", 1.3), soldier("2", [60, 0, -320], "East Street", 1.3),
+    [soldier("1", [0, 0, -360], "Main Street", 1.0), soldier("2", [-60, 0, -200], "West Street", 1.0, start=1),
+     soldier("3", [60, 0, -200], "East Street", 1.0, start=1)],
+    [soldier("1", [0, 0, -360], "Main Street", 1.3), soldier("2", [60, 0, -200], "East Street", 1.3, start=1),
      wanderer("W1", [-20, 0, -40]), wanderer("W2", [20, 0, -60])],
     [soldier("1", [0, 0, -360], "Main Street", 2.6, True), soldier("2", [-60, 0, -320], "West Street", 2.6, True),
      soldier("3", [60, 0, -320], "East Street", 2.6, True), wanderer("W1", [-15, 0, -45]), wanderer("W2", [15, 0, -35])],
@@ -255,7 +263,8 @@ for n, (helis, tanks, runners, wanderers, navs, speed) in enumerate(
     m += [tank(str(i + 1), streets[(i * 3) % 4][0], streets[(i * 3) % 4][1], speed) for i in range(tanks)]
     m += [soldier(str(i + 1), streets[i % 4][0], streets[i % 4][1], speed + 0.2, True) for i in range(runners)]
     m += [wanderer("W%d" % (i + 1), [-25 + 12 * i, 0, -30 - 8 * i]) for i in range(wanderers)]
-    m += [nav("N%d" % (i + 1), [-20 + 20 * i, 0, -180], speed) for i in range(navs)]
+    # In the cross street between the first two rows of blocks, not inside a block.
+    m += [nav("N%d" % (i + 1), [-20 + 20 * i, 0, -140], speed) for i in range(navs)]
     CITY.append(m)
 
 assert len(BASE) == 11 and len(CITY) == 11

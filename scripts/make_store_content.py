@@ -436,8 +436,8 @@ def showroom_scene():
     for pick in picks[4:]:
         # Weapons not for sale yet: still shown, marked locked.
         pick["components"].append({"type": "ButtonScriptCheck", "locked": True})
-        pick["children"].append(ui("Lock", [80, 0, 0], [70, 24], [{"type": "Image", "color": "#8a2f2f"}],
-                                   [{"name": "Text", "components": [label("LOCKED", 12)]}],
+        pick["children"].append(ui("Lock", [84, 0, 0], [76, 26], [{"type": "Image", "color": "#8a2f2f"}],
+                                   [{"name": "Text", "components": [label("LOCKED", 15)]}],
                                    anchor=([1, 0.5], [1, 0.5], [1, 0.5])))
     info = ui("Info", [-30, -10, 0], [400, 400], [{"type": "Image", "color": "#11151bd0"}], [
         ui("Sniper_Name", [0, -165, 0], [380, 44], [label("", 32)]),
@@ -478,8 +478,9 @@ def showroom_scene():
 write("content/scenes/shop.json", shop_scene())
 write("content/scenes/showroom.json", showroom_scene())
 # The warning panel waits below the screen and slides up; the state machine's cross-fade is the slide.
+# Far enough down to stay out of a 4:3 or a portrait window, where the canvas is taller than 720.
 write("content/clips/WarningHidden.json",
-      {"duration": 0.35, "wrap": "clamp", "tracks": [{"path": "", "position": [[0, 0, 560, 0]]}]})
+      {"duration": 0.35, "wrap": "clamp", "tracks": [{"path": "", "position": [[0, 0, 1600, 0]]}]})
 write("content/clips/WarningShown.json",
       {"duration": 0.35, "wrap": "clamp", "tracks": [{"path": "", "position": [[0, 0, 150, 0]]}]})
 write("content/sounds/purchase.json",

@@ -10,7 +10,6 @@ namespace rl {
 
 namespace {
 
-constexpr float kClimbRate = 5;
 constexpr double kAutoDestroyDelay = 50;
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace rl {
 
 class HeliFly : public Component {
  public:
+  static constexpr float kClimbRate = 5;  // units a second
+
   float moveSpeed = 3;
   float rotationSpeed = 3;  // interpolation factor per second
   float flyingHeight = 100;

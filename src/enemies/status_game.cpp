@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char* kExplosionTemplate = "Fire";
 constexpr double kDeadBodyLife = 5;
-constexpr double kDyingLife = 3;
 
 // Later scenes play their enemies' animations faster.
 struct SceneSpeed {

@@ -36,6 +36,9 @@ class StatusGame : public Component {
   static int tank;
   static int heli;
 
+  // Seconds a dying enemy stays in the scene (a helicopter's wreck flies on meanwhile).
+  static constexpr double kDyingLife = 3;
+
   void onCreate() override;
 
   void ApplyDamage(int damage, Vec3 velosity, int deadIndex);

@@ -39,8 +39,10 @@ void registerMissionComponents(Registry& r) {
       .op("reward", &GameController::reward);
   r.add<Autoplay>("Autoplay")
       .doc(
-          "The console's bot: aims at the nearest live enemy's head through the scope and fires when the gun "
-          "is ready; takes the launcher for tanks and helicopters when there is one.");
+          "The console's bot: of the live enemies in sight it takes the one that would get through first "
+          "(the nearest when none is on its way in), aims at its head through the scope leading its motion, "
+          "fires when the gun is ready, takes the launcher for tanks and helicopters when there is one and "
+          "reloads while nothing is in sight.");
 }
 
 namespace {
@@ -89,9 +91,10 @@ CommandResult cmdMission(CommandContext& c) {
   if (a == "kills") c.out << kills << '\n';
   if (a == "points") c.out << g->pointsSoFar() << '\n';
   if (a == "all")
-    c.out << "mission " << (LevelManager::levelLoaded + 1) << ' ' << stateName(g->state()) << ", time "
-          << time << ", enemies " << g->enemiesLeft() << ", kills " << kills << ", points "
-          << g->pointsSoFar() << '\n';
+    // The mission on the field, not the index a success has already moved on.
+    c.out << "mission " << ((g->levelIndex() >= 0 ? g->levelIndex() : LevelManager::levelLoaded) + 1) << ' '
+          << stateName(g->state()) << ", time " << time << ", enemies " << g->enemiesLeft() << ", kills "
+          << kills << ", points " << g->pointsSoFar() << '\n';
   return CommandResult::ok();
 }
 
@@ -113,11 +116,12 @@ constexpr CommandSpec kCommands[] = {
     {"mission", "mission [index|state|time|enemies|kills|points|all]", 0, 1,
      "query: the mission index LevelManager.levelLoaded (an index from 0 to 99 sets it first); state "
      "(playing, paused, failed or succeeded), time (whole seconds left), enemies (left), kills (by kind), "
-     "points (the mission's points now) or all of them on one line",
+     "points (the mission's points now) or all of them on one line, led by the number of the mission played",
      "expect mission state == \"succeeded\"", cmdMission},
     {"autoplay", "autoplay [on|off]", 0, 1,
-     "query or switch the bot that aims at the nearest live enemy's head through the scope and fires when "
-     "the gun is ready (the launcher for tanks and helicopters, when there is one); it lasts across scenes",
+     "query or switch the bot that plays the mission: of the enemies in sight it shoots the one that would "
+     "get through first (else the nearest), at the head through the scope, with the launcher for tanks and "
+     "helicopters when there is one, and reloads while nothing is in sight; it lasts across scenes",
      "autoplay on", cmdAutoplay},
 };
 

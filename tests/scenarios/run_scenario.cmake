@@ -10,6 +10,7 @@
 #   # stdin                       the script comes through standard input (--script -)
 #   # output: <regex>             standard output and error together must match (@PREFS@: the prefs path)
 #   # no-output: <regex>          ... and must not match
+#   # timeout: <seconds>          CTest's limit for it (default 120; read by CMakeLists.txt)
 cmake_minimum_required(VERSION 3.25)
 foreach(v BIN SCRIPT SCENARIOS WORK)
   if(NOT DEFINED ${v})
