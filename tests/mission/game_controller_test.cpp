@@ -194,6 +194,21 @@ TEST_F(Mission, ProgressOnlyForTheNewestMissionAndTheRightMode) {
   }
 }
 
+TEST_F(Mission, ASuccessNeverLowersTheProgress) {
+  // The city's progress in "CurrentLevel", a base mission opened by the shop's OK: base progress 3
+  // must not fall to 2.
+  prefs->setInt(keys::kMode, keys::kModeBase);
+  prefs->setInt(keys::kBaseProgress, 3);
+  prefs->setInt(keys::kCurrentLevel, 1);
+  LevelManager::levelLoaded = 1;
+  open();
+  killAll();
+  frames(3);
+  ASSERT_EQ(controller->state(), GameController::State::Succeeded);
+  EXPECT_EQ(prefs->getInt(keys::kBaseProgress), 3);
+  EXPECT_EQ(LevelManager::levelLoaded, 3);
+}
+
 TEST_F(Mission, SuccessBanksThePointsOnceAndShowsThem) {
   prefs->setInt(keys::kScore, 500);
   open(300);
