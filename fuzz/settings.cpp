@@ -1,11 +1,14 @@
-// The window settings file (settings.toml).
+// The settings file (settings.toml): reading it, and writing the settings into the text it had.
+#include "platform/settings/settings.h"
 #include "fuzz.h"
-#include "platform/render/window.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path file = rl::fuzz::scratch() / "settings.toml";
-  rl::fuzz::writeFile(file, rl::fuzz::text(data, size));
+  const std::string text(rl::fuzz::text(data, size));
+  rl::fuzz::writeFile(file, text);
   rl::Log log;
-  rl::loadWindowSettings(file.string(), log);
+  rl::Settings s = rl::readSettings(file.string(), log);
+  s.mouseSensitivity = 2.5f;
+  (void)rl::settingsWrittenInto(text, s);
   return 0;
 }

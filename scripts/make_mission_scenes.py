@@ -32,10 +32,11 @@ def label(text, size=24, color="#ffffff"):
     return {"type": "Label", "text": text, "fontSize": size, "alignment": "center", "color": color}
 
 
-def button(name, pos, text, op, width=200):
+def button(name, pos, text, op, width=200, target=("GameController", "GameController"), extra=()):
     return {"name": name, "position": pos,
             "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [width, 56]),
-                           {"type": "Button", "onClick": [{"target": "GameController", "type": "GameController", "op": op}]}],
+                           {"type": "Button", "onClick": [{"target": target[0], "type": target[1], "op": op}]}]
+                          + list(extra),
             "children": [{"name": "Text", "components": [label(text, 24)]}]}
 
 
@@ -43,8 +44,9 @@ def window(name, title, color, buttons, extra=()):
     children = [{"name": "Title", "position": [0, -130, 0],
                  "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [460, 60]), label(title, 40)]}]
     children += list(extra)
-    for i, (bname, text, op) in enumerate(buttons):
-        children.append(button(bname, [0, 70 * i - 35 * (len(buttons) - 1) + 40 + 30 * len(extra), 0], text, op))
+    for i, (bname, text, op, *more) in enumerate(buttons):
+        children.append(button(bname, [0, 70 * i - 35 * (len(buttons) - 1) + 40 + 30 * len(extra), 0], text, op,
+                               200, *more))
     return {"name": name, "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [520, 200 + 70 * len(buttons) + 60 * len(extra)]),
                                           {"type": "Image", "color": color}],
             "children": children}
@@ -66,7 +68,8 @@ def interface():
                        "components": [rect([0, 0], [0, 0], [0, 0], [188, 52])],
                        "children": [{"name": "PauseButton", "position": [0, 0, 0],
                                      "components": [rect([0, 0], [0, 0], [0, 0], [120, 52]),
-                                                    {"type": "Button", "onClick": [{"target": "GameController", "type": "GameController", "op": "Paused"}]}],
+                                                    {"type": "Button", "onClick": [{"target": "GameController", "type": "GameController", "op": "Paused"}]},
+                                                    {"type": "ButtonShortcut", "actions": ["pause"]}],
                                      "children": [{"name": "Text", "components": [label("Pause", 22)]}]},
                                     {"name": "Icon", "position": [136, 0, 0],
                                      "components": [rect([0, 0], [0, 0], [0, 0], [52, 52]), label("II", 28)]}]}]},
@@ -74,7 +77,10 @@ def interface():
          "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [160, 52]), {"type": "Image", "color": "#00000080"}],
          "children": [{"name": "Text", "components": [label("0", 30)]}]},
         window("Pause", "Paused", "#1c2430e6",
-               [("Resume", "Resume", "Resume"), ("Replay", "Replay", "Replay"), ("Home", "Home", "Home")]),
+               [("Resume", "Resume", "Resume", ("GameController", "GameController"),
+                 [{"type": "ButtonShortcut", "actions": ["pause", "back"]}]),
+                ("Replay", "Replay", "Replay"),
+                ("Settings", "Settings", "Open", ("Canvas/SettingsPanel", "SettingsScreen")), ("Home", "Home", "Home")]),
         window("Success", "Mission complete", "#1d3a24e6",
                [("Next", "Next", "Next"), ("Replay", "Replay", "Replay"), ("Home", "Home", "Home")],
                [score("textOS", -80, "Mission points"), score("textTS", -40, "Credit")]),
@@ -157,6 +163,8 @@ def scene(name, limit, scenery, paths, missions, ground_color):
     objs.append(copy.deepcopy(BY["HelpPanel"]))
     canvas = copy.deepcopy(BY["Canvas"])
     canvas["children"] += interface()
+    # Last, so it draws over the windows; the pause window's Settings button opens it.
+    canvas["children"].append({"template": "SettingsPanel", "active": False})
     objs.append(canvas)
     objs.append({"name": "GameController",
                  "components": [{"type": "AudioSource", "clip": "click"},

@@ -90,6 +90,11 @@ Result cmdScene(CommandContext& c) {
   return Result::ok();
 }
 
+Result cmdContent(CommandContext& c) {
+  c.out << c.world.contentDir() << "\n";
+  return Result::ok();
+}
+
 Result cmdFrame(CommandContext& c) {
   c.out << c.world.frameCount() << '\n';
   return Result::ok();
@@ -374,6 +379,8 @@ constexpr CommandSpec kCommands[] = {
     {"scene", "scene", 0, 0, "Prints the open scene's index and name.", "expect scene == \"0 MainMenu\"",
      cmdScene},
     {"frame", "frame", 0, 0, "Prints the number of frames run so far.", "expect frame == 30", cmdFrame},
+    {"content", "content", 0, 0, "Prints the content folder the game reads its scenes and templates from.",
+     "content", cmdContent},
     {"time", "time", 0, 0, "Prints the game time: scaled seconds since the open scene opened.",
      "expect time > 0.5", cmdTime},
     {"frames", "frames <n>", 1, 1, "Advances n frames.", "frames 60", cmdFrames},

@@ -16,7 +16,9 @@
 #include "platform/physics/physics.h"
 #include "platform/scenefile/scenefile.h"
 #include "platform/scenery/spin.h"
+#include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
+#include "settings/settings_screen.h"
 #include "state/level_manager.h"
 #include "store/store.h"
 #include "weapons/weapons.h"
@@ -25,11 +27,29 @@ namespace rl {
 
 std::span<const Folder* const> gameFolders() {
   static const Folder* const folders[] = {
-      &coreFolder(),    &appFolder(),     &sceneFileFolder(), &inputFolder(),   &audioFolder(),
-      &deviceFolder(),  &uiFolder(),      &animFolder(),      &sceneryFolder(), &physicsFolder(),
-      &fxFolder(),      &navFolder(),     &pathsFolder(),     &kitFolder(),     &stateFolder(),
-      &weaponsFolder(), &enemiesFolder(), &adsFolder(),       &missionFolder(), &menusFolder(),
+      &coreFolder(),
+      &appFolder(),
+      &sceneFileFolder(),
+      &inputFolder(),
+      &audioFolder(),
+      &deviceFolder(),
+      &uiFolder(),
+      &animFolder(),
+      &sceneryFolder(),
+      &physicsFolder(),
+      &fxFolder(),
+      &navFolder(),
+      &pathsFolder(),
+      &kitFolder(),
+      &stateFolder(),
+      &weaponsFolder(),
+      &enemiesFolder(),
+      &adsFolder(),
+      &missionFolder(),
+      &menusFolder(),
       &storeFolder(),
+      &settingsFolder(),
+      &settingsScreenFolder(),
   };
   return folders;
 }

@@ -1,9 +1,11 @@
 #include "app/setup.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "app/build_info.h"
 #include "app/console.h"
 #include "app/probe.h"
 #include "enemies/enemies.h"
@@ -40,11 +42,20 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
                                        std::ostream& err, int* exitStatus) {
   AppOptions o;
   CLI::App app{"Ridgeline: hold the border through a sniper scope.", "ridgeline"};
-  app.set_version_flag("--version", std::string("ridgeline ") + RL_VERSION);
+  app.set_version_flag("--version", versionText());
   app.add_flag("--headless", o.headless, "Run without a window (needs --script)");
   app.add_option("--script", o.script, "Console script to run; - reads standard input")->type_name("FILE|-");
   // An empty path must not quietly mean the player's real store.
   app.add_option("--prefs", o.prefsPath, "Prefs database file (default: the user's data folder)")
+      ->type_name("PATH")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            return s.empty() ? std::string("needs a file path, not an empty one") : std::string();
+          },
+          ""));
+  app.add_option("--settings", o.settingsPath,
+                 "Settings file, read at start and written when settings change (default: the user's config "
+                 "folder in a window; none headless)")
       ->type_name("PATH")
       ->check(CLI::Validator(
           [](std::string& s) {
@@ -116,8 +127,32 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
   return o;
 }
 
+namespace {
+
+// An installed game keeps its content in <prefix>/share/ridgeline/content beside <prefix>/bin.
+std::string installedContentDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const std::filesystem::path dir = exe.parent_path().parent_path() / "share" / "ridgeline" / "content";
+  return std::filesystem::is_regular_file(dir / "catalogue.json", ec) ? dir.string() : std::string();
+}
+
+}  // namespace
+
 std::string contentDirFor(const AppOptions& o) {
-  return o.contentDir.empty() ? RL_CONTENT_DIR : o.contentDir;
+  if (!o.contentDir.empty()) return o.contentDir;
+  if (std::string installed = installedContentDir(); !installed.empty()) return installed;
+  return RL_CONTENT_DIR;
+}
+
+std::string settingsPathFor(const AppOptions& o) {
+  if (!o.settingsPath.empty()) return o.settingsPath;
+  return o.headless ? std::string() : defaultSettingsPath();
+}
+
+std::string versionText() {
+  return std::string("ridgeline ") + RL_VERSION + " (" + buildDescription() + ")";
 }
 
 WorldConfig worldConfigFor(const AppOptions& o) {
@@ -140,6 +175,8 @@ void installServices(World& w, Services s) {
   if (s.paths) installPaths(w);
   if (s.nav) installNav(w);
   if (s.enemies && s.paths) installEnemies(w);
+  // Last: it applies itself to the modules above.
+  if (s.settings) installSettings(w, std::move(s.settingsPath), std::move(s.initialSettings));
   // ---- other modules' services go here, in the order the frame needs them.
 }
 
@@ -162,6 +199,8 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   // Headless worlds record sounds; a window plays them (or runs silent when there is no device).
   if (!o.headless) services.audioBackend = makeOpenAlBackend(w.log());
   services.deviceOptions.headless = o.headless;
+  services.settingsPath = settingsPathFor(o);
+  services.initialSettings = readSettings(services.settingsPath, w.log());
   // The desktop has no share dialog: the address goes to the clipboard, and a toast says so.
   if (!o.headless)
     services.deviceOptions.shareHandler = [&w](const std::string&, const std::string& url) {

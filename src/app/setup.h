@@ -13,6 +13,7 @@
 #include "platform/core/world.h"
 #include "platform/device/device.h"
 #include "platform/prefs/prefs.h"
+#include "platform/settings/settings.h"
 
 namespace rl {
 
@@ -20,6 +21,8 @@ struct AppOptions {
   bool headless = false;
   std::string script;     // a console script, "-" for standard input (headless)
   std::string prefsPath;  // empty: the default prefs file
+  // Empty: the player's settings file in a window, none headless (scripts then change only memory).
+  std::string settingsPath;
   uint64_t seed = 1;
   std::string contentDir;  // empty: the content folder of the source tree
   std::string logFile;     // empty: no log file
@@ -39,7 +42,8 @@ struct AppOptions {
 std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::ostream& out,
                                        std::ostream& err, int* exitStatus);
 
-// The content folder to use for the options (--content, else the source tree's content folder).
+// The content folder to use for the options: --content, else the installed game's (share/ridgeline/content
+// beside the executable's bin folder), else the source tree's.
 std::string contentDirFor(const AppOptions& o);
 WorldConfig worldConfigFor(const AppOptions& o);
 
@@ -59,7 +63,10 @@ struct Services {
   std::unique_ptr<Prefs> prefs;  // null: no prefs module
   bool input = true, physics = true, ui = true, audio = true, device = true, anim = true, paths = true,
        nav = true;
-  bool enemies = true;                         // the game's end-of-path action (with paths only)
+  bool enemies = true;       // the game's end-of-path action (with paths only)
+  bool settings = true;      // the player's settings, applied to the modules above
+  std::string settingsPath;  // empty: kept in memory only
+  Settings initialSettings;
   std::unique_ptr<AudioBackend> audioBackend;  // null: the recording null back end
   DeviceOptions deviceOptions;
 };
@@ -69,6 +76,12 @@ void installServices(World& w, Services s);
 // installs the services (prefs ...), loads the content and opens scene 0 if the catalogue has one.
 // Returns the errors that stop the start (bad log file, content errors, scene 0 errors); empty on success.
 std::vector<std::string> setupWorld(World& w, const AppOptions& o);
+
+// The settings file the options name (--settings; else the player's in a window, none headless).
+std::string settingsPathFor(const AppOptions& o);
+
+// The build, as --version says it: "ridgeline 0.1.0 (git 1a2b3c4, RelWithDebInfo)".
+std::string versionText();
 
 // The headless runner: sets up a world and runs the options' script through the console.
 // Returns the process exit status (0, 1 for a failed expect, 2 for bad input).

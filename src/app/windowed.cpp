@@ -28,7 +28,9 @@ int runWindowedGame(const AppOptions& o, std::ostream& err) {
     return 2;
   }
 
-  WindowOptions wo = loadWindowSettings(defaultSettingsPath(), world.log());
+  // setupWorld read the settings file into the settings module.
+  const SettingsModule* settings = world.module<SettingsModule>();
+  WindowOptions wo = windowOptionsFrom(settings ? settings->settings() : Settings{});
   if (o.width > 0) wo.width = o.width;
   if (o.height > 0) wo.height = o.height;
   if (o.fullscreen) wo.fullscreen = true;

@@ -22,7 +22,8 @@ void HowTo::onInterface() {
   if (auto* ui = world().module<UiModule>()) ui->textArea(Rect{20, 20, 300, 170}, text_);
 
   const InputModule* input = world().module<InputModule>();
-  if (!input || !input->keyDown(Key::F)) return;
+  // The key the player bound to the bullet camera (F unless rebound); the help text stays as written.
+  if (!input || !input->actionDown(Action::BulletCamera)) return;
   ActionCamera* cam = world().findComponent<ActionCamera>();
   if (!cam) return;
   cam->presetIndex += 1;

@@ -7,6 +7,8 @@
 #   # prefs: <name>               the prefs file, shared by scenarios that name the same one
 #   # prefs-seed: <file>          under data/: copied to the prefs file before the run
 #   # after: <scenario>           runs after that one and keeps the prefs file it left
+#   # settings: <name>            --settings <scratch>/<name>.toml, shared like the prefs file
+#   # settings-seed: <file>       under data/: copied to the settings file before the run
 #   # stdin                       the script comes through standard input (--script -)
 #   # output: <regex>             standard output and error together must match (@PREFS@: the prefs path)
 #   # no-output: <regex>          ... and must not match
@@ -25,6 +27,8 @@ set(content basic)
 set(prefs "${name}")
 set(seed "")
 set(after "")
+set(settings "")
+set(settingsSeed "")
 set(stdin OFF)
 set(outputs "")
 set(absent "")
@@ -45,6 +49,10 @@ foreach(line IN LISTS head)
     set(prefs "${CMAKE_MATCH_1}")
   elseif(line MATCHES "^# prefs-seed: (.+)$")
     set(seed "${SCENARIOS}/data/${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^# settings: (.+)$")
+    set(settings "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^# settings-seed: (.+)$")
+    set(settingsSeed "${SCENARIOS}/data/${CMAKE_MATCH_1}")
   elseif(line MATCHES "^# after: (.+)$")
     set(after "${CMAKE_MATCH_1}")
   elseif(line MATCHES "^# stdin$")
@@ -67,6 +75,17 @@ if(after STREQUAL "")
 endif()
 if(NOT seed STREQUAL "")
   file(COPY_FILE "${seed}" "${prefsFile}")
+endif()
+
+if(NOT settings STREQUAL "")
+  set(settingsFile "${WORK}/${settings}.toml")
+  if(after STREQUAL "")
+    file(REMOVE "${settingsFile}" "${settingsFile}.broken" "${settingsFile}.old")
+  endif()
+  if(NOT settingsSeed STREQUAL "")
+    file(COPY_FILE "${settingsSeed}" "${settingsFile}")
+  endif()
+  list(APPEND args --settings "${settingsFile}")
 endif()
 
 set(cmd "${BIN}" --headless --content "${SCENARIOS}/content/${content}" --prefs "${prefsFile}" ${args})

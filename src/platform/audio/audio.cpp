@@ -173,6 +173,16 @@ void AudioModule::setMasterVolume(float v) {
   backend_->setMasterVolume(master_);
 }
 
+void AudioModule::setGroupVolumes(float music, float effects) {
+  auto level = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; };
+  music_ = level(music);
+  effects_ = level(effects);
+}
+
+float AudioModule::groupVolume(const AudioSource& s) const {
+  return s.music ? music_ : effects_;
+}
+
 float AudioModule::effectivePitch(const AudioSource& s) const {
   return std::isfinite(s.pitch) ? std::max(kMinPitch, s.pitch) : 1.0f;
 }
@@ -190,7 +200,7 @@ VoiceId AudioModule::startVoice(AudioSource& s, const SoundRef& clip, float volu
   }
   VoiceRequest& r = request_;
   r.clip = h;
-  r.volume = std::clamp(s.volume * volumeScale, 0.0f, 1.0f);
+  r.volume = std::clamp(s.volume * volumeScale * groupVolume(s), 0.0f, 1.0f);
   if (!std::isfinite(r.volume)) r.volume = 0;
   r.pitch = effectivePitch(s);
   r.loop = loop;
@@ -256,11 +266,12 @@ void AudioModule::frameEnd(World& w) {
       if (!backend_->playing(s->main_))
         s->main_ = 0;
       else
-        backend_->updateVoice(s->main_, std::clamp(s->volume, 0.0f, 1.0f), pitch, pos);
+        backend_->updateVoice(s->main_, std::clamp(s->volume * groupVolume(*s), 0.0f, 1.0f), pitch, pos);
     }
     std::erase_if(s->oneShots_, [&](const AudioSource::Shot& sh) { return !backend_->playing(sh.voice); });
     for (const AudioSource::Shot& sh : s->oneShots_)
-      backend_->updateVoice(sh.voice, std::clamp(s->volume * sh.volumeScale, 0.0f, 1.0f), pitch, pos);
+      backend_->updateVoice(sh.voice, std::clamp(s->volume * sh.volumeScale * groupVolume(*s), 0.0f, 1.0f),
+                            pitch, pos);
   }
   // The listener is on the main camera.
   if (const Camera* main = mainCamera(w))

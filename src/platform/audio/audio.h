@@ -121,6 +121,7 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnStart = false;  // play `clip` each time the source becomes live
   bool spatial = false;      // heard from the object's position (else everywhere alike)
+  bool music = false;        // at the music level, else at the effects level
 
   // Plays `clip` on the source's main voice, restarting it if it was playing.
   void play();
@@ -174,6 +175,10 @@ class AudioModule : public Module {
   std::vector<AudioSource*> allActiveSources() const;
   void setMasterVolume(float v);  // clamped to 0..1
   float masterVolume() const { return master_; }
+  // The player's levels for music sources and for every other source, 0..1, under the master volume.
+  void setGroupVolumes(float music, float effects);
+  float musicVolume() const { return music_; }
+  float effectsVolume() const { return effects_; }
 
   static constexpr size_t kPlayedKept = 4096;
   // Sounds started since the previous call (at most the last kPlayedKept).
@@ -195,6 +200,7 @@ class AudioModule : public Module {
 
  private:
   float effectivePitch(const AudioSource& s) const;
+  float groupVolume(const AudioSource& s) const;
   World& world_;
   SoundLibrary library_;
   std::unique_ptr<AudioBackend> backend_;
@@ -203,6 +209,7 @@ class AudioModule : public Module {
   VoiceRequest request_;  // reused, so that starting a voice makes no new strings
   std::vector<std::string> warned_;
   float master_ = 1;
+  float music_ = 1, effects_ = 1;
 };
 
 // Adds the audio module; null back end: a NullAudioBackend.

@@ -15,6 +15,7 @@ void registerAudioComponents(Registry& r) {
       .setting("loop", &AudioSource::loop, "Play repeats the clip until stopped")
       .setting("playOnStart", &AudioSource::playOnStart, "play the clip whenever the source becomes live")
       .setting("spatial", &AudioSource::spatial, "heard from the object's position rather than everywhere")
+      .setting("music", &AudioSource::music, "played at the player's music level, else at the effects level")
       .op("Play", &AudioSource::play)
       .op("Stop", &AudioSource::stop)
       .op("PlayOneShot", &AudioSource::playClipOnce);

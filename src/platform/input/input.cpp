@@ -170,6 +170,10 @@ void InputModule::secondaryButton(bool down) {
   button2_.set(down);
 }
 
+void InputModule::middleButton(bool down) {
+  button3_.set(down);
+}
+
 void InputModule::wheel(float steps) {
   pendingWheel_ += steps;
 }
@@ -196,6 +200,12 @@ void InputModule::releaseAll() {
   button_.holdFrames = 0;
   button2_.set(false);
   button2_.holdFrames = 0;
+  button3_.set(false);
+  button3_.holdFrames = 0;
+  for (Switch& s : pad_) {
+    s.set(false);
+    s.holdFrames = 0;
+  }
   for (const Touch& t : touches_)
     if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled)
       fingerEvents_.push_back({t.id, t.position, TouchPhase::Cancelled});
@@ -203,10 +213,11 @@ void InputModule::releaseAll() {
 
 // ---------------------------------------------------------------- the snapshot
 
-void InputModule::frameStart(World&) {
+void InputModule::frameStart(World& w) {
   for (Switch& s : keys_) s.snapshot();
   button_.snapshot();
   button2_.snapshot();
+  button3_.snapshot();
 
   pointerDelta_ = pendingPointer_ - pointer_;
   pointer_ = pendingPointer_;
@@ -214,6 +225,7 @@ void InputModule::frameStart(World&) {
   pendingWheel_ = 0;
   mouseDelta_ = pendingMouse_;
   pendingMouse_ = Vec2(0);
+  padSnapshot(w);
 
   // Fingers: last frame's ended ones go, the rest stand still unless an event moves them.
   std::erase_if(touches_, [](const Touch& t) {

@@ -18,89 +18,11 @@
 #include "platform/core/folder.h"
 #include "platform/core/math.h"
 #include "platform/core/world.h"
+#include "platform/input/bindings.h"
+#include "platform/input/gamepad.h"
+#include "platform/input/input_keys.h"
 
 namespace rl {
-
-enum class Key {
-  Escape,  // the device's back key too
-  Enter,
-  Tab,
-  Backspace,
-  Space,
-  Backquote,  // opens the console
-  LeftShift,
-  RightShift,
-  LeftControl,
-  RightControl,
-  LeftAlt,
-  RightAlt,
-  Up,
-  Down,
-  Left,
-  Right,
-  A,
-  B,
-  C,
-  D,
-  E,
-  F,
-  G,
-  H,
-  I,
-  J,
-  K,
-  L,
-  M,
-  N,
-  O,
-  P,
-  Q,
-  R,
-  S,
-  T,
-  U,
-  V,
-  W,
-  X,
-  Y,
-  Z,
-  Digit0,
-  Digit1,
-  Digit2,
-  Digit3,
-  Digit4,
-  Digit5,
-  Digit6,
-  Digit7,
-  Digit8,
-  Digit9,
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12,
-  Minus,
-  Equals,
-  Delete,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  Count  // not a key: the number of keys
-};
-
-// "LeftShift", "F", "Digit0", "F11" ... Case-insensitive; also "0".."9" for the digits, "Esc" and
-// "Back" for Escape, "Return" for Enter, "Shift"/"Ctrl"/"Alt" for the left ones, "`" for Backquote.
-std::optional<Key> keyFromName(std::string_view name);
-// The canonical name ("LeftShift"); "" for Key::Count.
-std::string_view keyName(Key k);
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 std::string_view touchPhaseName(TouchPhase p);
@@ -145,6 +67,41 @@ class InputModule : public Module {
   void setAimMode(bool on) { aimMode_ = on; }
   bool aimMode() const { return aimMode_; }
 
+  // ---- the player's controls (bindings.h): the bound key or mouse control, or the gamepad's
+  // Whether the action's control went down in this frame (the wheel: turned this frame).
+  bool actionDown(Action a) const;
+  bool actionHeld(Action a) const;
+  // How far it went this frame: wheel steps for a wheel control, 1 for a press, 0 when it did not.
+  float actionAmount(Action a) const;
+  // The action is bound to the primary mouse button (so a press on a widget is not the game's).
+  bool actionOnPointer(Action a) const { return bindings_.of(a).kind == Control::Kind::MouseLeft; }
+  Bindings& bindings() { return bindings_; }
+  const Bindings& bindings() const { return bindings_; }
+  // While a control is being chosen (the rebinding prompt) no action fires; raw input still reads.
+  void setCapturing(bool on) { capturing_ = on; }
+  bool capturing() const { return capturing_; }
+  // The middle mouse button.
+  bool middleHeld() const { return button3_.held; }
+  bool middlePressed() const { return button3_.down; }
+
+  // ---- aiming: relative mouse motion times its sensitivity, plus the right stick's turn this frame,
+  // in look pixels (y down; inverted when the settings say so)
+  Vec2 aimDelta() const { return aimDelta_; }
+  const AimSettings& aim() const { return aim_; }
+  void setAim(const AimSettings& a);
+
+  // ---- the gamepad (one: the first connected)
+  bool padConnected() const { return padConnected_; }
+  const std::string& padName() const { return padName_; }
+  bool padDown(PadButton b) const;
+  bool padHeld(PadButton b) const;
+  float padAxis(PadAxis a) const;
+  // The d-pad's (or the arrow keys') step this frame for moving the focus: x -1/0/1, y -1/0/1 (down +).
+  Vec2 focusStep() const;
+  // A and B as menus read them (Enter presses too).
+  bool confirmDown() const;
+  bool backDown() const;
+
   // ---- feeding (the window and the console); takes effect at the next frame start
   // Down in the next frame, up in the frame after unless the key is held meanwhile.
   void pressKey(Key k);
@@ -157,6 +114,15 @@ class InputModule : public Module {
   void secondaryButton(bool down);
   void wheel(float steps);
   void mouseDelta(float dx, float dy);
+  void middleButton(bool down);
+  // The gamepad: plugged in or out (out releases its buttons and centres its sticks), a button held or
+  // released (the window), pressed for one frame (the console), an axis moved (sticks -1..1, triggers
+  // 0..1; a trigger past half way holds its button, and lets go below a third).
+  void setPadConnected(bool on, std::string name = {});
+  void setPadButton(PadButton b, bool held);
+  void pressPadButton(PadButton b);
+  void holdPadButton(PadButton b, int frames);
+  void setPadAxis(PadAxis a, float value);
   // A finger event. The finger with id 0 also drives the pointer: it moves it, and its begin and end
   // press and release the pointer button. The window numbers fingers from 0 in order of contact.
   void touch(int id, float x, float y, TouchPhase phase);
@@ -190,6 +156,18 @@ class InputModule : public Module {
   Switch keys_[static_cast<int>(Key::Count)];
   Switch button_;
   Switch button2_;
+  Switch button3_;
+  Switch pad_[kPadButtonCount];
+  float padAxes_[kPadAxisCount] = {};
+  bool padConnected_ = false;
+  std::string padName_;
+  Bindings bindings_;
+  bool capturing_ = false;
+  AimSettings aim_;
+  Vec2 aimDelta_{0};
+  bool controlDown(Control c) const;
+  bool controlHeld(Control c) const;
+  void padSnapshot(World& w);
   Vec2 pointer_{0}, pendingPointer_{0}, pointerDelta_{0};
   float wheel_ = 0, pendingWheel_ = 0;
   Vec2 mouseDelta_{0}, pendingMouse_{0};

@@ -91,6 +91,70 @@ CommandResult cmdTouch(CommandContext& c) {
   return CommandResult::ok();
 }
 
+CommandResult cmdPad(CommandContext& c) {
+  const auto& a = c.args;
+  const std::string& what = a[0];
+  CommandResult fail;
+  auto button = [&](const std::string& n) -> std::optional<PadButton> {
+    auto b = padButtonFromName(n);
+    if (!b)
+      fail = CommandResult::malformed("unknown pad button \"" + n +
+                                      "\" (A B X Y LB RB LT RT Back Start Up Down Left Right LS RS)");
+    return b;
+  };
+  InputModule* in = nullptr;
+  auto needs = [&](size_t n) {
+    if (a.size() != n) {
+      fail = CommandResult::malformed(
+          "usage: pad connect [name] | pad disconnect | pad press|down|up <button> "
+          "| pad hold <button> <frames> | pad axis <axis> <value>");
+      return false;
+    }
+    in = inputOf(c, &fail);
+    return in != nullptr;
+  };
+  if (what == "connect") {
+    if (a.size() > 2) return CommandResult::malformed("usage: pad connect [name]");
+    if (!(in = inputOf(c, &fail))) return fail;
+    in->setPadConnected(true, a.size() == 2 ? a[1] : "Console pad");
+    return CommandResult::ok();
+  }
+  if (what == "disconnect") {
+    if (!needs(1)) return fail;
+    in->setPadConnected(false);
+    return CommandResult::ok();
+  }
+  if (what == "press" || what == "down" || what == "up" || what == "hold") {
+    if (!needs(what == "hold" ? 3 : 2)) return fail;
+    auto b = button(a[1]);
+    if (!b) return fail;
+    // A pad that is not plugged in sends nothing: a script must connect it first.
+    if (!in->padConnected()) return CommandResult::failed("no gamepad connected (pad connect)");
+    if (what == "press") in->pressPadButton(*b);
+    if (what == "down" || what == "up") in->setPadButton(*b, what == "down");
+    if (what == "hold") {
+      int frames = 0;
+      if (!parseIntArg(a[2], &frames) || frames < 1)
+        return CommandResult::malformed("frames must be a whole number of at least 1");
+      in->holdPadButton(*b, frames);
+    }
+    return CommandResult::ok();
+  }
+  if (what == "axis") {
+    if (!needs(3)) return fail;
+    auto ax = padAxisFromName(a[1]);
+    if (!ax) return CommandResult::malformed("unknown pad axis \"" + a[1] + "\" (LX LY RX RY LT RT)");
+    float v = 0;
+    if (!parseFloatArg(a[2], &v) || v < -1 || v > 1)
+      return CommandResult::malformed("pad axis: the value must be a number from -1 to 1");
+    if (!in->padConnected()) return CommandResult::failed("no gamepad connected (pad connect)");
+    in->setPadAxis(*ax, v);
+    return CommandResult::ok();
+  }
+  return CommandResult::malformed("pad: expected connect, disconnect, press, down, up, hold or axis, got \"" +
+                                  what + "\"");
+}
+
 constexpr CommandSpec kCommands[] = {
     {"key", "key <name>", 1, 1,
      "presses a key: it is down in the next frame and up in the frame after (names: Escape, F, "
@@ -109,6 +173,13 @@ constexpr CommandSpec kCommands[] = {
     {"touch", "touch <id> began|moved|ended|cancelled <x> <y>", 4, 4,
      "a finger event for the next frame; finger 0 also drives the pointer", "touch 0 began 100 600",
      cmdTouch},
+    {"pad",
+     "pad connect [name] | disconnect | press|down|up <button> | hold <button> <frames> | axis <axis> <v>", 1,
+     3,
+     "the gamepad, as the window feeds it: plug it in or out, press a button for a frame, hold or release "
+     "it, "
+     "move a stick (LX LY RX RY, -1..1, y down) or trigger (LT RT, 0..1)",
+     "pad press A", cmdPad},
 };
 
 }  // namespace

@@ -85,7 +85,7 @@ void FirstPersonController::applyView() {
 void FirstPersonController::onUpdate() {
   const float dt = static_cast<float>(world().deltaTime());
   const InputModule* in = world().module<InputModule>();
-  steady_ = in && in->keyHeld(Key::LeftShift);
+  steady_ = in && in->actionHeld(Action::Steady);
 
   lookChange_ = pending_;
   pending_ = Vec2(0);

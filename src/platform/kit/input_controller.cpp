@@ -52,20 +52,30 @@ void FPSInputController::desktop(InputModule& in) {
   GunHandler* h = handler.get();
   const UiModule* ui = world().module<UiModule>();
   // A press that began on a button or the slider belongs to the interface.
-  if (h && in.pointerHeld() && !(ui && ui->pointerOnWidget())) h->fire();
-  if (in.secondaryPressed()) zoomToggle();
+  const bool onWidget = in.actionOnPointer(Action::Fire) && ui && ui->pointerOnWidget();
+  if (h && in.actionHeld(Action::Fire) && !onWidget) h->fire();
+  if (in.actionDown(Action::Zoom)) zoomToggle();
 
-  if (const float wheel = in.wheelDelta(); wheel != 0) {
+  // Zooming in narrows the view: a lower slider value.
+  const float in_ = in.actionAmount(Action::ZoomIn), out = in.actionAmount(Action::ZoomOut);
+  auto notches = [](float amount) {
+    return amount > 0 ? std::max(1, static_cast<int>(std::lround(amount))) : 0;
+  };
+  if (in_ > 0 || out > 0) {
     if (h) {
-      const int notches = std::max(1, static_cast<int>(std::lround(std::abs(wheel))));
-      for (int i = 0; i < notches; ++i) h->zoomStep(wheel > 0 ? 1 : -1);
+      for (int i = 0; i < notches(in_); ++i) h->zoomStep(1);
+      for (int i = 0; i < notches(out); ++i) h->zoomStep(-1);
     }
-    // Wheel up zooms in: a lower value is a narrower view.
-    if (Slider* s = zoomSlider.get()) s->setValue(s->value - wheel * wheelStep);
+    if (Slider* s = zoomSlider.get()) s->setValue(s->value - (in_ - out) * wheelStep);
   }
 
   if (in.aimMode())
-    if (FirstPersonController* c = controller.get()) c->look(in.mouseDelta());
+    if (FirstPersonController* c = controller.get()) {
+      Vec2 look = in.aimDelta();
+      const Slider* s = zoomSlider.get();
+      if (s && s->value < kNoZoom) look *= in.aim().scopedSensitivity;
+      c->look(look);
+    }
 }
 
 void FPSInputController::touchScreen(InputModule& in) {
@@ -113,9 +123,9 @@ void FPSInputController::onUpdate() {
       fingers_.clear();
       desktop(*in);
     }
-    if (in->keyDown(Key::R))
+    if (in->actionDown(Action::Reload))
       if (GunHandler* h = handler.get()) h->reload();
-    if (in->keyDown(Key::Q)) {
+    if (in->actionDown(Action::ChangeGun)) {
       if (!onSwitch.empty()) {
         for (const Binding& b : onSwitch) {
           std::string why;

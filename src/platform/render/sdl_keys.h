@@ -8,6 +8,9 @@
 namespace rl {
 
 std::optional<Key> keyFromScancode(int sdlScancode);
+// SDL's game-controller buttons and axes to the pad's.
+std::optional<PadButton> padButtonFromSdl(int sdlButton);
+std::optional<PadAxis> padAxisFromSdl(int sdlAxis);
 
 // Numbers fingers from 0 in order of contact, reusing the lowest free number once a finger lifts.
 class FingerIds {

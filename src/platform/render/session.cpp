@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/core/atomic_file.h"
 #include "platform/input/input.h"
 #include "platform/render/openal_backend.h"
+#include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
 
 namespace rl {
@@ -108,6 +110,8 @@ WindowSession::~WindowSession() {
   renderer_.reset();
   if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
   if (window_) SDL_DestroyWindow(window_);
+  if (pad_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
+  if (sdlPad_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -119,6 +123,11 @@ bool WindowSession::open() {
     return false;
   }
   sdlVideo_ = true;
+  // Game controllers are welcome but not needed: without the subsystem the game plays on keys and mouse.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+    sdlPad_ = true;
+  else
+    log.info(std::string("window: no game controller support: ") + SDL_GetError());
   // Without a display SDL may fall back to drawing into memory: nobody would see the game, so that
   // counts as no display unless asked for by name.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -176,7 +185,13 @@ bool WindowSession::open() {
   ImGui_ImplOpenGL3_Init("#version 330 core");
   imgui_ = true;
 
-  if (auto* audio = world_.module<AudioModule>()) audio->setMasterVolume(opts_.masterVolume);
+  if (auto* settings = world_.module<SettingsModule>()) {
+    settingsSeen_ = settings->revision();
+    appliedFullscreen_ = settings->settings().fullscreen;
+    appliedVsync_ = opts_.vsync;
+  } else if (auto* audio = world_.module<AudioModule>()) {
+    audio->setMasterVolume(opts_.masterVolume);
+  }
 
   updateSize();
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -206,8 +221,60 @@ void WindowSession::updateSize() {
 
 void WindowSession::toggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  setFullscreen(!full);
+  // The key and the settings screen's switch are one setting.
+  if (auto* settings = world_.module<SettingsModule>()) {
+    Settings s = settings->settings();
+    s.fullscreen = !full;
+    appliedFullscreen_ = s.fullscreen;
+    settings->change(s);
+    settingsSeen_ = settings->revision();
+  }
+}
+
+void WindowSession::setFullscreen(bool on) {
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   updateSize();
+}
+
+void WindowSession::followSettings() {
+  auto* settings = world_.module<SettingsModule>();
+  if (!settings || settings->revision() == settingsSeen_) return;
+  settingsSeen_ = settings->revision();
+  const Settings& s = settings->settings();
+  if (s.fullscreen != appliedFullscreen_) {
+    appliedFullscreen_ = s.fullscreen;
+    setFullscreen(s.fullscreen);
+  }
+  if (s.vsync != appliedVsync_) {
+    appliedVsync_ = s.vsync;
+    SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+  }
+}
+
+void WindowSession::openPad(int deviceIndex) {
+  if (pad_ || !SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+  if (!c) {
+    world_.log().warning(std::string("window: cannot open the game controller: ") + SDL_GetError());
+    return;
+  }
+  pad_ = c;
+  padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+  const char* name = SDL_GameControllerName(c);
+  world_.log().info(std::string("window: game controller \"") + (name ? name : "?") + "\" connected");
+  if (InputModule* in = world_.module<InputModule>()) in->setPadConnected(true, name ? name : "");
+}
+
+void WindowSession::closePad(int instanceId) {
+  if (!pad_ || instanceId != padId_) return;
+  SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
+  pad_ = nullptr;
+  padId_ = -1;
+  world_.log().info("window: game controller disconnected");
+  if (InputModule* in = world_.module<InputModule>()) in->setPadConnected(false);
+  // Another one still plugged in takes over.
+  for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i) openPad(i);
 }
 
 void WindowSession::handle(const SDL_Event& e) {
@@ -227,7 +294,7 @@ void WindowSession::handle(const SDL_Event& e) {
     case SDL_KEYDOWN: {
       const SDL_Scancode sc = e.key.keysym.scancode;
       const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-      if (sc == SDL_SCANCODE_GRAVE) {
+      if (isConsoleKey(sc)) {
         if (!e.key.repeat) console_.toggle();
         return;
       }
@@ -247,8 +314,8 @@ void WindowSession::handle(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       if (!in || e.motion.which == SDL_TOUCH_MOUSEID) return;
       in->pointerMove(static_cast<float>(e.motion.x) * toPixels, static_cast<float>(e.motion.y) * toPixels);
-      in->mouseDelta(static_cast<float>(e.motion.xrel) * opts_.mouseSensitivity,
-                     static_cast<float>(e.motion.yrel) * opts_.mouseSensitivity);
+      // Raw: the input module applies the player's sensitivity.
+      in->mouseDelta(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -257,6 +324,11 @@ void WindowSession::handle(const SDL_Event& e) {
         // A release always reaches the game, like a key's.
         if (e.type == SDL_MOUSEBUTTONUP || !(console_.open() && io.WantCaptureMouse))
           in->secondaryButton(e.type == SDL_MOUSEBUTTONDOWN);
+        return;
+      }
+      if (e.button.button == SDL_BUTTON_MIDDLE) {
+        if (e.type == SDL_MOUSEBUTTONUP || !(console_.open() && io.WantCaptureMouse))
+          in->middleButton(e.type == SDL_MOUSEBUTTONDOWN);
         return;
       }
       if (e.button.button != SDL_BUTTON_LEFT) return;
@@ -270,6 +342,23 @@ void WindowSession::handle(const SDL_Event& e) {
       in->wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps);
       return;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+      openPad(e.cdevice.which);
+      return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      closePad(e.cdevice.which);
+      return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (in && e.cbutton.which == padId_)
+        if (auto b = padButtonFromSdl(e.cbutton.button))
+          in->setPadButton(*b, e.type == SDL_CONTROLLERBUTTONDOWN && !console_.open());
+      return;
+    case SDL_CONTROLLERAXISMOTION:
+      if (in && e.caxis.which == padId_)
+        if (auto a = padAxisFromSdl(e.caxis.axis))
+          in->setPadAxis(*a, console_.open() ? 0.0f : static_cast<float>(e.caxis.value) / 32767.0f);
+      return;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -292,9 +381,10 @@ void WindowSession::pollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     // The backquote that opens the console is not typed into it.
-    const bool backquoteText = e.type == SDL_TEXTINPUT && std::string(e.text.text) == "`";
+    const bool backquoteText =
+        e.type == SDL_TEXTINPUT && std::string(e.text.text) == "`" && isConsoleKey(SDL_SCANCODE_GRAVE);
     const bool consoleKey =
-        (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.scancode == SDL_SCANCODE_GRAVE;
+        (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && isConsoleKey(e.key.keysym.scancode);
     if (!backquoteText && !consoleKey) ImGui_ImplSDL2_ProcessEvent(&e);
     handle(e);
   }
@@ -326,6 +416,13 @@ void WindowSession::drawFrame() {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+bool WindowSession::isConsoleKey(int scancode) const {
+  const InputModule* in = world_.module<InputModule>();
+  const Control c = in ? in->bindings().of(Action::Console) : Bindings::defaultFor(Action::Console);
+  const auto k = keyFromScancode(scancode);
+  return k && c.kind == Control::Kind::Key && c.key == *k;
+}
+
 bool WindowSession::writeScreenshot() {
   std::vector<unsigned char> pixels(static_cast<size_t>(drawW_) * drawH_ * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -337,8 +434,16 @@ bool WindowSession::writeScreenshot() {
   for (int y = 0; y < drawH_; ++y)
     std::copy_n(pixels.data() + static_cast<size_t>(drawH_ - 1 - y) * row, row,
                 flipped.data() + static_cast<size_t>(y) * row);
-  if (!stbi_write_png(opts_.screenshot.c_str(), drawW_, drawH_, 3, flipped.data(), static_cast<int>(row))) {
-    world_.log().error("window: cannot write the screenshot " + opts_.screenshot);
+  // Encoded in memory and written atomically: a kill never leaves half a picture.
+  std::string png;
+  auto append = [](void* to, void* data, int size) {
+    static_cast<std::string*>(to)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  std::string why;
+  if (!stbi_write_png_to_func(append, &png, drawW_, drawH_, 3, flipped.data(), static_cast<int>(row)) ||
+      !writeFileAtomically(opts_.screenshot, png, &why)) {
+    world_.log().error("window: cannot write the screenshot " + opts_.screenshot +
+                       (why.empty() ? "" : ": " + why));
     return false;
   }
   world_.log().info("window: screenshot " + opts_.screenshot + " (" + std::to_string(drawW_) + "x" +
@@ -388,6 +493,7 @@ bool WindowSession::frame() {
   double dt = std::chrono::duration<double>(now - last_).count();
   last_ = now;
   dt = std::clamp(dt, 0.0, kMaxFrameTime);
+  followSettings();
   if (!quit_) {
     world_.step(dt);
     if (hook_) hook_();

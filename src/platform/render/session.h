@@ -49,6 +49,11 @@ class WindowSession {
   void handle(const SDL_Event& e);
   void updateSize();
   void toggleFullscreen();
+  void setFullscreen(bool on);
+  void followSettings();
+  void openPad(int deviceIndex);
+  void closePad(int instanceId);
+  bool isConsoleKey(int scancode) const;
   void drawFrame();
   bool writeScreenshot();
   void finishStats();
@@ -61,6 +66,11 @@ class WindowSession {
   void* gl_ = nullptr;
   bool imgui_ = false;
   bool sdlVideo_ = false;
+  bool sdlPad_ = false;
+  void* pad_ = nullptr;  // the SDL game controller in use
+  int padId_ = -1;       // its joystick instance id
+  uint64_t settingsSeen_ = 0;
+  bool appliedFullscreen_ = false, appliedVsync_ = true;
   ImFont* uiFont_ = nullptr;
   ImFont* consoleFont_ = nullptr;
   float consoleFontSize_ = 13;

@@ -10,6 +10,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/settings/settings.h"
 
 namespace rl {
 
@@ -33,31 +34,25 @@ struct WindowOptions {
   std::string screenshot;
   // Quits after this many frames when > 0 (with screenshot: the frame to capture).
   int frames = 0;
-  float mouseSensitivity = 1;  // multiplies relative mouse motion while aiming
-  float masterVolume = 1;      // 0..1, the listener's gain
+  // As the settings file has them; the settings module applies them (to aiming and the listener).
+  float mouseSensitivity = 1;
+  float masterVolume = 1;  // 0..1
   std::string title = "Ridgeline";
   WindowStats* stats = nullptr;
 };
 
-// The settings file: $XDG_CONFIG_HOME/ridgeline/settings.toml, else ~/.config/ridgeline/settings.toml.
-// Empty when neither variable is set.
-std::string defaultSettingsPath();
-
-// Reads the window settings (TOML):
-//   [window]   width = 1280, height = 720, fullscreen = false, vsync = true
-//   [controls] mouse_sensitivity = 1.0
-//   [audio]    master_volume = 1.0
-// A missing file gives the defaults silently; a file that does not parse gives one warning and the
-// defaults; a bad value (wrong type or out of range) gives a warning naming it, and its default is used.
-// Other sections belong to other parts of the game and are ignored. The file is never written.
+// The window's options from the player's settings (platform/settings/settings.h has the file).
+WindowOptions windowOptionsFrom(const Settings& s);
+// readSettings, then windowOptionsFrom.
 WindowOptions loadWindowSettings(const std::string& path, Log& log);
 
 // Runs the game in a window until it quits or the window closes: each frame polls events into the
-// input module, steps the world by the real frame time (clamped to 0.1 s), draws the main camera's
-// view, the overlay cameras, the interface and, behind the backquote key, the console, whose lines go
-// to consoleSubmit (its answer is shown in the scrollback). perFrameHook runs after each step.
-// Returns 0 on a normal end, 1 when the window or GL context could not be made (logged) or the
-// screenshot could not be written.
+// input module (keys, mouse, touches, and the first game controller, plugged in or out at any time),
+// follows the settings module's changes (fullscreen, vsync), steps the world by the real frame time (clamped
+// to 0.1 s), draws the main camera's view, the overlay cameras, the interface and, behind the backquote key,
+// the console, whose lines go to consoleSubmit (its answer is shown in the scrollback). perFrameHook runs
+// after each step. Returns 0 on a normal end, 1 when the window or GL context could not be made (logged) or
+// the screenshot could not be written.
 int runWindowed(World& world, const WindowOptions& opts,
                 std::function<std::string(const std::string&)> consoleSubmit,
                 std::function<void()> perFrameHook = {});

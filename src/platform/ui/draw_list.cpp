@@ -103,16 +103,27 @@ void UiModule::Impl::emitNode(const Node& n) {
     if (!onScreen(grown(n.screen, thick + turn, thick + turn))) return;
     if (shape == Shape::Reticle) {
       const Vec2 c = n.screen.center();
-      DrawItem h = item(DrawKind::Line);
-      h.color = im->color;
-      h.thickness = thick;
-      DrawItem v = h;
-      h.from = {n.screen.x, c.y};
-      h.to = {n.screen.right(), c.y};
-      v.from = {c.x, n.screen.y};
-      v.to = {c.x, n.screen.bottom()};
-      list.items.push_back(std::move(h));
-      list.items.push_back(std::move(v));
+      auto cross = [&](Color color, float width) {
+        DrawItem h = item(DrawKind::Line);
+        h.color = color;
+        h.thickness = width;
+        DrawItem v = h;
+        h.from = {n.screen.x, c.y};
+        h.to = {n.screen.right(), c.y};
+        v.from = {c.x, n.screen.y};
+        v.to = {c.x, n.screen.bottom()};
+        list.items.push_back(std::move(h));
+        list.items.push_back(std::move(v));
+      };
+      if (safeReticle) {
+        // Orange on a black edge reads against sky and ground alike, whatever colours the player sees.
+        const float core = std::max(thick * 1.5f, 3.0f * lineScale);
+        const float edge = std::max(1.0f, 1.5f * lineScale);
+        cross({0, 0, 0, 1}, core + 2 * edge);
+        cross({0.9f, 0.62f, 0.0f, 1}, core);
+      } else {
+        cross(im->color, thick);
+      }
       return;
     }
     DrawItem d = item(DrawKind::Image);
@@ -189,10 +200,28 @@ const DrawList& UiModule::drawList() {
     if (d.text.capacity() > 15) m.spareTexts.push_back(std::move(d.text));
   m.list.items.clear();
   for (const Impl::Node& n : m.nodes) m.emitNode(n);
+  // The focus outline, over the widgets.
+  if (Button* b = m.focused.get(); b && m.pressable(*b)) {
+    const Impl::Node* n = m.node(b->object());
+    const Rect r = grown(n->screen, 3, 3);
+    const Vec2 corners[] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+    for (int i = 0; i < 4; ++i) {
+      DrawItem d;
+      d.kind = DrawKind::Line;
+      d.objectId = b->object().id();
+      d.color = {1.0f, 0.84f, 0.3f, 1};
+      d.thickness = std::max(2.0f, 3 * canvasScale(nullptr));
+      d.from = corners[i];
+      d.to = corners[(i + 1) % 4];
+      m.list.items.push_back(std::move(d));
+    }
+  }
 
   // The immediate-mode pass draws over the widgets, in reference pixels scaled like a canvas.
   const float s = canvasScale(nullptr);
-  for (size_t i = 0; i < m.shownAreaCount; ++i) {
+  const size_t areas = immediateCovers_ > 0 ? 0 : m.shownAreaCount;
+  const size_t items = immediateCovers_ > 0 ? 0 : m.shownItemCount;
+  for (size_t i = 0; i < areas; ++i) {
     const Impl::Area& a = m.shownAreas[i];
     DrawItem box;
     box.kind = DrawKind::Rect;
@@ -213,7 +242,7 @@ const DrawList& UiModule::drawList() {
     m.list.items.push_back(std::move(box));
     m.list.items.push_back(std::move(text));
   }
-  for (size_t i = 0; i < m.shownItemCount; ++i) m.list.items.push_back(m.shownItems[i]);
+  for (size_t i = 0; i < items; ++i) m.list.items.push_back(m.shownItems[i]);
 
   // Toasts stack upwards from near the bottom edge, newest lowest.
   float y = height_ - 90 * s;

@@ -168,6 +168,21 @@ CommandResult cmdDrawList(CommandContext& ctx) {
   return CommandResult::ok();
 }
 
+CommandResult cmdFocus(CommandContext& ctx) {
+  CommandResult fail;
+  UiModule* ui = moduleOf(ctx, &fail);
+  if (!ui) return fail;
+  if (ctx.args.empty()) {
+    Button* b = ui->focusedButton();
+    ctx.out << (b ? objectPath(&b->object()) : std::string("none")) << "\n";
+    return CommandResult::ok();
+  }
+  Button* b = commandComponent<Button>(ctx, ctx.args[0], "button", &fail);
+  if (!b) return fail;
+  ui->setFocus(b);
+  return CommandResult::ok();
+}
+
 constexpr CommandSpec kCommands[] = {
     {"press", "press <object>", 1, 1,
      "Clicks the object's button as the player would; an inactive, disabled, non-interactable or covered "
@@ -187,6 +202,9 @@ constexpr CommandSpec kCommands[] = {
     {"screen", "screen [<width> <height>]", 0, 2,
      "Prints the screen size as WIDTHxHEIGHT, or sets it (pixels, both at least 1).", "screen 1920 1080",
      cmdScreen},
+    {"focus", "focus [<object>]", 0, 1,
+     "Prints the path of the button that has the focus (or none), or puts the focus on the object's button.",
+     "expect focus == Canvas/Pause/Resume", cmdFocus},
     {"drawlist", "drawlist", 0, 0,
      "Prints the interface's draw list, one item a line, bottom first (for debugging).", "drawlist",
      cmdDrawList},

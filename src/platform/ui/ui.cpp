@@ -29,7 +29,7 @@ void UiModule::Impl::layout(int width, int height) {
     return a->creationOrder() < b->creationOrder();
   });
   for (Canvas* c : roots) {
-    const float s = c->scaleFor(float(width), float(height));
+    const float s = c->scaleFor(float(width), float(height)) * scale;
     Xform xf{Vec2(0), Vec2(s)};
     visit(&c->object(), c, Rect{0, 0, width / s, height / s}, xf, true);
   }
@@ -140,8 +140,98 @@ void UiModule::removeCanvas(Canvas* c) {
 }
 
 float UiModule::canvasScale(const Canvas* c) const {
-  if (c) return c->scaleFor(float(width_), float(height_));
-  return std::min(width_ / kRefWidth, height_ / kRefHeight);
+  if (c) return c->scaleFor(float(width_), float(height_)) * impl_->scale;
+  return std::min(width_ / kRefWidth, height_ / kRefHeight) * impl_->scale;
+}
+
+void UiModule::setInterfaceScale(float s) {
+  if (std::isfinite(s)) impl_->scale = std::clamp(s, 0.5f, 2.0f);
+}
+
+float UiModule::interfaceScale() const {
+  return impl_->scale;
+}
+
+void UiModule::setSafeReticle(bool on) {
+  impl_->safeReticle = on;
+}
+
+Button* UiModule::focusedButton() const {
+  Button* b = impl_->focused.get();
+  return b && b->live() ? b : nullptr;
+}
+
+void UiModule::setFocus(Button* b) {
+  impl_->focused = b;
+}
+
+// ---------------------------------------------------------------- focus and shortcuts
+
+bool UiModule::Impl::pressable(const Button& b) const {
+  if (!b.live() || !b.interactable) return false;
+  const Node* n = node(b.object());
+  if (!n || n->screen.w <= 0 || n->screen.h <= 0 || !screen.contains(n->screen.center())) return false;
+  return hitTest(n->screen.center()).button == &b;
+}
+
+void UiModule::Impl::moveFocus(Vec2 step) {
+  std::vector<std::pair<Button*, Vec2>> all;
+  for (const Node& n : nodes)
+    eachLive<Button>(kinds, *n.obj, [&](Button& b) {
+      if (&b == liveComponent<Button>(kinds, *n.obj) && pressable(b)) all.push_back({&b, n.screen.center()});
+    });
+  if (all.empty()) return;
+  Button* current = focused.get();
+  auto at = std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.first == current; });
+  if (at == all.end()) {
+    // The first in reading order: top row first, then left to right.
+    focused = std::min_element(all.begin(), all.end(), [](const auto& a, const auto& b) {
+                if (std::abs(a.second.y - b.second.y) > 4) return a.second.y < b.second.y;
+                return a.second.x < b.second.x;
+              })->first;
+    return;
+  }
+  // The nearest button ahead, straying little to the side.
+  const Vec2 from = at->second;
+  const Vec2 dir = glm::normalize(step);
+  Button* best = nullptr;
+  float bestScore = 0;
+  for (const auto& [b, c] : all) {
+    if (b == current) continue;
+    const Vec2 d = c - from;
+    const float ahead = glm::dot(d, dir);
+    if (ahead <= 1) continue;
+    const float side = std::abs(d.x * dir.y - d.y * dir.x);
+    const float score = ahead + 2 * side;
+    if (!best || score < bestScore) best = b, bestScore = score;
+  }
+  if (best) focused = best;
+}
+
+void UiModule::Impl::runShortcuts(const InputModule& in) {
+  bool fired[kActionCount + 1] = {};
+  bool any = false;
+  for (int a = 0; a < kActionCount; ++a) any |= fired[a] = in.actionDown(static_cast<Action>(a));
+  any |= fired[kActionCount] = in.backDown();
+  if (!any) return;
+  // Topmost first; each action presses one button.
+  std::vector<Button*> press;
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    if (!(it->kinds & kShortcutKind)) continue;
+    Button* b = liveComponent<Button>(kinds, *it->obj);
+    if (!b || !pressable(*b)) continue;
+    eachLive<ButtonShortcut>(kinds, *it->obj, [&](ButtonShortcut& sc) {
+      for (const std::string& name : sc.actions) {
+        const std::optional<Action> a = actionFromName(name);
+        const int i = a ? static_cast<int>(*a) : (name == "back" ? kActionCount : -1);
+        if (i >= 0 && fired[i]) {
+          fired[i] = false;
+          if (std::find(press.begin(), press.end(), b) == press.end()) press.push_back(b);
+        }
+      }
+    });
+  }
+  for (Button* b : press) b->fireClick();
 }
 
 Vec2 UiModule::screenToCanvas(Vec2 screen, const Canvas* c) const {
@@ -217,6 +307,23 @@ bool UiModule::click(Button& b, std::string* why) {
 void UiModule::frameStart(World& w) {
   const InputModule* in = w.module<InputModule>();
   if (!in) return;
+  handlePointer(*in);
+  Impl& m = *impl_;
+  if (in->pointerDelta() != Vec2(0) || in->pointerPressed()) m.focused.reset();
+  const Vec2 step = in->focusStep();
+  const bool confirm = in->confirmDown() && m.focused;
+  bool shortcut = in->backDown();
+  for (int a = 0; a < kActionCount && !shortcut; ++a) shortcut = in->actionDown(static_cast<Action>(a));
+  if (step == Vec2(0) && !confirm && !shortcut) return;
+  m.layout(width_, height_);
+  if (step != Vec2(0)) m.moveFocus(step);
+  if (Button* b = m.focused.get(); b && !m.pressable(*b)) m.focused.reset();
+  if (Button* b = m.focused.get(); b && confirm) b->fireClick();
+  if (shortcut) m.runShortcuts(*in);
+}
+
+void UiModule::handlePointer(const InputModule& input) {
+  const InputModule* in = &input;
   struct {
     Vec2 position;
     bool held, pressed, released;

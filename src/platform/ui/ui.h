@@ -33,6 +33,8 @@
 
 namespace rl {
 
+class InputModule;
+
 // An axis-aligned rectangle: top-left corner and size.
 struct Rect {
   float x = 0, y = 0, w = 0, h = 0;
@@ -160,6 +162,15 @@ class Button : public Component {
   void fireClick();
 };
 
+// Presses the Button on its object when one of its actions goes down and the button can be pressed
+// (live, interactable, showing, not covered): the bound actions by name ("pause", "fire" ...), and
+// "back" (the gamepad's B). Of several buttons listening for one action, the topmost is pressed, so a
+// panel over a window takes the key first.
+class ButtonShortcut : public Component {
+ public:
+  std::vector<std::string> actions;
+};
+
 // A flat shape, with a horizontal fill amount (0..1: the left part shown). Its enabled flag is the
 // component's enabled flag.
 class Image : public Component {
@@ -272,6 +283,23 @@ class UiModule : public Module {
   // Whether the current pointer press began on a pointer-blocking widget (so the game can ignore it).
   bool pointerOnWidget() const { return pressOnWidget_; }
 
+  // ---- the player's interface settings
+  // Multiplies every canvas's scale (0.5..2; the reference rectangle may then overflow the screen).
+  void setInterfaceScale(float s);
+  float interfaceScale() const;
+  // Draws reticles in orange with a black edge, readable with any colour vision, on sky or ground.
+  void setSafeReticle(bool on);
+
+  // While a panel covers the screen (the settings), the immediate-mode areas and items are not drawn:
+  // they would show through it. Counted, so panels may nest.
+  void coverImmediate(bool on) { immediateCovers_ += on ? 1 : -1; }
+
+  // ---- focus: the d-pad or the arrow keys move it between pressable buttons (starting at the first in
+  // reading order), A or Enter presses the focused one, moving or pressing the pointer drops it. The
+  // focused button is outlined.
+  Button* focusedButton() const;
+  void setFocus(Button* b);
+
   // ---- engine hooks
   void frameStart(World& w) override;
   void interfaceStart(World& w) override;
@@ -286,12 +314,14 @@ class UiModule : public Module {
   struct Impl;
 
  private:
+  void handlePointer(const InputModule& in);
   std::unique_ptr<Impl> impl_;
   int width_ = 1280, height_ = 720;
   float dpi_ = 96;
   bool activity_ = false;
   bool inInterface_ = false;
   bool pressOnWidget_ = false;
+  int immediateCovers_ = 0;
 };
 
 // Adds the interface module to the world. Install it after the input module: it reads the input

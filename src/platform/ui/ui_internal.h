@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/input/input.h"
 #include "platform/ui/ui.h"
 
 namespace rl {
@@ -80,6 +81,7 @@ enum : uint8_t {
   kLabelKind = 16,
   kCanvasKind = 32,
   kRectKind = 64,
+  kShortcutKind = 128,
 };
 template <class T>
 constexpr uint8_t kindBit = 0;
@@ -97,6 +99,8 @@ template <>
 constexpr uint8_t kindBit<Canvas> = kCanvasKind;
 template <>
 constexpr uint8_t kindBit<UiRect> = kRectKind;
+template <>
+constexpr uint8_t kindBit<ButtonShortcut> = kShortcutKind;
 
 // Which widget kinds a component is, worked out once per component type: a frame looks at every
 // component of every widget for each kind, and a dynamic_cast each time costs more than the layout.
@@ -129,6 +133,7 @@ class KindCache {
     if (dynamic_cast<const Label*>(&c)) k |= kLabelKind;
     if (dynamic_cast<const Canvas*>(&c)) k |= kCanvasKind;
     if (dynamic_cast<const UiRect*>(&c)) k |= kRectKind;
+    if (dynamic_cast<const ButtonShortcut*>(&c)) k |= kShortcutKind;
     seen_.emplace_back(t, k);
     return k;
   }
@@ -162,6 +167,9 @@ struct UiModule::Impl {
 
   World* world;
   std::vector<Canvas*> canvases;  // live ones, in registration order
+  float scale = 1;                // the player's interface scale over every canvas's own
+  bool safeReticle = false;
+  Ref<Button> focused;  // the gamepad's (or arrow keys') focus
 
   // One laid-out object, in draw order.
   struct Node {
@@ -241,6 +249,10 @@ struct UiModule::Impl {
     }
     d.text = text;
   }
+  // Whether the focus (or a shortcut) can press the button: live, interactable, showing and on top.
+  bool pressable(const Button& b) const;
+  void moveFocus(Vec2 step);
+  void runShortcuts(const InputModule& in);
   void dragSliderTo(Slider& s, Vec2 p);
   void dragBarTo(ScrollBar& b, Vec2 p);
   void emitNode(const Node& n);

@@ -138,6 +138,13 @@ void registerUiComponents(Registry& r) {
       .setting("blocksPointer", &Button::blocksPointer, "whether it stops the pointer reaching widgets below")
       .op("Click", &Button::fireClick);
 
+  r.add<ButtonShortcut>("ButtonShortcut")
+      .doc(
+          "Presses the Button on its object when one of its actions goes down and the button can be pressed: "
+          "bound actions by name (pause, fire, reload ...) and back (the gamepad's B). The topmost button "
+          "listening for an action takes it.")
+      .setting("actions", &ButtonShortcut::actions, "action names: pause, back, reload ...");
+
   r.add<Image>("Image")
       .doc("A flat shape with a horizontal fill amount. Panels are images too.")
       .setting("color", &Image::color)

@@ -305,6 +305,77 @@ TEST_F(DisplayTest, BackquoteOpensTheConsoleAndEnterSubmitsTheLine) {
   EXPECT_GT(below.g, below.b + 30);
 }
 
+// The settings screen's fullscreen switch takes effect in the running window, and back.
+TEST_F(DisplayTest, FullscreenFromTheSettingsAppliesAtOnce) {
+  auto world = showcaseWorld();
+  SettingsModule& settings = installSettings(*world, "", Settings{});
+  WindowStats stats;
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.vsync = false;
+  o.frames = 12;
+  o.stats = &stats;
+  std::vector<int> widths;
+  std::vector<bool> full;
+  int frame = 0;
+  const int status = runWindowed(*world, o, {}, [&] {
+    widths.push_back(stats.drawableWidth);
+    full.push_back((SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                   SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Settings s = settings.settings();
+    if (++frame == 2 || frame == 4) {
+      s.fullscreen = frame == 2;
+      settings.change(s);
+    }
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(widths.size(), 12u);
+  EXPECT_EQ(widths[1], 320) << "windowed at first";
+  EXPECT_FALSE(full[1]);
+  EXPECT_EQ(widths[3], 1280) << "the whole virtual screen";
+  EXPECT_TRUE(full[3]);
+  // Without a window manager the X server keeps the size; the window is no longer fullscreen.
+  EXPECT_FALSE(full[5]) << "and back";
+}
+
+// A game controller plugged in while the game runs is taken up, its buttons and sticks reach the
+// input module, and unplugging it lets go of them. SDL's virtual controller stands in for a real one.
+TEST_F(DisplayTest, AGameControllerPluggedInAndOutWhileTheGameRuns) {
+  auto world = showcaseWorld();
+  InputModule& in = *world->module<InputModule>();
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.vsync = false;
+  o.frames = 12;
+  int frame = 0, device = -1;
+  SDL_Joystick* stick = nullptr;
+  std::string seen;
+  const int status = runWindowed(*world, o, {}, [&] {
+    ++frame;
+    seen += in.padConnected() ? (in.padHeld(PadButton::A) ? 'A' : 'c') : '-';
+    if (frame == 2) {
+      device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                         SDL_CONTROLLER_BUTTON_MAX, 0);
+      ASSERT_GE(device, 0) << SDL_GetError();
+      stick = SDL_JoystickOpen(device);
+      ASSERT_NE(stick, nullptr) << SDL_GetError();
+    }
+    if (frame == 5) SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    if (frame == 8) {
+      SDL_JoystickClose(stick);
+      SDL_JoystickDetachVirtual(device);
+    }
+  });
+  EXPECT_EQ(status, 0);
+  // Plugged in at frame 2, A held from frame 5, unplugged at frame 8 (each seen a frame or two later).
+  EXPECT_EQ(seen.substr(0, 2), "--");
+  EXPECT_NE(seen.find("cA"), std::string::npos) << seen;
+  EXPECT_EQ(seen.back(), '-') << seen;
+  EXPECT_FALSE(in.padHeld(PadButton::A));
+}
+
 TEST_F(DisplayTest, UnwritableScreenshotIsAnErrorAndTheGameStillEnds) {
   auto world = showcaseWorld();
   auto sink = std::make_shared<MemoryLogSink>();

@@ -1,0 +1,123 @@
+#pragma once
+// The player's settings: the file settings.toml, read at start and written by the game, and the module
+// that holds them, applies them at once to input, sound, the interface and the window, and saves them.
+//
+// The file (TOML; every key optional):
+//   [window]     width = 1280, height = 720, fullscreen = false, vsync = true
+//   [controls]   mouse_sensitivity = 1.0, scoped_sensitivity = 1.0, invert_y = false,
+//                gamepad_sensitivity = 1.0, gamepad_dead_zone = 0.2
+//   [audio]      master_volume = 1.0, music_volume = 1.0, effects_volume = 1.0
+//   [interface]  scale = 1.0, colour_blind_reticle = false
+//   [bindings]   fire = "MouseLeft", zoom = "MouseRight", zoom_in = "WheelUp", ... (bindings.h)
+//
+// Reading: a missing file gives the defaults silently; a file that cannot be read or parsed gives one
+// warning and the defaults; a bad value (wrong type, out of range, not a control) gives a warning naming
+// it, and its default is used. Unknown keys in these sections are warned about; other sections belong
+// to other parts of the game.
+//
+// Writing keeps the player's file as it is, comments, unknown keys and sections included: each of our
+// values is changed in its own line, missing ones are added to their section. The result is parsed
+// again before it is written; should it not read back as intended (a layout the line editor cannot
+// follow, such as dotted keys or inline tables), the file is written afresh and the old one is kept
+// beside it as settings.toml.old, with a warning that says so. A file that did not parse is kept as
+// settings.toml.broken. Every write is atomic (core/atomic_file.h): a kill leaves the old file or the
+// new one, whole.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/folder.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/input/bindings.h"
+
+namespace rl {
+
+struct Settings {
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  float mouseSensitivity = 1;
+  float scopedSensitivity = 1;
+  bool invertY = false;
+  float padSensitivity = 1;
+  float padDeadZone = 0.2f;
+  float masterVolume = 1;
+  float musicVolume = 1;
+  float effectsVolume = 1;
+  float uiScale = 1;
+  bool safeReticle = false;
+  Bindings bindings;
+  bool operator==(const Settings&) const = default;
+};
+
+// One value of the file, for the reader, the writer, the console and the settings screen.
+struct SettingsField {
+  enum class Kind { Integer, Boolean, Number };
+  const char* section;
+  const char* key;
+  const char* label;  // what the player reads
+  Kind kind;
+  double lo, hi;  // integers and numbers
+  int Settings::*integer = nullptr;
+  bool Settings::*boolean = nullptr;
+  float Settings::*number = nullptr;
+  std::string name() const { return std::string(section) + "." + key; }
+};
+const std::vector<SettingsField>& settingsFields();
+// By "section.key".
+const SettingsField* findSetting(std::string_view name);
+// The value as the file writes it ("0.5", "true", "1280").
+std::string settingText(const Settings& s, const SettingsField& info);
+// Sets the value from text (as the console types it); false with *why when it is not one or out of range.
+bool setSettingText(Settings& s, const SettingsField& info, std::string_view text, std::string* why);
+
+// $XDG_CONFIG_HOME/ridgeline/settings.toml, else ~/.config/ridgeline/settings.toml; empty when neither
+// variable is set.
+std::string defaultSettingsPath();
+
+Settings readSettings(const std::string& path, Log& log);
+// The text of the file with the settings written in; `original` is the file as it stands (empty for
+// none). Lines of ours are changed in place; nothing else is touched.
+std::string settingsWrittenInto(std::string_view original, const Settings& s);
+// Writes the settings to the file as described above. False with *why when nothing could be written.
+bool saveSettings(const std::string& path, const Settings& s, Log& log, std::string* why);
+
+class SettingsModule : public Module {
+ public:
+  // An empty path keeps the settings in memory only (a headless run without --settings).
+  SettingsModule(World& w, std::string path, Settings initial);
+
+  const Settings& settings() const { return settings_; }
+  const std::string& path() const { return path_; }
+  // Applies at once; saved half a second of real time after the last change, and at quit.
+  void change(const Settings& s);
+  // Counts the changes: the window compares it to apply what it owns (fullscreen, vsync).
+  uint64_t revision() const { return revision_; }
+  bool unsaved() const { return dirty_; }
+  // Writes now; true when there was nothing to write. False with *why (also logged).
+  bool save(std::string* why = nullptr);
+
+  // Pushes the settings to the input, sound and interface modules (also done on every change).
+  void apply();
+
+  void frameEnd(World& w) override;
+  void quit(World& w) override;
+
+ private:
+  World& world_;
+  std::string path_;
+  Settings settings_;
+  uint64_t revision_ = 0;
+  bool dirty_ = false;
+  double changedAt_ = 0;
+};
+
+// Adds the module (reading nothing: the caller passes what readSettings gave) and applies it.
+SettingsModule& installSettings(World& w, std::string path, Settings initial);
+
+// The settings folder: the commands settings and bind.
+const Folder& settingsFolder();
+
+}  // namespace rl

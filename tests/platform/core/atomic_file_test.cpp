@@ -1,0 +1,82 @@
+#include "platform/core/atomic_file.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace rl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AtomicFile : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("rl-atomic-" + std::to_string(getpid()));
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  static std::string read(const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  size_t entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {})); }
+};
+
+TEST_F(AtomicFile, ReplacesTheFileAndLeavesNothingBeside) {
+  const fs::path p = dir / "a.txt";
+  std::ofstream(p) << "old";
+  std::string why;
+  ASSERT_TRUE(writeFileAtomically(p.string(), "new", &why)) << why;
+  EXPECT_EQ(read(p), "new");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicFile, WhatAKilledWriteLeftIsClearedOnceItIsOld) {
+  const fs::path p = dir / "a.txt";
+  const fs::path old = dir / ".a.txt.Ab12Cd", fresh = dir / ".a.txt.Ef34Gh", other = dir / ".b.txt.Ab12Cd";
+  for (const auto& f : {old, fresh, other}) std::ofstream(f) << "half";
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(old, longAgo);
+  fs::last_write_time(other, longAgo);
+  ASSERT_TRUE(writeFileAtomically(p.string(), "new", nullptr));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(fresh)) << "it may be another copy's write in progress";
+  EXPECT_TRUE(fs::exists(other)) << "another file's";
+}
+
+TEST_F(AtomicFile, ALinkIsReplacedNotFollowed) {
+  const fs::path target = dir / "target.txt", link = dir / "link.txt";
+  std::ofstream(target) << "kept";
+  fs::create_symlink(target, link);
+  ASSERT_TRUE(writeFileAtomically(link.string(), "mine", nullptr));
+  EXPECT_EQ(read(target), "kept");
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(read(link), "mine");
+}
+
+TEST_F(AtomicFile, AFailureChangesNothingAndSaysWhy) {
+  // A folder in the way: the rename cannot replace it.
+  const fs::path p = dir / "busy";
+  fs::create_directory(p);
+  std::ofstream(p / "inside") << "x";
+  std::string why;
+  EXPECT_FALSE(writeFileAtomically(p.string(), "new", &why));
+  EXPECT_NE(why.find("rename"), std::string::npos) << why;
+  EXPECT_EQ(read(p / "inside"), "x");
+  EXPECT_EQ(entries(), 1u) << "the temporary file is gone";
+  // No folder, and none asked for.
+  EXPECT_FALSE(writeFileAtomically((dir / "none" / "f").string(), "x", &why));
+  EXPECT_FALSE(fs::exists(dir / "none"));
+  EXPECT_TRUE(writeFileAtomically((dir / "made" / "f").string(), "x", &why, true)) << why;
+}
+
+}  // namespace
+}  // namespace rl

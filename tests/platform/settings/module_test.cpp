@@ -1,0 +1,86 @@
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/ui.h"
+
+namespace rl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SettingsWorld : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("rl-settings-module-" + std::to_string(getpid()));
+  std::string path = (dir / "settings.toml").string();
+  World w;
+  void SetUp() override {
+    fs::remove_all(dir);
+    installInput(w);
+    installUi(w);
+    installAudio(w);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(SettingsWorld, ChangesApplyAtOnceToInputSoundAndInterface) {
+  SettingsModule& m = installSettings(w, path, Settings{});
+  Settings s = m.settings();
+  s.mouseSensitivity = 2;
+  s.invertY = true;
+  s.padDeadZone = 0.3f;
+  s.masterVolume = 0.5f;
+  s.musicVolume = 0.25f;
+  s.effectsVolume = 0.75f;
+  s.uiScale = 1.25f;
+  ASSERT_TRUE(s.bindings.set(Action::Fire, *controlFromName("Space")));
+  m.change(s);
+  const auto& in = *w.module<InputModule>();
+  EXPECT_FLOAT_EQ(in.aim().mouseSensitivity, 2);
+  EXPECT_TRUE(in.aim().invertY);
+  EXPECT_FLOAT_EQ(in.aim().padDeadZone, 0.3f);
+  EXPECT_EQ(controlName(in.bindings().of(Action::Fire)), "Space");
+  const auto& audio = *w.module<AudioModule>();
+  EXPECT_FLOAT_EQ(audio.masterVolume(), 0.5f);
+  EXPECT_FLOAT_EQ(audio.musicVolume(), 0.25f);
+  EXPECT_FLOAT_EQ(audio.effectsVolume(), 0.75f);
+  EXPECT_FLOAT_EQ(w.module<UiModule>()->interfaceScale(), 1.25f);
+}
+
+// A slider dragged changes the settings every frame; the file is written once they settle, and at quit.
+TEST_F(SettingsWorld, SavesOnceChangesSettleAndAtQuit) {
+  SettingsModule& m = installSettings(w, path, Settings{});
+  Settings s = m.settings();
+  for (int i = 0; i < 10; ++i) {
+    s.masterVolume = 0.1f * static_cast<float>(i);
+    m.change(s);
+    w.step(0.05);
+    EXPECT_FALSE(fs::exists(path)) << "frame " << i;
+  }
+  for (int i = 0; i < 12 && m.unsaved(); ++i) w.step(0.05);
+  EXPECT_FALSE(m.unsaved());
+  Log log;
+  EXPECT_EQ(readSettings(path, log), s);
+
+  s.vsync = false;
+  m.change(s);
+  w.quit();
+  EXPECT_EQ(readSettings(path, log), s) << "the quit saves what is pending";
+}
+
+TEST_F(SettingsWorld, WithoutAFileNothingIsWritten) {
+  SettingsModule& m = installSettings(w, "", Settings{});
+  Settings s = m.settings();
+  s.invertY = true;
+  m.change(s);
+  EXPECT_TRUE(m.save());
+  w.quit();
+  EXPECT_FALSE(fs::exists(dir));
+}
+
+}  // namespace
+}  // namespace rl
