@@ -74,6 +74,7 @@ class Driver {
   void missionStep();
   void monkeyStep();
   bool followWants();
+  bool closePanel();
   void want(std::vector<Want> ws);
   void leaveOutcome(bool succeeded);
   bool pressOp(const char* op);  // a mission scene's button for GameController.op

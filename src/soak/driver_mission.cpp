@@ -127,6 +127,7 @@ void Driver::leaveOutcome(bool succeeded) {
 
 bool Driver::pressOp(const char* op) {
   if (press(buttonFor(w_, "GameController", op))) return true;
+  if (closePanel()) return true;
   remember(std::string("# no GameController.") + op + " to press");
   return false;
 }

@@ -42,6 +42,7 @@ bool Driver::followWants() {
     press(found);
     return true;
   }
+  if (closePanel()) return true;
   if (static_cast<double>(w_.frameCount() - wantSince_) * w_.config().frameTime > h.patience) {
     remember("# nothing to press for " + h.type + "." + h.op + (h.prefix ? "*" : ""));
     wants_.pop_front();
@@ -235,6 +236,16 @@ void Driver::swipe(const std::string& barPath, float target) {
   frames(2);
   exec(up);
   frames(1);
+}
+
+// A panel over what the route wants (a monkey press opened it) is closed the way the player would.
+bool Driver::closePanel() {
+  // The level select's warning is its route's own business (to the store, or closed).
+  static const char* const kClosers[][2] = {
+      {"SettingsScreen", "Close"}, {"StartScene", "no"}, {"PurchaseSystem", "okNotification"}};
+  for (const auto& c : kClosers)
+    if (Button* b = buttonFor(w_, c[0], c[1])) return press(b);
+  return false;
 }
 
 }  // namespace rl::soak
