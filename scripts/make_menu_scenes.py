@@ -118,7 +118,7 @@ def sound_manager():
     # First in the scene, so that its music is the only live source when its MusicController is made.
     return {"name": "SoundManager",
             "components": [{"type": "AudioSource", "clip": "music", "loop": True, "playOnStart": True,
-                            "volume": 0.35},
+                            "volume": 0.35, "music": True},
                            {"type": "MusicController"}]}
 
 
@@ -138,9 +138,10 @@ def main_menu():
     canvas.append({"name": "RemoveAds", "position": [-40, 118, 0],
                    "components": [rect([1, 0], [1, 0], [1, 0], [280, 26]),
                                   label("Ads keep the ridge free", 18, MUTED, "right")]})
-    # The main buttons, top to bottom; one more full-width entry (the settings) fits above the small rows.
+    # The main buttons, top to bottom.
     main = [button("Play", [0, -150, 0], [380, 84], "PLAY", bind("Menu", "StartScene", "Play"), 42, True),
-            button("Store", [0, -50, 0], [380, 62], "WEAPON STORE", bind("Menu", "StartScene", "Store"))]
+            button("Store", [0, -50, 0], [380, 62], "WEAPON STORE", bind("Menu", "StartScene", "Store")),
+            button("Settings", [0, 30, 0], [380, 62], "SETTINGS", bind("Canvas/SettingsPanel", "SettingsScreen", "Open"))]
     for i, (name, words, op) in enumerate([("Share", "SHARE", "Share"), ("Rate", "RATE", "Rate"),
                                            ("More", "MORE", "More")]):
         main.append(button(name, [-128 + 128 * i, 110, 0], [120, 52], words, bind("Menu", "StartScene", op), 22))
@@ -181,6 +182,8 @@ def main_menu():
     alternatives = [{"name": "Tip %d" % (i + 1), "active": False, "components": [fill()], "children": [
         text("Heading", [0, 40, 0], [900, 50], head, 34, AMBER),
         text("Body", [0, 100, 0], [760, 90], body, 22, MUTED, wrap=True)]} for i, (head, body) in enumerate(tips)]
+    # Under the opening panel, so the panel stays on top while it shows.
+    canvas.append({"template": "SettingsPanel", "active": False})
     canvas.append({"name": "Loading", "components": [fill(), {"type": "Image", "color": "#05080ef4"}],
                    "children": alternatives + [
                        text("Logo", [0, -110, 0], [900, 100], "RIDGELINE", 88, AMBER),
