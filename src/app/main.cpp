@@ -3,6 +3,7 @@
 
 #include "app/console.h"
 #include "app/setup.h"
+#include "soak/soak.h"
 
 int main(int argc, char** argv) {
   int status = 0;
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     std::cout << rl::commandsMarkdown(rl::Commands::global());
     return 0;
   }
+  if (opts->soak > 0) return rl::soak::runSoakMain(*opts, std::cout, std::cerr);
   if (opts->headless) return rl::runHeadless(*opts, std::cout, std::cerr);
   return rl::runWindowedGame(*opts, std::cerr);
 }

@@ -98,6 +98,11 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
   app.add_option("--frames", o.frames, "Frames to run before the screenshot (or before quitting)")
       ->type_name("N")
       ->check(CLI::Range(1, 1000000));
+  app.add_option("--soak", o.soak,
+                 "Play N missions headless as a player would, checking the game's rules after every step; "
+                 "a broken one stops the run with its seed (--seed) and last steps")
+      ->type_name("MISSIONS")
+      ->check(CLI::Range(1, 1000000));
   // Writes docs/console.md from the command table.
   app.add_flag("--list-commands-markdown", o.listCommandsMarkdown)->group("");
 
@@ -108,7 +113,13 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
     *exitStatus = code == 0 ? 0 : 2;
     return std::nullopt;
   }
-  if (o.headless && o.script.empty() && !o.listCommandsMarkdown) {
+  if (o.soak > 0 && !o.script.empty()) {
+    err << "ridgeline: --soak plays on its own; it takes no --script\n";
+    *exitStatus = 2;
+    return std::nullopt;
+  }
+  if (o.soak > 0) o.headless = true;
+  if (o.headless && o.script.empty() && !o.listCommandsMarkdown && o.soak == 0) {
     err << "ridgeline: --headless needs --script FILE (or --script - for standard input)\n";
     *exitStatus = 2;
     return std::nullopt;

@@ -34,6 +34,7 @@ struct AppOptions {
   bool fullscreen = false;
   std::string screenshot;  // write a PNG after `frames` frames, then quit
   int frames = 0;
+  int soak = 0;  // missions the soak plays (headless); 0: no soak
 };
 
 // Parses the command line. Returns the options, or nullopt with *exitStatus set: 0 after --help or

@@ -165,8 +165,12 @@ void GameController::progressUpdate() {
   if (LevelManager::levelLoaded == readPref(keys::kCurrentLevel)) {
     LevelManager::levelLoaded += 1;
     const int mode = readPref(keys::kMode);
-    if (mode == keys::kModeBase) writePref(keys::kBaseProgress, LevelManager::levelLoaded);
-    if (mode == keys::kModeCity) writePref(keys::kCityProgress, LevelManager::levelLoaded);
+    // "CurrentLevel" mirrors the mode last opened in the level select, so a mission reached another
+    // way (the shop's OK after a mode change) may match it: progress is never taken back.
+    const char* key = mode == keys::kModeBase   ? keys::kBaseProgress
+                      : mode == keys::kModeCity ? keys::kCityProgress
+                                                : nullptr;
+    if (key && LevelManager::levelLoaded > readPref(key)) writePref(key, LevelManager::levelLoaded);
   }
   LevelManager::levelLoaded += 1;
 }
@@ -288,7 +292,8 @@ void GameController::Resume() {
 void GameController::Replay() {
   AdManager::Instance(world()).Show_Vexo_Interstitial();
   click();
-  if (escape) {
+  // A success banked while the pause window was up (a round in flight) keeps its points.
+  if (escape && counter2 <= 0) {
     writePref(keys::kScore, currentScore);
     flushPrefs();
   }

@@ -14,6 +14,10 @@
 // - The kill counters start at 0 with the controller, so a scene without enemies banks nothing stale.
 // - A revival brings the player back into play: the player objects the failure deactivated, the gun
 //   and the play interface.
+// - A success never lowers a progress key: "CurrentLevel" may mirror the other mode (a mission opened
+//   by the shop's OK after a mode change), and the mission it matches may lie behind this mode's.
+// - Replay while paused writes the credit at the start back only while nothing was banked: a success
+//   can come behind the pause window (a round still in flight), and its points stay.
 // - The time scale: an action camera following a bullet keeps its slow motion (the slower of the two
 //   scales wins), so the kill camera still plays behind the per-frame pause step.
 #include <string>

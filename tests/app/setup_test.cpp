@@ -90,7 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    nullptr,
                    "--prefs: needs a file path, not an empty one"},
-        OptionCase{"an empty prefs path joined to the option", {"--prefs="}, 2, nullptr, "--prefs"}),
+        OptionCase{"an empty prefs path joined to the option", {"--prefs="}, 2, nullptr, "--prefs"},
+        OptionCase{"a soak runs headless",
+                   {"--soak", "20", "--seed", "9"},
+                   -1,
+                   [](const AppOptions& o) { return o.soak == 20 && o.headless && o.seed == 9; }},
+        OptionCase{"a soak of no missions", {"--soak", "0"}, 2, nullptr, "--soak"},
+        OptionCase{"a soak past a million missions", {"--soak", "1000001"}, 2, nullptr, "--soak"},
+        OptionCase{
+            "a soak with a script", {"--soak", "5", "--script", "-"}, 2, nullptr, "takes no --script"}),
     ::rl::test::ByPrint());
 
 class SetupTest : public ::testing::Test {

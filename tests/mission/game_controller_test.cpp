@@ -194,6 +194,21 @@ TEST_F(Mission, ProgressOnlyForTheNewestMissionAndTheRightMode) {
   }
 }
 
+TEST_F(Mission, ASuccessNeverLowersTheProgress) {
+  // The city's progress in "CurrentLevel", a base mission opened by the shop's OK: base progress 3
+  // must not fall to 2.
+  prefs->setInt(keys::kMode, keys::kModeBase);
+  prefs->setInt(keys::kBaseProgress, 3);
+  prefs->setInt(keys::kCurrentLevel, 1);
+  LevelManager::levelLoaded = 1;
+  open();
+  killAll();
+  frames(3);
+  ASSERT_EQ(controller->state(), GameController::State::Succeeded);
+  EXPECT_EQ(prefs->getInt(keys::kBaseProgress), 3);
+  EXPECT_EQ(LevelManager::levelLoaded, 3);
+}
+
 TEST_F(Mission, SuccessBanksThePointsOnceAndShowsThem) {
   prefs->setInt(keys::kScore, 500);
   open(300);
@@ -262,6 +277,31 @@ TEST_F(Mission, ReplayFromPauseWritesBackTheCreditAtMissionStart) {
   controller->Replay();
   EXPECT_EQ(prefs->getInt(keys::kScore), 500);
   EXPECT_TRUE(w->scenePending());
+}
+
+TEST_F(Mission, ASuccessBehindThePauseWindowKeepsItsPointsOnReplay) {
+  struct Case {
+    const char* name;
+    bool pauseFirst;  // paused with the last round in flight, else paused on the success window
+  };
+  for (const Case c : {Case{"success while paused", true}, Case{"paused after the success", false}}) {
+    SCOPED_TRACE(c.name);
+    reset();
+    w->setSceneBuilder(std::make_unique<NoBuilder>());
+    prefs->setInt(keys::kScore, 500);
+    open();
+    if (c.pauseFirst) controller->Paused();
+    killAll();
+    frames(3);
+    if (!c.pauseFirst) controller->Paused();
+    frames(1);
+    ASSERT_EQ(controller->pointsBanked(), 1);
+    ASSERT_EQ(prefs->getInt(keys::kScore), 700);
+    controller->Replay();
+    EXPECT_EQ(prefs->getInt(keys::kScore), 700);
+    EXPECT_TRUE(w->scenePending());
+    frames(1);
+  }
 }
 
 TEST_F(Mission, ReplayFromAnOutcomeWindowWritesNothing) {

@@ -1,0 +1,251 @@
+// The soak's routes through the menu screens: their buttons where they have them, else the console.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/core/commands.h"
+#include "platform/core/object.h"
+#include "platform/core/values.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
+#include "soak/buttons.h"
+#include "soak/driver.h"
+#include "state/keys.h"
+
+namespace rl::soak {
+
+namespace {
+
+// The weapon a mission's briefing asks for (index 4 the advanced sniper, 5 to 10 the launcher).
+const char* weaponFor(int mission) {
+  if (mission == 4) return keys::kASniperPurchased;
+  if (mission >= 5) return keys::kRocketLancherPurchased;
+  return nullptr;
+}
+
+}  // namespace
+
+bool Driver::followWants() {
+  if (wants_.empty()) return false;
+  const Want h = wants_.front();
+  Button* found = nullptr;
+  for (Button* b : pressableButtons(w_)) {
+    for (const Binding& k : b->onClick)
+      if (k.type == h.type && (h.prefix ? k.op.rfind(h.op, 0) == 0 : k.op == h.op) &&
+          (h.arg == kAnyArg || k.arg == h.arg))
+        found = b;
+    if (found) break;
+  }
+  if (found) {
+    wants_.pop_front();
+    wantSince_ = w_.frameCount();
+    press(found);
+    return true;
+  }
+  if (closePanel()) return true;
+  if (static_cast<double>(w_.frameCount() - wantSince_) * w_.config().frameTime > h.patience) {
+    remember("# nothing to press for " + h.type + "." + h.op + (h.prefix ? "*" : ""));
+    wants_.pop_front();
+    wantSince_ = w_.frameCount();
+    return true;
+  }
+  frames(15);
+  return true;
+}
+
+void Driver::want(std::vector<Want> ws) {
+  wants_.assign(ws.begin(), ws.end());
+  wantSince_ = w_.frameCount();
+  planned_ = true;
+}
+
+void Driver::menuStep() {
+  if (anyButtonOf(w_, "StartScene")) {
+    // The exit dialog (a monkey press) is closed, never confirmed.
+    if (Button* no = buttonFor(w_, "StartScene", "no")) {
+      wants_.clear();
+      press(no);
+      return;
+    }
+    if (followWants()) return;
+    // Mode 4 and 2/3 lead to the level select; mode 1 and the store lead to the shop.
+    const float r = rng_.value();
+    if (r < 0.1f) {
+      want({{"StartScene", "Store", kAnyArg, 10}});
+      return;
+    }
+    const int mode = r < 0.45f ? 4 : r < 0.65f ? 2 : r < 0.85f ? 3 : 1;
+    want({{"StartScene", "Play", kAnyArg, 10}, {"StartScene", "Mode", mode, 5}});
+    return;
+  }
+  note("\"" + sceneName_ +
+       "\" has no main-menu buttons: the mode is written and the level select opened by the console");
+  if (rng_.value() < 0.1f) {
+    openByConsole(std::to_string(keys::kWeaponShopScene), "the store");
+    return;
+  }
+  const int mode = rng_.value() < 0.5f ? keys::kModeBase : keys::kModeCity;
+  exec({"setprefs", keys::kMode, std::to_string(mode)});
+  openByConsole(std::to_string(keys::kLevelSelectScene), "a mode chosen");
+}
+
+void Driver::shopStep() {
+  if (anyButtonOf(w_, "PurchaseSystem")) {
+    if (followWants()) return;
+    if (planned_) {
+      // The purchase went through or was refused: on to the level select, or back home.
+      want({{"PurchaseSystem", "OK", kAnyArg, 2},
+            {"PurchaseSystem", "SSSniper", kAnyArg, 0.5},
+            {"PurchaseSystem", "SASniper", kAnyArg, 0.5},
+            {"PurchaseSystem", "SRL", kAnyArg, 0.5},
+            {"PurchaseSystem", "Back", kAnyArg, 2}});
+      return;
+    }
+    const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
+    struct Offer {
+      const char* flag;
+      int price, level;
+      const char* view;
+    };
+    static const Offer kOffers[] = {{keys::kRocketLancherPurchased, 10000, 0, "RLView"},
+                                    {keys::kASniperPurchased, 2400, 1, "ASniperView"},
+                                    {keys::kDragonSniperPurchased, 3000, 2, "DragonSniperView"}};
+    for (const Offer& o : kOffers)
+      if (pref(o.flag) == 0 && credit >= o.price && level >= o.level) {
+        want({{"PurchaseSystem", o.view, kAnyArg, 3}, {"PurchaseSystem", "Buy", kAnyArg, 3, true}});
+        return;
+      }
+    if (rng_.value() < 0.2f)
+      want({{"SceneLink", "Open", kAnyArg, 3}});
+    else
+      want({{"PurchaseSystem", "SSSniper", kAnyArg, 3}, {"PurchaseSystem", "Back", kAnyArg, 3}});
+    return;
+  }
+  note("\"" + sceneName_ +
+       "\" has no shop buttons: the level select is opened by the console, as choosing a weapon would");
+  openByConsole(std::to_string(keys::kLevelSelectScene), "a weapon chosen");
+}
+
+void Driver::levelSelectStep() {
+  const int mode = pref(keys::kMode);
+  int progress = pref(keys::kCurrentLevel);
+  if (mode == keys::kModeBase) progress = pref(keys::kBaseProgress);
+  if (mode == keys::kModeCity) progress = pref(keys::kCityProgress);
+  const int newest = std::clamp(progress, 0, 10);
+  if (anyButtonOf(w_, "LevelManager")) {
+    if (followWants()) return;
+    if (planned_) {
+      // The briefing did not come (a weapon is missing): to the store when the credit buys one, else
+      // close the warning and choose again.
+      if (pref(keys::kScore) >= 2400)
+        want({{"LevelManager", "GunStore", kAnyArg, 1}, {"LevelManager", "Close", kAnyArg, 1}});
+      else
+        want({{"LevelManager", "Close", kAnyArg, 1}});
+      planned_ = false;
+      return;
+    }
+    // The missions the level select opened (it wrote "CurrentLevel" before its first frame); one in a
+    // snap list is brought to the middle through the list's bar first.
+    std::vector<int> open;
+    for (Button* b : boundButtons(w_, "LevelManager", "LoadLevel"))
+      for (const Binding& k : b->onClick)
+        if (k.type == "LevelManager" && k.op == "LoadLevel" && k.arg <= pref(keys::kCurrentLevel))
+          open.push_back(k.arg);
+    std::sort(open.begin(), open.end());
+    open.erase(std::unique(open.begin(), open.end()), open.end());
+    if (open.empty()) {
+      want({{"LevelManager", "Back", kAnyArg, 3}});
+      return;
+    }
+    std::vector<int> armed;
+    for (int n : open)
+      if (!weaponFor(n) || pref(weaponFor(n)) == 1) armed.push_back(n);
+    const std::vector<int>& from = armed.empty() || rng_.value() < 0.1f ? open : armed;
+    const int n = rng_.value() < 0.7f ? from.back() : from[rng_.range(0, static_cast<int>(from.size()))];
+    for (Button* b : boundButtons(w_, "LevelManager", "LoadLevel", n)) {
+      if (pressable(w_, *b)) break;
+      if (const auto spot = listSpot(w_, *b)) {
+        swipe(spot->bar, spot->value);
+        break;
+      }
+    }
+    want({{"LevelManager", "LoadLevel", n, 3}, {"LevelManager", "LetsPlay", kAnyArg, 8}});
+    return;
+  }
+  note("\"" + sceneName_ +
+       "\" has no level buttons: the console does what the level select would (progress into "
+       "CurrentLevel, the mission index, the mission scene)");
+  const int n = rng_.value() < 0.7f ? newest : rng_.range(0, newest + 1);
+  if (mode == keys::kModeBase || mode == keys::kModeCity)
+    exec({"setprefs", keys::kCurrentLevel, std::to_string(progress)});
+  exec({"mission", std::to_string(n)});
+  exec({"setprefs", keys::kSelectedLevel, std::to_string(n)});
+  openByConsole(mode == keys::kModeBase ? keys::kBaseMissionScene : keys::kCityMissionScene,
+                "the mission chosen");
+}
+
+void Driver::showroomStep() {
+  if (followWants()) return;
+  if (planned_) {
+    want({{"GunPurchaser", "Next", kAnyArg, 2}, {"SceneLink", "Open", kAnyArg, 2}});
+    return;
+  }
+  // Its items 1 to 3 are the weapons the shop sells, cheaper.
+  struct Item {
+    int pick;
+    const char* flag;
+    int price;
+  };
+  static const Item kItems[] = {{1, keys::kASniperPurchased, 1000},
+                                {2, keys::kDragonSniperPurchased, 2000},
+                                {3, keys::kRocketLancherPurchased, 4000}};
+  const int credit = pref(keys::kScore);
+  for (const Item& i : kItems)
+    if (pref(i.flag) == 0 && credit >= i.price) {
+      want({{"GunPurchaser", "SelectSniper", i.pick, 3}, {"GunPurchaser", "Buyy", kAnyArg, 3}});
+      return;
+    }
+  want({{"GunPurchaser", "SelectSniper", rng_.range(0, 7), 3}, {"GunPurchaser", "Next", kAnyArg, 3}});
+}
+
+// A swipe along a snap list's bar as the player drags it: down on the bar, along it, up (the list
+// follows its bar only while the pointer is held).
+void Driver::swipe(const std::string& barPath, float target) {
+  SceneObject* o = w_.findAny(barPath);
+  const ScrollBar* bar = o ? o->getComponent<ScrollBar>() : nullptr;
+  UiModule* ui = w_.module<UiModule>();
+  Rect r;
+  if (!bar || !ui || !ui->screenRect(*o, &r)) return;
+  const bool vertical = bar->direction == "bottomToTop" || bar->direction == "topToBottom";
+  const float sign = bar->direction == "rightToLeft" || bar->direction == "bottomToTop" ? -1.0f : 1.0f;
+  const float free = (vertical ? r.h : r.w) * (1 - std::clamp(bar->handleSize, 0.0f, 1.0f));
+  const Vec2 from = r.center();
+  Vec2 to = from;
+  (vertical ? to.y : to.x) += sign * (target - bar->value) * free;
+  to.x = std::clamp(to.x, 0.0f, static_cast<float>(ui->screenWidth() - 1));
+  to.y = std::clamp(to.y, 0.0f, static_cast<float>(ui->screenHeight() - 1));
+  auto at = [](Vec2 p) { return std::vector<std::string>{formatNumber(p.x, 1), formatNumber(p.y, 1)}; };
+  std::vector<std::string> down{"pointer", "down"}, move{"pointer", "move"}, up{"pointer", "up"};
+  for (auto* words : {&down, &move, &up}) {
+    const auto p = at(words == &down ? from : to);
+    words->insert(words->end(), p.begin(), p.end());
+  }
+  exec(down);
+  frames(2);
+  exec(move);
+  frames(2);
+  exec(up);
+  frames(1);
+}
+
+// A panel over what the route wants (a monkey press opened it) is closed the way the player would.
+bool Driver::closePanel() {
+  // The level select's warning is its route's own business (to the store, or closed).
+  static const char* const kClosers[][2] = {
+      {"SettingsScreen", "Close"}, {"StartScene", "no"}, {"PurchaseSystem", "okNotification"}};
+  for (const auto& c : kClosers)
+    if (Button* b = buttonFor(w_, c[0], c[1])) return press(b);
+  return false;
+}
+
+}  // namespace rl::soak

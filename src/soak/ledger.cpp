@@ -1,0 +1,219 @@
+#include "soak/ledger.h"
+
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include "enemies/path_end.h"
+#include "mission/game_controller.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/prefs/prefs.h"
+#include "state/keys.h"
+
+namespace rl::soak {
+
+namespace {
+
+struct Flag {
+  const char* key;
+  int shopPrice, showroomPrice;  // either one pays for it
+};
+constexpr Flag kFlags[3] = {
+    {keys::kASniperPurchased, 2400, 1000},
+    {keys::kDragonSniperPurchased, 3000, 2000},
+    {keys::kRocketLancherPurchased, 10000, 4000},
+};
+
+struct ModeKeys {
+  const char* progress;
+  int mode;
+  const char* scene;
+};
+constexpr ModeKeys kModes[2] = {
+    {keys::kBaseProgress, keys::kModeBase, keys::kBaseMissionScene},
+    {keys::kCityProgress, keys::kModeCity, keys::kCityMissionScene},
+};
+
+constexpr const char* kSingletons[] = {"AdsManager", "SoundManager"};
+
+// Memory allowed above the warm-up's peak: allocators and caches settle, a leak keeps going.
+constexpr long kMarginKb = 16 * 1024;
+constexpr double kMarginShare = 0.10;
+
+int pref(World& w, const char* key) {
+  const Prefs* p = w.module<Prefs>();
+  return p ? p->getInt(key) : 0;
+}
+
+bool fail(std::string* why, std::string m) {
+  if (why) *why = std::move(m);
+  return false;
+}
+
+}  // namespace
+
+long residentKb() {
+  std::ifstream f("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(f >> pages >> resident)) return 0;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void Ledger::begin(World& w) {
+  credit0_ = credit_ = pref(w, keys::kScore);
+  for (int m = 0; m < 2; ++m) progress_[m] = pref(w, kModes[m].progress);
+  for (int f = 0; f < 3; ++f) flags_[f] = pref(w, kFlags[f].key);
+}
+
+void Ledger::setWarmup(int minMissions, int maxMissions, int levelsToSee) {
+  minWarm_ = std::max(1, minMissions);
+  maxWarm_ = std::max(minWarm_, maxMissions);
+  levelsToSee_ = levelsToSee;
+}
+
+size_t Ledger::keptLimit() const {
+  return 2 * keptTotal_ + 16;
+}
+
+long Ledger::rssLimitKb() const {
+  return peakKb_ + std::max(kMarginKb, static_cast<long>(peakKb_ * kMarginShare));
+}
+
+bool Ledger::check(World& w, std::string* why) {
+  // Points are taken in the frame the controller banks them, before anything else can move the credit.
+  if (GameController* g = GameController::Instance.get()) {
+    if (g != controller_.get()) {
+      controller_ = g;
+      controllerBanked_ = 0;
+      bankedOpening_ = 0;
+    }
+    if (g->pointsBanked() != controllerBanked_) {
+      if (g->pointsBanked() != controllerBanked_ + 1)
+        return fail(why, "the mission banked its points " + std::to_string(g->pointsBanked()) + " times");
+      controllerBanked_ = g->pointsBanked();
+      banked_ += g->pointsSoFar();
+      bankedOpening_ += g->pointsSoFar();
+    }
+  }
+  const int creditNow = pref(w, keys::kScore);
+  if (!checkFlags(w, creditNow, why)) return false;
+  credit_ = creditNow;
+  const int64_t expected = credit0_ + banked_ - spent_;
+  if (creditNow < 0) return fail(why, "the credit is " + std::to_string(creditNow) + ", below 0");
+  if (creditNow != expected)
+    return fail(why, "the credit is " + std::to_string(creditNow) + ", expected " + std::to_string(expected) +
+                         " (" + std::to_string(credit0_) + " at the start + " + std::to_string(banked_) +
+                         " banked - " + std::to_string(spent_) + " spent)");
+  if (!checkProgress(w, why)) return false;
+  return checkSingletons(w, why);
+}
+
+bool Ledger::checkFlags(World& w, int creditNow, std::string* why) {
+  for (int f = 0; f < 3; ++f) {
+    const int now = pref(w, kFlags[f].key);
+    if (now == flags_[f]) continue;
+    const std::string key = kFlags[f].key;
+    if (flags_[f] != 0 || now != 1)
+      return fail(why, key + " went from " + std::to_string(flags_[f]) + " to " + std::to_string(now));
+    const int64_t drop = static_cast<int64_t>(credit_) - creditNow;
+    if (drop != kFlags[f].shopPrice && drop != kFlags[f].showroomPrice)
+      return fail(why, key + " was set while the credit went from " + std::to_string(credit_) + " to " +
+                           std::to_string(creditNow) + " (its price is " +
+                           std::to_string(kFlags[f].shopPrice) + " or " +
+                           std::to_string(kFlags[f].showroomPrice) + ")");
+    flags_[f] = now;
+    spent_ += drop;
+    credit_ = creditNow;
+    ++purchases_;
+  }
+  return true;
+}
+
+bool Ledger::checkProgress(World& w, std::string* why) {
+  for (int m = 0; m < 2; ++m) {
+    const int now = pref(w, kModes[m].progress);
+    const int was = progress_[m];
+    if (now == was) continue;
+    const std::string key = kModes[m].progress;
+    const std::string change = key + " went from " + std::to_string(was) + " to " + std::to_string(now);
+    if (now != was + 1) return fail(why, change + ": progress grows by one");
+    // A success may come while the pause window is up (a round in flight), so the success is the
+    // controller's condition rather than its window.
+    const GameController* g = GameController::Instance.get();
+    const bool success = g && g->enemiesLeft() == 0 && !PathEnd::Failed && g->outcomeSteps() > 0;
+    if (!success || w.sceneName() != kModes[m].scene)
+      return fail(why, change + " outside a success in \"" + kModes[m].scene + "\"");
+    if (pref(w, keys::kMode) != kModes[m].mode)
+      return fail(why, change + " while \"Mode\" is " + std::to_string(pref(w, keys::kMode)));
+    if (g->levelIndex() != was)
+      return fail(why, change + " after mission index " + std::to_string(g->levelIndex()) +
+                           ", not the newest (" + std::to_string(was) + ")");
+    progress_[m] = now;
+  }
+  return true;
+}
+
+bool Ledger::checkSingletons(World& w, std::string* why) {
+  for (const char* name : kSingletons) {
+    int n = 0;
+    for (const SceneObject* o : w.rootObjects())
+      if (o->name() == name && !o->removing()) ++n;
+    if (n > 1) return fail(why, std::to_string(n) + " objects named \"" + name + "\"");
+    if (n == 1) singletonsSeen_.insert(name);
+    if (n == 0 && singletonsSeen_.count(name)) return fail(why, std::string("\"") + name + "\" is gone");
+  }
+  return true;
+}
+
+bool Ledger::sceneSettled(World& w, const std::string& key, std::string* why) {
+  size_t inScene = 0, kept = 0;
+  std::map<std::string, int> keptRoots;
+  for (const SceneObject* o : w.allObjects()) {
+    if (o->removing()) continue;
+    if (!o->keptAcrossScenes()) {
+      ++inScene;
+      continue;
+    }
+    ++kept;
+    if (!o->parent()) ++keptRoots[o->name()];
+  }
+  for (const auto& [name, n] : keptRoots)
+    if (n > 1) return fail(why, std::to_string(n) + " objects named \"" + name + "\" are kept across scenes");
+  // Survivors hold passing children (an ad on the screen), so growth is a leak only well past the
+  // warm-up's most.
+  if (warm_ && kept > keptLimit())
+    return fail(why, std::to_string(kept) +
+                         " objects kept across scenes after the warm-up, which kept at most " +
+                         std::to_string(keptTotal_));
+  if (!warm_) keptTotal_ = std::max(keptTotal_, kept);
+  const auto [it, first] = sceneObjects_.emplace(key, inScene);
+  if (!first && it->second != inScene)
+    return fail(why, "\"" + key + "\" opened with " + std::to_string(inScene) + " objects, " +
+                         std::to_string(it->second) + " the first time");
+  // "Game Play#3 owning 100": the level is what the warm-up waits for.
+  if (const size_t hash = key.find('#'); hash != std::string::npos)
+    levelsSeen_.insert(key.substr(0, key.find(' ', hash)));
+  return true;
+}
+
+bool Ledger::missionEnded(long rssKb, std::string* why) {
+  ++missions_;
+  if (!warm_) {
+    peakKb_ = std::max(peakKb_, rssKb);
+    const bool seenAll = static_cast<int>(levelsSeen_.size()) >= levelsToSee_;
+    if ((missions_ >= minWarm_ && seenAll) || missions_ >= maxWarm_) {
+      warm_ = true;
+      warmAt_ = missions_;
+    }
+    return true;
+  }
+  if (memoryReportOnly_ || rssKb <= 0 || rssKb <= rssLimitKb()) return true;
+  return fail(why, "resident memory " + std::to_string(rssKb / 1024) + " MB at mission " +
+                       std::to_string(missions_) + ", the warm-up peaked at " +
+                       std::to_string(peakKb_ / 1024) + " MB");
+}
+
+}  // namespace rl::soak

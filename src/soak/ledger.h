@@ -1,0 +1,85 @@
+#pragma once
+// The invariants the soak holds the game to, kept as a ledger of what the game did:
+//
+// - the credit is never below 0 and equals the credit at the start plus every mission's banked points
+//   minus every purchase (the points are taken from the mission controller in the frame it banks them);
+// - a progress key only grows, by one, in a success of that mode's newest mission;
+// - a purchase flag goes from 0 to 1 only together with a drop of the credit by one of its prices, and
+//   never back;
+// - at most one "AdsManager" and one "SoundManager", and exactly one once it exists;
+// - a scene (a mission scene: a scene and level) opens with the same number of objects every time,
+//   no two objects kept across scenes share a name, and after the warm-up the kept ones (with their
+//   children) stay below twice the warm-up's most plus 16;
+// - after the warm-up, resident memory stays within a margin of its peak during the warm-up.
+//
+// Each check returns false with a message when an invariant is broken; the ledger stays as it was.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/core/ref.h"
+
+namespace rl {
+class World;
+class GameController;
+}  // namespace rl
+
+namespace rl::soak {
+
+class Ledger {
+ public:
+  // Reads the start state: credit, progress, flags.
+  void begin(World& w);
+
+  // After every frame and every command: the prefs invariants and the singletons.
+  bool check(World& w, std::string* why);
+  // The first frame of a scene has run: object counts. `key` names the scene, for a mission scene
+  // "<scene>#<level>", and anything after a space that may change what it holds.
+  bool sceneSettled(World& w, const std::string& key, std::string* why);
+  // A mission scene was left; rssKb is the resident size now (0: unknown).
+  bool missionEnded(long rssKb, std::string* why);
+
+  // The warm-up ends once every mission of both scenes has opened, or at this many missions.
+  void setWarmup(int minMissions, int maxMissions, int levelsToSee);
+  bool warmedUp() const { return warm_; }
+  int warmupMission() const { return warmAt_; }
+  // Memory is sampled but not held to the margin (the sanitizers keep memory of their own).
+  void setMemoryReportOnly(bool on) { memoryReportOnly_ = on; }
+
+  int purchases() const { return purchases_; }
+  int64_t banked() const { return banked_; }
+  int64_t spent() const { return spent_; }
+  int credit() const { return credit_; }
+  long peakRssKb() const { return peakKb_; }
+  long rssLimitKb() const;
+  size_t keptLimit() const;
+  // Points banked in the open mission scene so far.
+  int64_t bankedThisOpening() const { return bankedOpening_; }
+
+ private:
+  bool checkFlags(World& w, int creditNow, std::string* why);
+  bool checkProgress(World& w, std::string* why);
+  bool checkSingletons(World& w, std::string* why);
+
+  int credit0_ = 0, credit_ = 0;
+  int64_t banked_ = 0, spent_ = 0, bankedOpening_ = 0;
+  int purchases_ = 0;
+  int progress_[2] = {0, 0};
+  int flags_[3] = {0, 0, 0};
+  Ref<GameController> controller_;
+  int controllerBanked_ = 0;
+  std::set<std::string> singletonsSeen_;
+
+  std::map<std::string, size_t> sceneObjects_;
+  size_t keptTotal_ = 0;
+  std::set<std::string> levelsSeen_;
+  int missions_ = 0, minWarm_ = 10, maxWarm_ = 100, levelsToSee_ = 22, warmAt_ = 0;
+  bool warm_ = false, memoryReportOnly_ = false;
+  long peakKb_ = 0;
+};
+
+// Resident memory of this process in kB (0 where it cannot be read).
+long residentKb();
+
+}  // namespace rl::soak
