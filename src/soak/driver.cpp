@@ -291,6 +291,18 @@ void Driver::missionLeft() {
 
 // ---------------------------------------------------------------- the routes
 
+// Headless, the ad networks hold every load for a script to answer; the soak lets them answer on
+// their own, with a fill, an error rate and a latency of the seed's choosing, so ads show, fail and
+// stand in for each other as they would for a player. A world without the networks skips this.
+void Driver::answerAds() {
+  if (!Commands::global().find("adnet")) return;
+  auto rate = [this](float lo, float hi) { return std::to_string(lo + (hi - lo) * rng_.value()); };
+  exec({"adnet", "all", "all", "auto"});
+  exec({"adnet", "all", "all", "fill", rate(0.4f, 0.95f)});
+  exec({"adnet", "all", "all", "errors", rate(0.0f, 0.3f)});
+  exec({"adnet", "all", "all", "latency", rate(0.2f, 3.0f)});
+}
+
 Result Driver::run() {
   ledger_.begin(w_);
   ledger_.setMemoryReportOnly(o_.memoryReportOnly);
@@ -299,6 +311,7 @@ Result Driver::run() {
   lastTime_ = w_.time();
   sceneFrame_ = w_.frameCount();
   remember("# seed " + std::to_string(o_.seed) + ", in \"" + sceneName_ + "\"");
+  answerAds();
   const long maxSteps = 4000L * o_.missions + 1000;
   while (!failed_ && res_.missions < o_.missions) {
     if (++res_.figures.steps > maxSteps) {

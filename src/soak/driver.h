@@ -66,6 +66,7 @@ class Driver {
 
   // ---- the routes
   void step();
+  void answerAds();
   void menuStep();
   void shopStep();
   void showroomStep();

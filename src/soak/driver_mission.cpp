@@ -138,7 +138,8 @@ void Driver::monkeyStep() {
   if (r < 0.3f) {
     const int n = static_cast<int>(std::size(kMonkeyKeys));
     const std::string key = kMonkeyKeys[rng_.range(0, n)];
-    const Target* back = key == "Escape" ? backKeyTarget(handler_) : nullptr;
+    // A full-screen ad takes the back key for itself.
+    const Target* back = key == "Escape" && !fullScreenAd(w_) ? backKeyTarget(handler_) : nullptr;
     std::optional<Expected> e;
     if (back) e = resolve(w_, *back);
     exec({"key", key});
