@@ -54,6 +54,27 @@ adnet::AdNetworks* networks(World* w) {
   return w ? w->module<adnet::AdNetworks>() : nullptr;
 }
 
+// The events every kind of ad raises the same way; true when e was one of them.
+template <class Events>
+bool raiseCommon(Events& ev, SimEvent e, const std::string& text) {
+  switch (e) {
+    case SimEvent::Loaded:
+      ev.loaded.raise();
+      return true;
+    case SimEvent::FailedToLoad:
+      ev.failed.raise(text);
+      return true;
+    case SimEvent::Impression:
+      ev.impression.raise();
+      return true;
+    case SimEvent::Clicked:
+      ev.clicked.raise();
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void initialize(World&) {}
@@ -133,23 +154,7 @@ AdView::AdView(World& w, std::string placementId, AdSize size)
       onClicked(ev_->clicked),
       onClickFinished(ev_->clickFinished) {
   core_->raise = [ev = ev_](SimEvent e, const std::string& text) {
-    switch (e) {
-      case SimEvent::Loaded:
-        ev->loaded.raise();
-        break;
-      case SimEvent::FailedToLoad:
-        ev->failed.raise(text);
-        break;
-      case SimEvent::Impression:
-        ev->impression.raise();
-        break;
-      case SimEvent::Clicked:
-        ev->clicked.raise();
-        ev->clickFinished.raise();
-        break;
-      default:
-        break;
-    }
+    if (raiseCommon(*ev, e, text) && e == SimEvent::Clicked) ev->clickFinished.raise();
   };
 }
 
@@ -172,19 +177,8 @@ Interstitial::Interstitial(World& w, std::string placementId)
       onClicked(ev_->clicked),
       onClosed(ev_->closed) {
   core_->raise = [ev = ev_](SimEvent e, const std::string& text) {
+    if (raiseCommon(*ev, e, text)) return;
     switch (e) {
-      case SimEvent::Loaded:
-        ev->loaded.raise();
-        break;
-      case SimEvent::FailedToLoad:
-        ev->failed.raise(text);
-        break;
-      case SimEvent::Impression:
-        ev->impression.raise();
-        break;
-      case SimEvent::Clicked:
-        ev->clicked.raise();
-        break;
       case SimEvent::Closed:
       case SimEvent::ShowFailed:
         ev->closed.raise();
@@ -214,19 +208,8 @@ RewardedVideo::RewardedVideo(World& w, std::string placementId)
       onClosed(ev_->closed),
       onScreenDestroyed(ev_->screenDestroyed) {
   core_->raise = [ev = ev_](SimEvent e, const std::string& text) {
+    if (raiseCommon(*ev, e, text)) return;
     switch (e) {
-      case SimEvent::Loaded:
-        ev->loaded.raise();
-        break;
-      case SimEvent::FailedToLoad:
-        ev->failed.raise(text);
-        break;
-      case SimEvent::Impression:
-        ev->impression.raise();
-        break;
-      case SimEvent::Clicked:
-        ev->clicked.raise();
-        break;
       case SimEvent::Earned:  // the network's server confirms the view
         ev->serverValidated.raise();
         break;
