@@ -147,6 +147,8 @@ void Driver::monkeyStep() {
       e->because = "the back key";
       pending_ = e;
       pendingUntil_ = w_.frameCount() + 5;
+    } else {
+      frames(1);  // the key lands in a frame of its own, not in the one of the next press
     }
     return;
   }
