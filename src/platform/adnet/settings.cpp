@@ -1,54 +1,12 @@
 // The [ads] section of the settings file: how the simulated networks answer.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <toml++/toml.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <optional>
 #include <sstream>
 
 #include "platform/adnet/sim.h"
+#include "platform/settings/settings_text.h"
 
 namespace rl::adnet {
 
 namespace {
-
-// The same guarded read as the window settings: only a small regular file (a pipe would block, a
-// device never end), and the TOML library's deep recursion never reached.
-constexpr long long kMaxBytes = 16 << 10;
-
-std::optional<std::string> readText(const std::string& path, Log& log) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) log.warning("settings: " + path + ": cannot be read (" + std::strerror(errno) + ")");
-    return std::nullopt;
-  }
-  std::optional<std::string> text;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxBytes) {
-    text.emplace();
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text->size() <= size_t(kMaxBytes))
-      text->append(buf, size_t(n));
-    if (n < 0) text.reset();
-  } else {
-    log.warning("settings: " + path + ": not a regular file of at most " + std::to_string(kMaxBytes) +
-                " bytes");
-  }
-  ::close(fd);
-  return text;
-}
-
-// Only ASCII is ever valid here; anything else would reach a branch of the TOML library that its
-// authors mark unreachable, so it becomes '?' (and fails as a value or key, with a warning).
-std::string asciiOnly(std::string s) {
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-  return s;
-}
 
 struct Reader {
   const std::string& path;
@@ -97,14 +55,12 @@ void readLoadSim(Reader& r, const toml::table& t, const std::string& where, Load
 
 SimSettings loadAdSettings(const std::string& path, Log& log, SimSettings s) {
   if (path.empty()) return s;
-  const std::optional<std::string> text = readText(path, log);
-  if (!text) return s;
+  std::string text;
+  if (readSettingsText(path, log, &text) != SettingsRead::Text) return s;
   toml::table root;
-  try {
-    root = toml::parse(asciiOnly(*text), path);
-  } catch (const toml::parse_error& e) {
-    log.warning("settings: " + path + ":" + std::to_string(e.source().begin.line) + ": " +
-                std::string(e.description()) + "; using the default ad settings");
+  std::string why;
+  if (!parseSettingsToml(text, &root, &why, path)) {
+    log.warning("settings: " + why + "; using the default ad settings");
     return s;
   }
   const toml::table* ads = root["ads"].as_table();

@@ -14,6 +14,7 @@
 #include "platform/core/atomic_file.h"
 #include "platform/core/commands.h"
 #include "platform/settings/settings.h"
+#include "platform/settings/settings_text.h"
 
 namespace rl {
 
@@ -66,41 +67,6 @@ std::string numberText(double v) {
   // but keeps the file's types plain.
   if (s.find_first_of(".eE") == std::string::npos && s.find_first_of("in") == std::string::npos) s += ".0";
   return s;
-}
-
-enum class ReadState { Missing, Text, Unusable };
-
-// The file's text. Missing quietly; Unusable (with a warning) when it is there but cannot be read
-// whole. Only a regular file of a sane size is read: a pipe would wait forever, a device never end.
-ReadState readSettingsText(const std::string& path, Log& log, std::string* text, bool quiet = false) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  auto warn = [&](const std::string& w) {
-    if (!quiet) log.warning("settings: " + path + ": " + w);
-  };
-  if (fd < 0) {
-    if (errno == ENOENT) return ReadState::Missing;
-    warn(std::string("cannot be read (") + std::strerror(errno) + "); using the defaults");
-    return ReadState::Unusable;
-  }
-  ReadState state = ReadState::Unusable;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    warn("not a regular file; using the defaults");
-  } else if (st.st_size > kMaxSettingsBytes) {
-    warn("larger than " + std::to_string(kMaxSettingsBytes) + " bytes; using the defaults");
-  } else {
-    text->clear();
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text->size() <= static_cast<size_t>(kMaxSettingsBytes))
-      text->append(buf, static_cast<size_t>(n));
-    if (n < 0)
-      warn(std::string("cannot be read (") + std::strerror(errno) + "); using the defaults");
-    else
-      state = ReadState::Text;
-  }
-  ::close(fd);
-  return state;
 }
 
 struct Reader {
@@ -190,7 +156,42 @@ struct Reader {
   }
 };
 
-bool parses(const std::string& text, toml::table* out, std::string* why, const std::string& path) {
+}  // namespace
+
+// ---------------------------------------------------------------- the file's text
+
+SettingsRead readSettingsText(const std::string& path, Log& log, std::string* text, bool quiet) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  auto warn = [&](const std::string& w) {
+    if (!quiet) log.warning("settings: " + path + ": " + w);
+  };
+  if (fd < 0) {
+    if (errno == ENOENT) return SettingsRead::Missing;
+    warn(std::string("cannot be read (") + std::strerror(errno) + "); using the defaults");
+    return SettingsRead::Unusable;
+  }
+  SettingsRead state = SettingsRead::Unusable;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    warn("not a regular file; using the defaults");
+  } else if (st.st_size > kMaxSettingsBytes) {
+    warn("larger than " + std::to_string(kMaxSettingsBytes) + " bytes; using the defaults");
+  } else {
+    text->clear();
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 && text->size() <= static_cast<size_t>(kMaxSettingsBytes))
+      text->append(buf, static_cast<size_t>(n));
+    if (n < 0)
+      warn(std::string("cannot be read (") + std::strerror(errno) + "); using the defaults");
+    else
+      state = SettingsRead::Text;
+  }
+  ::close(fd);
+  return state;
+}
+
+bool parseSettingsToml(const std::string& text, toml::table* out, std::string* why, const std::string& path) {
   try {
     *out = toml::parse(withoutUnsafeLetters(text), path);
     return true;
@@ -202,8 +203,6 @@ bool parses(const std::string& text, toml::table* out, std::string* why, const s
     return false;
   }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- the values
 
@@ -308,10 +307,10 @@ Settings readSettings(const std::string& path, Log& log) {
   Settings s;
   if (path.empty()) return s;
   std::string text;
-  if (readSettingsText(path, log, &text) != ReadState::Text) return s;
+  if (readSettingsText(path, log, &text) != SettingsRead::Text) return s;
   toml::table root;
   std::string why;
-  if (!parses(text, &root, &why, path)) {
+  if (!parseSettingsToml(text, &root, &why, path)) {
     log.warning("settings: " + why + "; using the defaults");
     return s;
   }
@@ -457,10 +456,10 @@ bool saveSettings(const std::string& path, const Settings& s, Log& log, std::str
   if (path.empty()) return refuse("no settings file");
   std::string original;
   switch (readSettingsText(path, log, &original, true)) {
-    case ReadState::Missing:
+    case SettingsRead::Missing:
       original.clear();
       break;
-    case ReadState::Unusable: {
+    case SettingsRead::Unusable: {
       struct stat st;
       if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
         return refuse("it is not a regular file");
@@ -473,12 +472,12 @@ bool saveSettings(const std::string& path, const Settings& s, Log& log, std::str
       original.clear();
       break;
     }
-    case ReadState::Text:
+    case SettingsRead::Text:
       break;
   }
   toml::table parsed;
   std::string parseWhy;
-  if (!original.empty() && !parses(original, &parsed, &parseWhy, path)) {
+  if (!original.empty() && !parseSettingsToml(original, &parsed, &parseWhy, path)) {
     // Never throw the player's text away: it goes beside the new file.
     const std::string aside = path + ".broken";
     std::string moveWhy;
@@ -491,7 +490,7 @@ bool saveSettings(const std::string& path, const Settings& s, Log& log, std::str
   // Read back what would be written: it must give exactly these settings, and keep every other value.
   auto readsBack = [&](const std::string& t) {
     toml::table after;
-    if (!parses(t, &after, nullptr, path)) return false;
+    if (!parseSettingsToml(t, &after, nullptr, path)) return false;
     Log quiet;
     const std::string probe = path;  // only for messages
     Reader r{after, probe, quiet};
