@@ -1,7 +1,6 @@
 // The player's controls on top of the raw input: bound actions, the gamepad and aiming.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 
 #include "platform/input/input.h"
@@ -13,14 +12,6 @@ namespace {
 constexpr std::array<std::string_view, kPadButtonCount> kPadButtonNames = {
     "A", "B", "X", "Y", "LB", "RB", "LT", "RT", "Back", "Start", "Up", "Down", "Left", "Right", "LS", "RS"};
 constexpr std::array<std::string_view, kPadAxisCount> kPadAxisNames = {"LX", "LY", "RX", "RY", "LT", "RT"};
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // The gamepad's fixed part in each action (Count: none).
 constexpr std::array<PadButton, kActionCount> kPadFor = {PadButton::RightTrigger,
@@ -55,7 +46,7 @@ std::string_view padButtonName(PadButton b) {
 
 std::optional<PadButton> padButtonFromName(std::string_view name) {
   for (size_t i = 0; i < kPadButtonNames.size(); ++i)
-    if (sameNoCase(name, kPadButtonNames[i])) return static_cast<PadButton>(i);
+    if (equalsNoCase(name, kPadButtonNames[i])) return static_cast<PadButton>(i);
   return std::nullopt;
 }
 
@@ -66,7 +57,7 @@ std::string_view padAxisName(PadAxis a) {
 
 std::optional<PadAxis> padAxisFromName(std::string_view name) {
   for (size_t i = 0; i < kPadAxisNames.size(); ++i)
-    if (sameNoCase(name, kPadAxisNames[i])) return static_cast<PadAxis>(i);
+    if (equalsNoCase(name, kPadAxisNames[i])) return static_cast<PadAxis>(i);
   return std::nullopt;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/input/bindings.h"
 
-#include <cctype>
-
 namespace rl {
 
 namespace {
@@ -35,14 +33,6 @@ constexpr MouseName kMouseNames[] = {{"MouseLeft", K::MouseLeft},
                                      {"WheelUp", K::WheelUp},
                                      {"WheelDown", K::WheelDown}};
 
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // Keys that type nothing into the console's line, so the console can open and close with them.
 bool typesNoText(Key k) {
   return k == Key::Backquote || (k >= Key::F1 && k <= Key::F12) || k == Key::Home || k == Key::End ||
@@ -63,7 +53,7 @@ std::string_view actionLabel(Action a) {
 
 std::optional<Action> actionFromName(std::string_view name) {
   for (int i = 0; i < kActionCount; ++i)
-    if (sameNoCase(kActions[i].name, name)) return static_cast<Action>(i);
+    if (equalsNoCase(kActions[i].name, name)) return static_cast<Action>(i);
   return std::nullopt;
 }
 
@@ -76,7 +66,7 @@ std::string controlName(Control c) {
 
 std::optional<Control> controlFromName(std::string_view name) {
   for (const MouseName& m : kMouseNames)
-    if (sameNoCase(m.name, name)) return Control::of(m.kind);
+    if (equalsNoCase(m.name, name)) return Control::of(m.kind);
   if (auto k = keyFromName(name)) return Control::ofKey(*k);
   return std::nullopt;
 }

@@ -29,14 +29,6 @@ constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyName
     "Equals",    "Delete",    "Home",       "End",         "PageUp",
     "PageDown"};
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 struct Alias {
   std::string_view name;
   Key key;
@@ -50,6 +42,14 @@ constexpr Alias kAliases[] = {
 };
 
 }  // namespace
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
 
 std::optional<Key> keyFromName(std::string_view name) {
   for (size_t i = 0; i < kKeyNames.size(); ++i)

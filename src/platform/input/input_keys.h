@@ -5,6 +5,9 @@
 
 namespace rl {
 
+// Whether two names are the same but for ASCII case: control and key names are matched so.
+bool equalsNoCase(std::string_view a, std::string_view b);
+
 enum class Key {
   Escape,  // the device's back key too
   Enter,
