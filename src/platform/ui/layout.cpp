@@ -107,12 +107,13 @@ void UiModule::Impl::visit(SceneObject* o, Canvas* canvas, const Rect& parent, c
   place(*o, rect, parent, xf, root, row, &local, &mine);
   nodes.push_back({o, canvas, local, mine.apply(local), mine, mask});
   if (mask & kRowListKind)
-    if (const RowList* rows = liveComponent<RowList>(kinds, *o)) return visitRows(*o, *rows, canvas, local, mine);
+    if (const RowList* rows = liveComponent<RowList>(kinds, *o))
+      return visitRows(*o, *rows, canvas, local, mine);
   for (SceneObject* ch : o->children()) visit(ch, canvas, local, mine, false, nullptr);
 }
 
-void UiModule::Impl::visitRows(const SceneObject& list, const RowList& rows, Canvas* canvas, const Rect& local,
-                               const Xform& xf) {
+void UiModule::Impl::visitRows(const SceneObject& list, const RowList& rows, Canvas* canvas,
+                               const Rect& local, const Xform& xf) {
   const std::vector<SceneObject*>& children = list.children();
   const size_t n = children.size();
   if (n == 0) return;
