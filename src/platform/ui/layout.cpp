@@ -49,9 +49,10 @@ void place(const SceneObject& o, const UiRect* r, const Rect& parent, const Xfor
 }
 
 // Row i of a list whose rectangle is l: the shift of its local position and its row.
-Row rowAt(Direction d, float spacing, const Rect& l, size_t index) {
+Row rowAt(UiModule::Impl::RowStep step, const Rect& l, size_t index) {
+  const float spacing = step.spacing;
   const float k = static_cast<float>(index) * spacing;
-  switch (d) {
+  switch (step.dir) {
     case Direction::TopToBottom:
       return {{0, k}, {l.x, l.y + k, l.w, spacing}};
     case Direction::BottomToTop:
@@ -66,13 +67,13 @@ Row rowAt(Direction d, float spacing, const Rect& l, size_t index) {
 
 }  // namespace
 
-UiModule::Impl::Row UiModule::Impl::rowOf(const RowList& rows, const Rect& local, size_t index) {
+UiModule::Impl::RowStep UiModule::Impl::rowStep(const RowList& rows) {
   float sp = rows.spacing;
   if (!(sp >= 0) || !std::isfinite(sp)) {
     warnOnce(rows, "spacing is not a length of 0 or more, using 0");
     sp = 0;
   }
-  return rowAt(directionOf(rows, rows.direction), sp, local, index);
+  return {directionOf(rows, rows.direction), sp};
 }
 
 void UiModule::Impl::layout(int width, int height) {
@@ -120,8 +121,9 @@ void UiModule::Impl::visitRows(const SceneObject& list, const RowList& rows, Can
   // The rows are evenly spaced along one screen axis: the ones that may show are worked out from the
   // first two, with a margin for rounding, and each of those is then checked on its own.
   size_t first = 0, last = n;
-  const Rect a = xf.apply(rowOf(rows, local, 0).slot), b = xf.apply(rowOf(rows, local, 1).slot);
-  const bool across = horizontal(directionOf(rows, rows.direction));
+  const RowStep step = rowStep(rows);
+  const Rect a = xf.apply(rowAt(step, local, 0).slot), b = xf.apply(rowAt(step, local, 1).slot);
+  const bool across = horizontal(step.dir);
   const double start = across ? a.x : a.y, len = across ? a.w : a.h;
   const double delta = double(across ? b.x : b.y) - start;
   const double lo = across ? screen.x : screen.y, hi = across ? screen.right() : screen.bottom();
@@ -135,7 +137,7 @@ void UiModule::Impl::visitRows(const SceneObject& list, const RowList& rows, Can
     last = static_cast<size_t>(std::clamp(std::ceil(t1) + margin + 1, 0.0, double(n)));
   }
   for (size_t i = first; i < last; ++i) {
-    const Row row = rowOf(rows, local, i);
+    const Row row = rowAt(step, local, i);
     if (onScreen(xf.apply(row.slot))) visit(children[i], canvas, local, xf, false, &row);
   }
 }
@@ -163,7 +165,7 @@ bool UiModule::Impl::placeAlone(const SceneObject& o, Node* out) {
     if (i < top)
       if (const RowList* rows = liveComponent<RowList>(kinds, *chain[i + 1])) {
         const std::vector<SceneObject*>& sib = chain[i + 1]->children();
-        row = rowOf(*rows, parent, size_t(std::find(sib.begin(), sib.end(), &cur) - sib.begin()));
+        row = rowAt(rowStep(*rows), parent, size_t(std::find(sib.begin(), sib.end(), &cur) - sib.begin()));
         inRow = &row;
       }
     Rect local;

@@ -243,7 +243,11 @@ struct UiModule::Impl {
   void visit(SceneObject* o, Canvas* canvas, const Rect& parent, const Xform& xf, bool root, const Row* row);
   void visitRows(const SceneObject& list, const RowList& rows, Canvas* canvas, const Rect& local,
                  const Xform& xf);
-  Row rowOf(const RowList& rows, const Rect& local, size_t index);
+  struct RowStep {
+    Direction dir;
+    float spacing;
+  };
+  RowStep rowStep(const RowList& rows);
   // The rectangle of an object the last layout passed over (a row list's child out of view), worked
   // out alone from its canvas down; false when it is not active under a live canvas.
   bool placeAlone(const SceneObject& o, Node* out);
