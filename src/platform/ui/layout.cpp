@@ -129,10 +129,10 @@ void UiModule::Impl::visitRows(const SceneObject& list, const RowList& rows, Can
   const double lo = across ? screen.x : screen.y, hi = across ? screen.right() : screen.bottom();
   const double size = 1 + std::abs(start) + std::abs(lo) + std::abs(hi) + len + double(n) * std::abs(delta);
   const double margin = 2 + std::ceil(1e-5 * size / std::abs(delta));
-  if (std::isfinite(margin) && margin < double(n)) {
-    // Row i spans [start + i * delta, start + i * delta + len] and shows when that overlaps (lo, hi).
-    double t0 = (lo - len - start) / delta, t1 = (hi - start) / delta;
-    if (t0 > t1) std::swap(t0, t1);
+  // Row i spans [start + i * delta, start + i * delta + len] and shows when that overlaps (lo, hi).
+  double t0 = (lo - len - start) / delta, t1 = (hi - start) / delta;
+  if (t0 > t1) std::swap(t0, t1);
+  if (std::isfinite(margin) && margin < double(n) && std::isfinite(t0) && std::isfinite(t1)) {
     first = static_cast<size_t>(std::clamp(std::floor(t0) - margin, 0.0, double(n)));
     last = static_cast<size_t>(std::clamp(std::ceil(t1) + margin + 1, 0.0, double(n)));
   }

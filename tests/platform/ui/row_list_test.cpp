@@ -210,6 +210,13 @@ const MutationCase kMutations[] = {
      [](ListSpec& s) {
        s.scale = {0.5f, 0.5f, 1};
      }},
+    {"the list flipped upside down",
+     [](UiWorld&, SceneObject& l) {
+       l.setLocalScale({1, -1, 1});
+     },
+     [](ListSpec& s) {
+       s.scale = {1, -1, 1};
+     }},
     {"the screen resized", [](UiWorld& u, SceneObject&) { u.ui.setScreenSize(1920, 1080); },
      [](ListSpec& s) {
        s.screen = {1920, 1080};
@@ -236,8 +243,9 @@ TEST_P(RowListChange, ShowsWhatAListBuiltAfreshShows) {
   c.change(live, list);
   ListSpec spec = baseSpec();
   c.edit(spec);
-  // At the start, in the middle (a row cut by each edge), at the end, and pulled past the start.
-  for (float scroll : {0.0f, -820.0f, -1500.0f, -1620.0f, -2100.0f, 130.0f}) {
+  // At the start, in the middle (a row cut by each edge), at the end, pulled past the start, and
+  // pushed far down (where only a flipped list shows).
+  for (float scroll : {0.0f, -820.0f, -1500.0f, -1620.0f, -2100.0f, 130.0f, 1500.0f}) {
     SCOPED_TRACE("list at y " + std::to_string(scroll));
     list.setLocalPosition({0, scroll, 0});
     spec.scroll = scroll;
