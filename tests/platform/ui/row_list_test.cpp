@@ -345,5 +345,24 @@ TEST(RowList, ASpacingThatIsNoLengthCountsAsNone) {
   }
 }
 
+TEST(RowList, ASliderScrolledOutOfViewMidDragKeepsFollowingThePointer) {
+  UiWorld u;
+  SceneObject& list = u.widget("List", nullptr, {400, 800}, {0, 0}, {0, 0}, {0, 0});
+  list.addComponent<RowList>().spacing = 40;
+  std::vector<Slider*> sliders;
+  for (int i = 0; i < 20; ++i)
+    sliders.push_back(&u.widget("Row " + std::to_string(i), &list, {400, 20}, {0, 0}, {0, 0}, {0, 0})
+                           .addComponent<Slider>());
+  u.world.step();
+  u.press({100, 50});
+  EXPECT_FLOAT_EQ(sliders[1]->value, 0.25f);
+  // Row 1 goes above the screen; its track is still where the drag measures from.
+  list.setLocalPosition({0, -100, 0});
+  u.dragTo({300, 50});
+  EXPECT_FLOAT_EQ(sliders[1]->value, 0.75f);
+  u.release({300, 50});
+  EXPECT_FLOAT_EQ(sliders[3]->value, 0) << "the row now under the pointer was not touched";
+}
+
 }  // namespace
 }  // namespace rl::test
