@@ -143,7 +143,8 @@ void UiModule::Impl::visitRows(const SceneObject& list, const RowList& rows, Can
 }
 
 bool UiModule::Impl::placeAlone(const SceneObject& o, Node* out) {
-  std::vector<const SceneObject*> chain;
+  std::vector<const SceneObject*>& chain = aloneChain;
+  chain.clear();
   for (const SceneObject* p = &o; p; p = p->parent()) chain.push_back(p);
   // The outermost live canvas roots the tree, as in the layout.
   size_t top = chain.size();

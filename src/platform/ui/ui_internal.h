@@ -190,7 +190,8 @@ struct UiModule::Impl {
     Rect slot;
   };
   std::vector<Node> nodes;
-  std::vector<Canvas*> roots;  // reused by each layout
+  std::vector<Canvas*> roots;                  // reused by each layout
+  std::vector<const SceneObject*> aloneChain;  // reused by placeAlone
   mutable KindCache kinds;
   Rect screen;  // of the last layout
 
