@@ -73,8 +73,9 @@ struct Entry {
   bool stale = false;  // lastWorld has not reached the collision object yet
   float reach = 0;     // holds the shape's bounds (and the contact margin) at any rotation
   Vec3 looseMin{0}, looseMax{0};
-  Vec3 fitAt{0};          // where its bounds were last fitted
-  int syncsSinceFit = 0;  // syncs that moved it since
+  Vec3 sizeSqMin{0}, sizeSqMax{0};  // squared lengths of the world axes its shape was built for
+  Vec3 fitAt{0};                    // where its bounds were last fitted
+  int syncsSinceFit = 0;            // syncs that moved it since
   Vec3 builtScale{1};
   Vec3 lastPos{0};
   Quat lastRot{1, 0, 0, 0};
