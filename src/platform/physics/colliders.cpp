@@ -150,11 +150,11 @@ bool PhysicsModule::Impl::syncCollider(Entry& e) {
 }
 
 bool PhysicsModule::Impl::syncLoose(Entry& e, const glm::mat4& m) {
-  // The same size test as a full placement, without the rotation; written out, as this runs for
-  // every moving limb every frame.
+  // The size test of a full placement on squared lengths, as this runs for every moving limb every
+  // frame.
   for (int i = 0; i < 3; ++i) {
-    const float len = std::sqrt(m[i][0] * m[i][0] + m[i][1] * m[i][1] + m[i][2] * m[i][2]);
-    if (!(std::abs(len - e.builtScale[i]) <= 1e-5f * std::max(len, 1.0f))) return false;
+    const float sq = m[i][0] * m[i][0] + m[i][1] * m[i][1] + m[i][2] * m[i][2];
+    if (!(sq >= e.sizeSqMin[i] && sq <= e.sizeSqMax[i])) return false;
   }
   e.lastWorld = m;
   ++e.syncsSinceFit;
@@ -183,6 +183,12 @@ void PhysicsModule::Impl::loosen(Entry& e) {
   btScalar radius = 0;
   e.shape->getBoundingSphere(centre, radius);
   e.reach = centre.length() + radius + gContactBreakingThreshold;
+  for (int i = 0; i < 3; ++i) {
+    // sameScale's tolerance, taken around the built size.
+    const float b = std::abs(e.builtScale[i]), t = 1e-5f * std::max(b, 1.0f);
+    e.sizeSqMin[i] = std::max(b - t, 0.0f) * std::max(b - t, 0.0f);
+    e.sizeSqMax[i] = (b + t) * (b + t);
+  }
   e.loose = true;
   settle(e);
   fitLoose(e, Vec3(e.lastWorld * Vec4(e.collider->center + e.shapeOffset, 1)));
