@@ -16,7 +16,8 @@
 //   pivot point = anchor box min + anchor box size * pivot + (localPosition.x, localPosition.y)
 //   rect        = pivot point - pivot * rect size, then the object's local scale (x, y) about the pivot
 // Anchors and pivot run 0..1 with (0, 0) the top-left corner. Scale applies to the widget's children too.
-// An object under a canvas without a UiRect fills its parent's rectangle.
+// An object under a canvas without a UiRect fills its parent's rectangle. A RowList moves each of its
+// children by its row (see RowList).
 #include <cstdint>
 #include <memory>
 #include <string>
