@@ -119,16 +119,26 @@ void UiModule::Impl::visitRows(const SceneObject& list, const RowList& rows, Can
   const size_t n = children.size();
   if (n == 0) return;
   // The rows are evenly spaced along one screen axis: the ones that may show are worked out from the
-  // first two, with a margin for rounding, and each of those is then checked on its own.
+  // first row and the step, with a margin for rounding, and each of those is then checked on its own.
   size_t first = 0, last = n;
   const RowStep step = rowStep(rows);
-  const Rect a = xf.apply(rowAt(step, local, 0).slot), b = xf.apply(rowAt(step, local, 1).slot);
   const bool across = horizontal(step.dir);
+  const bool back = step.dir == Direction::RightToLeft || step.dir == Direction::BottomToTop;
+  const Rect a = xf.apply(rowAt(step, local, 0).slot);
   const double start = across ? a.x : a.y, len = across ? a.w : a.h;
-  const double delta = double(across ? b.x : b.y) - start;
+  const double scaleAlong = across ? xf.scale.x : xf.scale.y,
+               offsetAlong = across ? xf.offset.x : xf.offset.y;
+  const double base = across ? (back ? local.right() : local.x) : (back ? local.bottom() : local.y);
+  // The step from the values themselves: a difference of two rounded positions far from the origin
+  // would be off by their rounding, times the index.
+  const double delta = scaleAlong * double(step.spacing) * (back ? -1 : 1);
   const double lo = across ? screen.x : screen.y, hi = across ? screen.right() : screen.bottom();
-  const double size = 1 + std::abs(start) + std::abs(lo) + std::abs(hi) + len + double(n) * std::abs(delta);
-  const double margin = 2 + std::ceil(1e-5 * size / std::abs(delta));
+  // A row's rectangle in floats strays from start + i * delta by a few units in the last place of the
+  // largest value its arithmetic passes through.
+  const double largest = 1 + std::abs(offsetAlong) +
+                         std::abs(scaleAlong) * (std::abs(base) + (double(n) + 1) * double(step.spacing)) +
+                         std::abs(start) + len + std::abs(lo) + std::abs(hi);
+  const double margin = 2 + std::ceil(1e-5 * largest / std::abs(delta));
   // Row i spans [start + i * delta, start + i * delta + len] and shows when that overlaps (lo, hi).
   double t0 = (lo - len - start) / delta, t1 = (hi - start) / delta;
   if (t0 > t1) std::swap(t0, t1);

@@ -364,5 +364,75 @@ TEST(RowList, ASliderScrolledOutOfViewMidDragKeepsFollowingThePointer) {
   EXPECT_FLOAT_EQ(sliders[3]->value, 0) << "the row now under the pointer was not touched";
 }
 
+struct FarCase {
+  const char* what;
+  bool across;  // leftToRight, else topToBottom
+  float spacing;
+  float scale;  // the list's own scale
+};
+
+void PrintTo(const FarCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class RowListFar : public ::testing::TestWithParam<FarCase> {};
+
+// Far from the origin a row's place is rounded; the rows shown must still be every row placed by hand
+// there shows, and no other.
+TEST_P(RowListFar, ShowsTheRowsAListPlacedByHandShows) {
+  const FarCase& c = GetParam();
+  constexpr int kMany = 20000;
+  UiWorld live, byHand;
+  auto make = [&](UiWorld& u, bool rowList) -> SceneObject& {
+    SceneObject& list = u.world.createObject("List", &u.canvasObj);
+    auto& r = list.addComponent<UiRect>();
+    r.anchorMin = {0, 0};
+    r.anchorMax = c.across ? Vec2(0, 1) : Vec2(1, 0);
+    r.pivot = {0, 0};
+    r.size = c.across ? Vec2(c.spacing, 0) : Vec2(0, c.spacing);
+    list.setLocalScale({c.scale, c.scale, 1});
+    if (rowList) {
+      auto& rows = list.addComponent<RowList>();
+      rows.spacing = c.spacing;
+      rows.direction = c.across ? "leftToRight" : "topToBottom";
+    }
+    for (int i = 0; i < kMany; ++i) {
+      SceneObject& o = u.world.createObject("Row " + std::to_string(i), &list);
+      auto& rr = o.addComponent<UiRect>();
+      rr.anchorMin = {0, 0};
+      rr.anchorMax = r.anchorMax;
+      rr.pivot = {0, 0};
+      rr.size = c.across ? Vec2(c.spacing * 0.9f, -20) : Vec2(-20, c.spacing * 0.9f);
+      const float k = rowList ? 0 : float(i) * c.spacing;
+      o.setLocalPosition(c.across ? Vec3(k, 10, 0) : Vec3(10, k, 0));
+      o.addComponent<Button>();
+    }
+    u.world.step();
+    return list;
+  };
+  SceneObject& a = make(live, true);
+  SceneObject& b = make(byHand, false);
+  const float length = kMany * c.spacing;
+  for (float at : {0.1f, 0.5f, 0.77f, 0.999f}) {
+    const float along = -at * length;
+    SCOPED_TRACE("list moved by " + std::to_string(along));
+    for (SceneObject* l : {&a, &b}) l->setLocalPosition(c.across ? Vec3(along, 0, 0) : Vec3(0, along, 0));
+    const DrawList& got = live.ui.drawList();
+    const DrawList& want = byHand.ui.drawList();
+    ASSERT_EQ(got.items.size(), want.items.size());
+    for (size_t i = 0; i < got.items.size(); ++i) ASSERT_EQ(got.items[i].rect, want.items[i].rect) << i;
+  }
+}
+
+const FarCase kFar[] = {
+    {"down, whole spacing", false, 40, 1},
+    {"down, spacing of no whole number", false, 3.3f, 1},
+    {"down, thin rows scaled up", false, 0.37f, 3.1f},
+    {"across, spacing of no whole number", true, 7.7f, 1},
+    {"across, scaled down", true, 21.3f, 0.45f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ui, RowListFar, ::testing::ValuesIn(kFar), ByPrint{});
+
 }  // namespace
 }  // namespace rl::test
