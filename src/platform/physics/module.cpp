@@ -16,7 +16,9 @@ void PhysicsModule::Impl::sync() {
   flush();
   // Only what moved since the last sync: the watched objects list their moves as they happen, so
   // static colliders that never move cost nothing here.
+  delivering = true;
   world.deliverMoves();
+  delivering = false;
   auto take = [this](std::vector<Entry*>& from) -> std::vector<Entry*>& {
     syncing.clear();
     std::swap(from, syncing);
@@ -143,7 +145,12 @@ void PhysicsModule::removeCharacter(CharacterBody& c) {
 }
 
 void PhysicsModule::colliderMoved(Collider& c) {
-  if (c.entry_) impl_->queueSync(impl_->movedColliders, *c.entry_);
+  // During the sync's own delivery of moves a loose limb is checked there and then; only a resize
+  // waits for the sync's list.
+  Impl& m = *impl_;
+  if (Entry* e = c.entry_)
+    if (!(m.delivering && e->loose && !e->syncQueued && m.syncCollider(*e)))
+      m.queueSync(m.movedColliders, *e);
   if (c.body_ && c.body_->entry_) impl_->queueSync(impl_->movedBodies, *c.body_->entry_);
 }
 

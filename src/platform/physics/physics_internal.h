@@ -243,6 +243,7 @@ struct PhysicsModule::Impl {
   // Entries whose objects moved since the last sync, in the order they were told.
   std::vector<Entry*> movedColliders, movedBodies, movedCharacters;
   std::vector<Entry*> syncing;  // the list being synced, swapped with one of those
+  bool delivering = false;      // the sync is delivering the world's moves
   struct ContactEvent {
     Ref<SceneObject> receiver;
     Collision hit;
