@@ -141,9 +141,16 @@ class SceneObject {
   void updateHierarchyActive(bool parentActive);
   // The world transform is out of date for this object and its descendants. Whenever an object is
   // out of date so are all its descendants, and a watched one is in the world's list of moved objects.
-  void moved();
+  // The test is inline: most calls in a frame find the object already out of date.
+  void moved() {
+    if (!worldDirty_) markMoved();
+  }
+  void markMoved();
   // Brings the cached world transform up to date (its ancestors first).
-  void refreshWorld() const;
+  void refreshWorld() const {
+    if (worldDirty_) recomputeWorld();
+  }
+  void recomputeWorld() const;
 
   World* world_;
   uint64_t id_ = 0;
