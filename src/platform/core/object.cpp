@@ -81,7 +81,7 @@ void SceneObject::updateHierarchyActive(bool parentActive) {
 }
 
 void SceneObject::markMoved() {
-  worldDirty_ = true;
+  worldDirty_ = posDirty_ = rotDirty_ = true;
   if (watchers_ > 0 && !movedQueued_) {
     movedQueued_ = true;
     world_->objectMoved(*this);
@@ -100,17 +100,29 @@ void SceneObject::recomputeWorld() const {
       worldMatrix_[i] = addScaled(addScaled(scaled(p[0], l[i][0]), p[1], l[i][1]), p[2], l[i][2]);
     worldMatrix_[3] =
         addScaled(addScaled(addScaled(scaled(p[0], l[3][0]), p[1], l[3][1]), p[2], l[3][2]), p[3], 1.0f);
-    // The matrix times (position, 1), summed pairwise as glm does.
+  } else {
+    worldMatrix_ = trs(localPos_, localRot_, localScale_);
+  }
+  worldDirty_ = false;
+}
+
+void SceneObject::recomputePosition() const {
+  if (parent_) {
+    // The parent's matrix (up to date: refreshWorld came first) times (position, 1), summed pairwise
+    // as glm does.
+    const glm::mat4& p = parent_->worldMatrix_;
     const Vec4 xy = addScaled(scaled(p[0], localPos_.x), p[1], localPos_.y);
     const Vec4 zw = addScaled(scaled(p[2], localPos_.z), p[3], 1.0f);
     worldPos_ = Vec3(xy.x + zw.x, xy.y + zw.y, xy.z + zw.z);
-    worldRot_ = normalized(product(parent_->worldRot_, localRot_));
   } else {
-    worldMatrix_ = trs(localPos_, localRot_, localScale_);
     worldPos_ = localPos_;
-    worldRot_ = localRot_;
   }
-  worldDirty_ = false;
+  posDirty_ = false;
+}
+
+void SceneObject::recomputeRotation() const {
+  worldRot_ = parent_ ? normalized(product(parent_->rotation(), localRot_)) : localRot_;
+  rotDirty_ = false;
 }
 
 void SceneObject::setLocalPosition(Vec3 p) {

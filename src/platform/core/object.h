@@ -42,11 +42,13 @@ class SceneObject {
 
   Vec3 position() const {
     refreshWorld();
+    if (posDirty_) recomputePosition();
     return worldPos_;
   }
   void setPosition(Vec3 p);
   Quat rotation() const {
     refreshWorld();
+    if (rotDirty_) recomputeRotation();
     return worldRot_;
   }
   void setRotation(Quat q);
@@ -151,6 +153,10 @@ class SceneObject {
     if (worldDirty_) recomputeWorld();
   }
   void recomputeWorld() const;
+  // World position and rotation are worked out when asked for: what mirrors a transform mostly reads
+  // the matrix alone. Each is out of date whenever the matrix is.
+  void recomputePosition() const;
+  void recomputeRotation() const;
 
   World* world_;
   uint64_t id_ = 0;
@@ -170,6 +176,7 @@ class SceneObject {
   mutable Vec3 worldPos_{0};
   mutable Quat worldRot_{1, 0, 0, 0};
   mutable bool worldDirty_ = true;
+  mutable bool posDirty_ = true, rotDirty_ = true;
   bool movedQueued_ = false;  // in the world's list of moved objects
   uint16_t watchers_ = 0;     // components told of its moves (Component::watchMoves)
   SceneObject* parent_ = nullptr;
