@@ -1,5 +1,6 @@
 // Colliders in the physics world: alone (static, trigger, mesh, terrain, riders) or as a body's part.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/object.h"
 #include "platform/physics/physics_internal.h"
@@ -16,6 +17,12 @@ using physics_detail::sameScale;
 namespace g = physics_detail;
 
 namespace {
+
+// How far a loose collider may move before its bounds are refitted: at least this room all round, and
+// as far ahead as it goes in this many syncs at its speed, up to a limit.
+constexpr float kLooseRoom = 0.1f;
+constexpr float kAheadSyncs = 80;
+constexpr float kMaxAhead = 2;
 
 bool joinsBody(const Collider& c) {
   return !c.isTrigger && (c.kind() == Collider::Kind::Box || c.kind() == Collider::Kind::Sphere ||
@@ -79,6 +86,7 @@ void PhysicsModule::Impl::attachCollider(Collider& c) {
   if (b) b->entry_->riders.push_back(&e);
   c.watchMoves(true);
   addToWorld(e);
+  if (e.moving) loosen(e);
 }
 
 void PhysicsModule::Impl::detachCollider(Collider& c) {
@@ -114,6 +122,7 @@ bool PhysicsModule::Impl::syncCollider(Entry& e) {
   Collider& c = *e.collider;
   const glm::mat4 m = c.object().worldMatrix();
   if (m == e.lastWorld) return true;
+  if (e.loose) return syncLoose(e, m);
   const Placement p = placementOf(m, c.center + e.shapeOffset);
   // A new size needs a new shape.
   if (!sameScale(p.scale, e.builtScale)) return false;
@@ -133,10 +142,87 @@ bool PhysicsModule::Impl::syncCollider(Entry& e) {
     }
     e.obj->forceActivationState(DISABLE_DEACTIVATION);
     addToWorld(e);
+    loosen(e);
+    return true;
   }
   dyn.updateSingleAabb(e.obj.get());
   return true;
 }
+
+bool PhysicsModule::Impl::syncLoose(Entry& e, const glm::mat4& m) {
+  // The size test of a full placement on squared lengths, as this runs for every moving limb every
+  // frame.
+  for (int i = 0; i < 3; ++i) {
+    const float sq = m[i][0] * m[i][0] + m[i][1] * m[i][1] + m[i][2] * m[i][2];
+    if (!(sq >= e.sizeSqMin[i] && sq <= e.sizeSqMax[i])) return false;
+  }
+  e.lastWorld = m;
+  ++e.syncsSinceFit;
+  const Vec3 p = e.collider->center + e.shapeOffset;
+  bool inside = true;
+  Vec3 at;
+  for (int i = 0; i < 3; ++i) {
+    at[i] = m[0][i] * p.x + m[1][i] * p.y + m[2][i] * p.z + m[3][i];
+    inside = inside && at[i] - e.reach >= e.looseMin[i] && at[i] + e.reach <= e.looseMax[i];
+  }
+  if (inside) {
+    e.stale = true;
+    return true;
+  }
+  settle(e);
+  fitLoose(e, at);
+  return true;
+}
+
+void PhysicsModule::Impl::loosen(Entry& e) {
+  if (e.trigger || !e.inWorld) return;
+  const int kind = e.shape->getShapeType();
+  if (kind != BOX_SHAPE_PROXYTYPE && kind != SPHERE_SHAPE_PROXYTYPE && kind != CAPSULE_SHAPE_PROXYTYPE)
+    return;
+  btVector3 centre;
+  btScalar radius = 0;
+  e.shape->getBoundingSphere(centre, radius);
+  e.reach = centre.length() + radius + gContactBreakingThreshold;
+  for (int i = 0; i < 3; ++i) {
+    // sameScale's tolerance, taken around the built size.
+    const float b = std::abs(e.builtScale[i]), t = 1e-5f * std::max(b, 1.0f);
+    e.sizeSqMin[i] = std::max(b - t, 0.0f) * std::max(b - t, 0.0f);
+    e.sizeSqMax[i] = (b + t) * (b + t);
+  }
+  e.loose = true;
+  settle(e);
+  fitLoose(e, Vec3(e.lastWorld * Vec4(e.collider->center + e.shapeOffset, 1)));
+}
+
+void PhysicsModule::Impl::fitLoose(Entry& e, Vec3 at) {
+  // Room to swing for a while, and stretched ahead along the way it has been going, so a walking
+  // figure's limbs refit every few dozen frames, not every frame.
+  const float r = e.reach + std::max(kLooseRoom, e.reach);
+  const Vec3 perSync = e.syncsSinceFit > 0 ? (at - e.fitAt) / static_cast<float>(e.syncsSinceFit) : Vec3(0);
+  const Vec3 ahead = glm::clamp(perSync * kAheadSyncs, Vec3(-kMaxAhead), Vec3(kMaxAhead));
+  e.looseMin = glm::min(at - r, at - r + ahead);
+  e.looseMax = glm::max(at + r, at + r + ahead);
+  e.fitAt = at;
+  e.syncsSinceFit = 0;
+  if (!e.inWorld) return;
+  broadphase.setAabb(e.obj->getBroadphaseHandle(), bt(e.looseMin), bt(e.looseMax), &dispatcher);
+}
+
+namespace physics_detail {
+
+void settle(Entry& e) {
+  const Placement p = placementOf(e.lastWorld, e.collider->center + e.shapeOffset);
+  e.obj->setWorldTransform(bt(p.pos, p.rot));
+  e.stale = false;
+}
+
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  for (btBroadphaseProxy* proxy : {pair.m_pProxy0, pair.m_pProxy1})
+    if (Entry* e = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject))) settleIfStale(*e);
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+
+}  // namespace physics_detail
 
 Collider* PhysicsModule::Impl::colliderOf(const Entry& e, int part) const {
   if (e.role == Role::Collider) return e.collider;

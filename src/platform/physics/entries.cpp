@@ -39,6 +39,7 @@ PhysicsModule::Impl::Impl(World& w) : world(w) {
   // a frame leaves its bounds (and has its pairs looked for again) every few frames, not every frame.
   broadphase.setVelocityPrediction(1);
   dyn.getPairCache()->setOverlapFilterCallback(&pairFilter);
+  dispatcher.setNearCallback(&physics_detail::nearCallback);
 }
 
 PhysicsModule::Impl::~Impl() {

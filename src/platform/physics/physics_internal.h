@@ -45,10 +45,23 @@ struct Entry {
   bool trigger = false;
   bool moving = false;  // a collider that has moved (or rides a body): pairs like a kinematic body
   bool inWorld = false;
-  bool dirty = false;          // a body whose shape must be rebuilt
-  bool syncQueued = false;     // its object (or a part's) moved since the last sync
-  int touches = 0;             // pairs it is in among those touching
-  std::vector<Entry*> riders;  // a body's: the collider entries that move with it
+  bool dirty = false;       // a body whose shape must be rebuilt
+  bool syncQueued = false;  // its object (or a part's) moved since the last sync
+  // Sync state, first after the flags: the sync of a moving limb reads little else.
+  glm::mat4 lastWorld{0};  // the object's world matrix at the last sync
+  // A moving primitive that is not a trigger (a hit zone on a bone, say) keeps loose bounds in the
+  // broadphase and takes its exact pose only when a ray, sweep or contact test is about to read it:
+  // most frames nothing near it asks, and the bounds need refitting only when it leaves them.
+  bool loose = false;
+  bool stale = false;  // lastWorld has not reached the collision object yet
+  float reach = 0;     // holds the shape's bounds (and the contact margin) at any rotation
+  Vec3 looseMin{0}, looseMax{0};
+  Vec3 sizeSqMin{0}, sizeSqMax{0};  // squared lengths of the world axes its shape was built for
+  Vec3 fitAt{0};                    // where its bounds were last fitted
+  int syncsSinceFit = 0;            // syncs that moved it since
+  Vec3 shapeOffset{0};              // object-space offset of the shape's origin from the collider's centre
+  int touches = 0;                  // pairs it is in among those touching
+  std::vector<Entry*> riders;       // a body's: the collider entries that move with it
   int group = 0, mask = 0;
 
   std::unique_ptr<btCollisionObject> obj;  // a btRigidBody for bodies
@@ -62,10 +75,7 @@ struct Entry {
   std::vector<int> indices;
   std::vector<float> heights;
   std::unique_ptr<btTriangleIndexVertexArray> mesh;
-  Vec3 shapeOffset{0};  // object-space offset of the shape's origin from the collider's centre
 
-  // Sync state.
-  glm::mat4 lastWorld{0};
   Vec3 builtScale{1};
   Vec3 lastPos{0};
   Quat lastRot{1, 0, 0, 0};
@@ -107,6 +117,19 @@ inline std::string describeCollider(const Collider& c) {
   const std::string& t = c.typeName();
   return (t.empty() ? std::string("collider") : t) + " on \"" + c.object().path() + "\"";
 }
+
+// Puts a loose collider's pose as of its last sync into its collision object. Safe during a
+// broadphase walk: its bounds already hold that pose.
+void settle(Entry& e);
+inline void settleIfStale(Entry& e) {
+  if (e.stale) settle(e);
+}
+// The entry behind a collision object the physics world hands back.
+inline Entry* entryOf(const btCollisionObject* o) {
+  return static_cast<Entry*>(o->getUserPointer());
+}
+// Before a pair's contact test: both sides in place.
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
 
 // The world placement of a collider's centre on an object: position, rotation and the size of the
 // object's axes (scale), read from the world matrix.
@@ -241,6 +264,10 @@ struct PhysicsModule::Impl {
   void sync();
   // False when the collider's scale changed and its shape must be rebuilt.
   bool syncCollider(Entry& e);
+  bool syncLoose(Entry& e, const glm::mat4& m);
+  // Makes a moving collider loose when its kind allows, with bounds around its pose now.
+  void loosen(Entry& e);
+  void fitLoose(Entry& e, Vec3 at);
   void syncBody(Entry& e);
   void moveCharacter(Entry& e, double dt);
   void applyForces(double dt);

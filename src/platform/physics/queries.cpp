@@ -57,7 +57,8 @@ struct RayCaster : btBroadphaseRayCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     if (!wantedByRay(proxy, includeTriggers)) return true;
     auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    const auto* e = static_cast<const Entry*>(obj->getUserPointer());
+    Entry* e = physics_detail::entryOf(obj);
+    physics_detail::settleIfStale(*e);
     const btCollisionShape* shape = obj->getCollisionShape();
     const btTransform& t = obj->getWorldTransform();
     if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
@@ -185,7 +186,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     if (!e || e == &self || e->trigger || e->role == Role::Character) return false;
     const SceneObject& me = self.character->object();
     const SceneObject* owner = e->role == Role::Body ? &e->body->object() : &e->collider->object();
-    return owner != &me && !owner->isDescendantOf(&me);
+    if (owner == &me || owner->isDescendantOf(&me)) return false;
+    physics_detail::settleIfStale(*physics_detail::entryOf(obj));
+    return true;
   }
 
   const Entry& self;
