@@ -247,7 +247,7 @@ void ClipMixer::applySole(State& s, bool rootMotion) {
                      Vec4(tg.restRot.x, tg.restRot.y, tg.restRot.z, tg.restRot.w) * rest;
       const float len = glm::length(a);
       p.hasRot = len > 1e-8f;
-      if (p.hasRot) p.rot = Quat(a.w / len, a.x / len, a.y / len, a.z / len);
+      if (p.hasRot) p.rot = normalizeQuat(Quat(a.w / len, a.x / len, a.y / len, a.z / len));
     }
     p.hasScale = !tr.scale.empty();
     if (p.hasScale)
@@ -259,7 +259,7 @@ void ClipMixer::applySole(State& s, bool rootMotion) {
     if (!o) continue;
     const TrackPose& p = pose_[i];
     if (p.hasPos) o->setLocalPosition(p.pos);
-    if (p.hasRot) o->setLocalRotation(p.rot);
+    if (p.hasRot) o->setNormalizedLocalRotation(p.rot);
     if (p.hasScale) o->setLocalScale(p.scale);
   }
 }

@@ -15,14 +15,6 @@ namespace {
 // to the bit: glm's operators were called out of line here and were a large share of an animated
 // figure's frame.
 
-// glm::normalize of a quaternion.
-inline Quat normalized(const Quat& q) {
-  const float len = std::sqrt((q.w * q.w + q.x * q.x) + (q.y * q.y + q.z * q.z));
-  if (len <= 0) return Quat(1, 0, 0, 0);
-  const float inv = 1 / len;
-  return Quat(q.w * inv, q.x * inv, q.y * inv, q.z * inv);
-}
-
 // p * q for quaternions.
 inline Quat product(const Quat& p, const Quat& q) {
   return Quat(p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z, p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y,
@@ -121,7 +113,7 @@ void SceneObject::recomputePosition() const {
 }
 
 void SceneObject::recomputeRotation() const {
-  worldRot_ = parent_ ? normalized(product(parent_->rotation(), localRot_)) : localRot_;
+  worldRot_ = parent_ ? normalizeQuat(product(parent_->rotation(), localRot_)) : localRot_;
   rotDirty_ = false;
 }
 
@@ -131,7 +123,12 @@ void SceneObject::setLocalPosition(Vec3 p) {
   moved();
 }
 void SceneObject::setLocalRotation(Quat q) {
-  q = normalized(q);
+  q = normalizeQuat(q);
+  if (q == localRot_) return;
+  localRot_ = q;
+  moved();
+}
+void SceneObject::setNormalizedLocalRotation(Quat q) {
   if (q == localRot_) return;
   localRot_ = q;
   moved();

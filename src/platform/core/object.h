@@ -35,6 +35,9 @@ class SceneObject {
   void setLocalPosition(Vec3 p);
   Quat localRotation() const { return localRot_; }
   void setLocalRotation(Quat q);
+  // The same for a rotation already passed through normalizeQuat, stored as given: a pose worked out
+  // in bulk normalizes all its bones in one pass.
+  void setNormalizedLocalRotation(Quat q);
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s);
   Vec3 localEulerAngles() const;

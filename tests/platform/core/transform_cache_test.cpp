@@ -224,6 +224,10 @@ struct LazyCase {
   std::vector<LazyStep> steps;
 };
 
+void PrintTo(const LazyCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class LazyWorldPose : public ::testing::TestWithParam<LazyCase> {};
 
 TEST_P(LazyWorldPose, ReadsAreExactlyTheFreshValues) {
