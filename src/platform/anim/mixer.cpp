@@ -228,7 +228,7 @@ void ClipMixer::applySole(State& s, bool rootMotion) {
   const float rest = 1 - take;
   const float ct = s.clip->clipTime(s.time);
   pose_.resize(s.byTarget.size());
-  // Every value first, then onto the objects: the bones' sampling and square roots overlap.
+  // Every value first, then onto the objects.
   for (size_t i = 0; i < s.byTarget.size(); ++i) {
     const int k = s.byTarget[i];
     const AnimTrack& tr = s.clip->tracks[k];
@@ -239,20 +239,24 @@ void ClipMixer::applySole(State& s, bool rootMotion) {
     if (p.hasPos)
       p.pos = Vec3(Vec4(0) + Vec4(AnimTrack::sample(tr.position, ct, cur.position), 0) * share) +
               tg.restPos * rest;
-    p.hasRot = false;
-    if (!tr.rotation.empty()) {
-      Quat q = AnimTrack::sample(tr.rotation, ct, cur.rotation);
-      if (glm::dot(q, tg.restRot) < 0) q = -q;
-      const Vec4 a = (Vec4(0) + Vec4(q.x, q.y, q.z, q.w) * share) +
-                     Vec4(tg.restRot.x, tg.restRot.y, tg.restRot.z, tg.restRot.w) * rest;
-      const float len = glm::length(a);
-      p.hasRot = len > 1e-8f;
-      if (p.hasRot) p.rot = normalizeQuat(Quat(a.w / len, a.x / len, a.y / len, a.z / len));
-    }
+    p.hasRot = !tr.rotation.empty();
+    if (p.hasRot) p.rot = AnimTrack::sample(tr.rotation, ct, cur.rotation);
     p.hasScale = !tr.scale.empty();
     if (p.hasScale)
       p.scale =
           Vec3(Vec4(0) + Vec4(AnimTrack::sample(tr.scale, ct, cur.scale), 0) * share) + tg.restScale * rest;
+  }
+  // The rotations in a pass of their own, without calls: the bones' square roots and divisions overlap.
+  for (size_t i = 0; i < s.byTarget.size(); ++i) {
+    TrackPose& p = pose_[i];
+    if (!p.hasRot) continue;
+    const Quat& r = targets_[s.trackTarget[s.byTarget[i]]].restRot;
+    Quat q = p.rot;
+    if (glm::dot(q, r) < 0) q = -q;
+    const Vec4 a = (Vec4(0) + Vec4(q.x, q.y, q.z, q.w) * share) + Vec4(r.x, r.y, r.z, r.w) * rest;
+    const float len = glm::length(a);
+    p.hasRot = len > 1e-8f;
+    if (p.hasRot) p.rot = normalizeQuat(Quat(a.w / len, a.x / len, a.y / len, a.z / len));
   }
   for (size_t i = 0; i < s.byTarget.size(); ++i) {
     SceneObject* o = targets_[s.trackTarget[s.byTarget[i]]].object.get();
