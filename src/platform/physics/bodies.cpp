@@ -237,9 +237,9 @@ void PhysicsModule::Impl::syncBody(Entry& e) {
 
 void PhysicsModule::Impl::applyForces(double dt) {
   const float fdt = static_cast<float>(dt);
-  for (auto& ep : entries) {
+  for (Entry* ep : bodyEntries) {
     Entry& e = *ep;
-    if (e.role != Role::Body || !e.inWorld) continue;
+    if (!e.inWorld) continue;
     RigidBody& b = *e.body;
     auto* rb = static_cast<btRigidBody*>(e.obj.get());
     if (b.isKinematic) {
@@ -263,13 +263,13 @@ void PhysicsModule::Impl::writeBack() {
   // Sorted by depth, then by place among the entries: the order of a stable sort, without the buffer
   // a stable sort allocates each step.
   writeOrder.clear();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    Entry& e = *entries[i];
-    if (e.role != Role::Body || !e.inWorld || e.body->isKinematic) continue;
+  for (Entry* ep : bodyEntries) {
+    Entry& e = *ep;
+    if (!e.inWorld || e.body->isKinematic) continue;
     if (!static_cast<btRigidBody*>(e.obj.get())->isActive()) continue;
     uint64_t depth = 0;
     for (const SceneObject* p = e.body->object().parent(); p; p = p->parent()) ++depth;
-    writeOrder.emplace_back(depth << 32 | i, &e);
+    writeOrder.emplace_back(depth << 32 | e.index, &e);
   }
   std::sort(writeOrder.begin(), writeOrder.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -62,6 +62,10 @@ Entry& PhysicsModule::Impl::newEntry(Role role) {
   e->serial = nextSerial++;
   e->role = role;
   e->index = entries.size();
+  if (auto* list = roleList(role)) {
+    e->roleIndex = list->size();
+    list->push_back(e.get());
+  }
   entries.push_back(std::move(e));
   return *entries.back();
 }
@@ -90,6 +94,11 @@ void PhysicsModule::Impl::destroyEntry(Entry* e) {
     }
     touching.resize(kept);
     touchingEntries.resize(kept);
+  }
+  if (auto* list = roleList(e->role); list && e->roleIndex < list->size() && (*list)[e->roleIndex] == e) {
+    (*list)[e->roleIndex] = list->back();
+    (*list)[e->roleIndex]->roleIndex = e->roleIndex;
+    list->pop_back();
   }
   const size_t i = e->index;
   if (i < entries.size() && entries[i].get() == e) {

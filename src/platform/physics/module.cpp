@@ -64,8 +64,7 @@ void PhysicsModule::syncTransforms() {
 void PhysicsModule::physicsStep(World&, double dt) {
   Impl& m = *impl_;
   m.sync();
-  for (size_t i = 0; i < m.entries.size(); ++i)
-    if (m.entries[i]->role == Role::Character) m.moveCharacter(*m.entries[i], dt);
+  for (Entry* e : m.characterEntries) m.moveCharacter(*e, dt);
   m.applyForces(dt);
   m.dyn.stepSimulation(static_cast<btScalar>(dt), 0);
   m.writeBack();
@@ -78,8 +77,8 @@ Vec3 PhysicsModule::gravity() const {
 
 void PhysicsModule::setGravity(Vec3 gv) {
   impl_->dyn.setGravity(bt(gv));
-  for (auto& e : impl_->entries)
-    if (e->role == Role::Body && e->inWorld && e->body->useGravity && !e->body->isKinematic) {
+  for (Entry* e : impl_->bodyEntries)
+    if (e->inWorld && e->body->useGravity && !e->body->isKinematic) {
       auto* rb = static_cast<btRigidBody*>(e->obj.get());
       rb->setGravity(bt(gv));
       rb->activate(true);

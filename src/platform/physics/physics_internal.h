@@ -36,7 +36,8 @@ struct Placement {
 
 struct Entry {
   uint64_t serial = 0;
-  size_t index = 0;  // in the module's entries
+  size_t index = 0;      // in the module's entries
+  size_t roleIndex = 0;  // in the module's list of bodies or of characters
   Role role = Role::Collider;
   Collider* collider = nullptr;        // Role::Collider
   RigidBody* body = nullptr;           // Role::Body
@@ -183,10 +184,12 @@ class JointSet {
 class StepWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // Only rigid bodies can be dynamic, so their list is all the step needs to look at.
   void updateAabbs() override {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-      btCollisionObject* o = m_collisionObjects[i];
-      if (m_forceUpdateAllAabbs || (o->isActive() && !o->isStaticOrKinematicObject())) updateSingleAabb(o);
+    if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* o = m_nonStaticRigidBodies[i];
+      if (o->isActive() && !o->isStaticOrKinematicObject()) updateSingleAabb(o);
     }
   }
 };
@@ -211,6 +214,13 @@ struct PhysicsModule::Impl {
   std::vector<std::pair<uint64_t, Entry*>> writeOrder;  // (depth, place among the entries), entry
 
   std::vector<std::unique_ptr<Entry>> entries;
+  // The bodies and the characters among them: a step looks at these, not at every collider.
+  std::vector<Entry*> bodyEntries, characterEntries;
+  std::vector<Entry*>* roleList(physics_detail::Role role) {
+    return role == physics_detail::Role::Body        ? &bodyEntries
+           : role == physics_detail::Role::Character ? &characterEntries
+                                                     : nullptr;
+  }
   std::vector<Collider*> pendingColliders;
   std::vector<RigidBody*> pendingBodies;
   std::vector<CharacterBody*> pendingCharacters;

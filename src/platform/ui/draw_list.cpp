@@ -80,7 +80,7 @@ void UiModule::Impl::emitNode(const Node& n) {
   // Only what can show is drawn: a widget off the screen (a list row scrolled out of view) adds nothing.
   // Only texts, images and slider handles reach past their rectangle.
   const bool rectShows = onScreen(n.screen);
-  if (!(n.kinds & (rectShows ? 0xff : kLabelKind | kImageKind | kSliderKind))) return;
+  if (!(n.kinds & (rectShows ? 0xffff : kLabelKind | kImageKind | kSliderKind))) return;
   eachLive<Button>(kinds, o, [&](Button& b) {
     const Color c = !b.interactable                        ? b.disabledColor
                     : (pressedButton == &b && pressedOver) ? b.pressedColor

@@ -1,5 +1,5 @@
-// The interface module: layout of the live widgets and pointer handling (the draw list is in
-// draw_list.cpp).
+// The interface module: pointer handling, focus and the module's calls (the layout is in layout.cpp,
+// the draw list in draw_list.cpp).
 #include "platform/ui/ui.h"
 
 #include <algorithm>
@@ -12,58 +12,6 @@
 namespace rl {
 
 using namespace ui_detail;
-
-void UiModule::Impl::layout(int width, int height) {
-  nodes.clear();
-  roots.clear();
-  screen = {0, 0, float(width), float(height)};
-  for (Canvas* c : canvases) {
-    if (!c->live()) continue;
-    bool nested = false;
-    for (SceneObject* p = c->object().parent(); p && !nested; p = p->parent())
-      nested = liveComponent<Canvas>(kinds, *p) != nullptr;
-    if (!nested) roots.push_back(c);
-  }
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-    if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
-    return a->creationOrder() < b->creationOrder();
-  });
-  for (Canvas* c : roots) {
-    const float s = c->scaleFor(float(width), float(height)) * scale;
-    Xform xf{Vec2(0), Vec2(s)};
-    visit(&c->object(), c, Rect{0, 0, width / s, height / s}, xf, true);
-  }
-}
-
-void UiModule::Impl::visit(SceneObject* o, Canvas* canvas, const Rect& parent, const Xform& xf, bool root) {
-  if (!o->active() || o->removing()) return;
-  Rect local = parent;
-  Xform mine = xf;
-  uint8_t mask = 0;
-  const UiRect* rect = nullptr;
-  for (const auto& c : o->components()) {
-    const uint8_t k = kinds.of(*c);
-    if ((k & kRectKind) && !rect) rect = static_cast<const UiRect*>(c.get());
-    mask |= k;
-  }
-  if (!root)
-    if (const UiRect* r = rect) {
-      const Vec2 pmin(parent.x, parent.y), psize(parent.w, parent.h);
-      const Vec2 amin = pmin + r->anchorMin * psize, amax = pmin + r->anchorMax * psize;
-      const Vec2 size = (amax - amin) + r->size;
-      const Vec3 lp = o->localPosition();
-      const Vec2 pivotAt = amin + (amax - amin) * r->pivot + Vec2(lp.x, lp.y);
-      const Vec2 pos = pivotAt - r->pivot * size;
-      local = {pos.x, pos.y, size.x, size.y};
-      // Local scale about the pivot: q -> pivotAt + s * (q - pivotAt), then the parent's mapping.
-      const Vec3 ls = o->localScale();
-      const Vec2 s(ls.x, ls.y);
-      mine.offset = xf.offset + xf.scale * (pivotAt * (Vec2(1) - s));
-      mine.scale = xf.scale * s;
-    }
-  nodes.push_back({o, canvas, local, mine.apply(local), mine, mask});
-  for (SceneObject* ch : o->children()) visit(ch, canvas, local, mine, false);
-}
 
 UiModule::Impl::Hit UiModule::Impl::hitTest(Vec2 p) const {
   Hit hit;
@@ -92,19 +40,19 @@ UiModule::Impl::Hit UiModule::Impl::hitTest(Vec2 p) const {
 }
 
 void UiModule::Impl::dragSliderTo(Slider& s, Vec2 p) {
-  const Node* n = node(s.object());
-  if (!n) return;
-  const float t = std::clamp(trackFraction(n->screen, directionOf(s, s.direction), p), 0.0f, 1.0f);
+  Rect r;
+  if (!screenRectOf(s.object(), &r)) return;
+  const float t = std::clamp(trackFraction(r, directionOf(s, s.direction), p), 0.0f, 1.0f);
   s.setValue(s.minValue + t * (s.maxValue - s.minValue));
 }
 
 void UiModule::Impl::dragBarTo(ScrollBar& b, Vec2 p) {
-  const Node* n = node(b.object());
-  if (!n) return;
+  Rect r;
+  if (!screenRectOf(b.object(), &r)) return;
   const Direction d = directionOf(b, b.direction);
   const float free = 1 - std::clamp(b.handleSize, 0.0f, 1.0f);
   if (free <= 0) return;
-  const float moved = trackFraction(n->screen, d, p) - trackFraction(n->screen, d, barStartPointer);
+  const float moved = trackFraction(r, d, p) - trackFraction(r, d, barStartPointer);
   b.setValue(barStartValue + moved / free);
 }
 
@@ -266,10 +214,7 @@ void UiModule::toast(std::string text, double seconds) {
 
 bool UiModule::screenRect(const SceneObject& o, Rect* out) {
   impl_->layout(width_, height_);
-  const Impl::Node* n = impl_->node(o);
-  if (!n) return false;
-  if (out) *out = n->screen;
-  return true;
+  return impl_->screenRectOf(o, out);
 }
 
 SceneObject* UiModule::widgetAt(Vec2 screen) {
@@ -287,14 +232,15 @@ bool UiModule::click(Button& b, std::string* why) {
   if (!b.live()) return fail(name + ": its button is disabled");
   if (!b.interactable) return fail(name + " is not interactable");
   impl_->layout(width_, height_);
-  const Impl::Node* n = impl_->node(b.object());
-  if (!n) return fail(name + " is not on a live canvas");
-  if (n->screen.w <= 0 || n->screen.h <= 0) return fail(name + " has no area on the screen");
-  // The press lands in the middle of the part that shows.
+  Rect r;
+  if (!impl_->screenRectOf(b.object(), &r)) return fail(name + " is not on a live canvas");
+  if (r.w <= 0 || r.h <= 0) return fail(name + " has no area on the screen");
+  // The press lands in the middle of the part that shows; a row list's child whose row is off the
+  // screen shows nothing.
   const Rect& sc = impl_->screen;
-  const float x0 = std::max(n->screen.x, sc.x), y0 = std::max(n->screen.y, sc.y);
-  const float x1 = std::min(n->screen.right(), sc.right()), y1 = std::min(n->screen.bottom(), sc.bottom());
-  if (x1 <= x0 || y1 <= y0) return fail(name + " is out of view");
+  const float x0 = std::max(r.x, sc.x), y0 = std::max(r.y, sc.y);
+  const float x1 = std::min(r.right(), sc.right()), y1 = std::min(r.bottom(), sc.bottom());
+  if (x1 <= x0 || y1 <= y0 || !impl_->node(b.object())) return fail(name + " is out of view");
   const Impl::Hit hit = impl_->hitTest({(x0 + x1) / 2, (y0 + y1) / 2});
   if (hit.button != &b) {
     if (!hit.blocker) return fail(name + " does not take the pointer");

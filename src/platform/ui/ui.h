@@ -16,7 +16,8 @@
 //   pivot point = anchor box min + anchor box size * pivot + (localPosition.x, localPosition.y)
 //   rect        = pivot point - pivot * rect size, then the object's local scale (x, y) about the pivot
 // Anchors and pivot run 0..1 with (0, 0) the top-left corner. Scale applies to the widget's children too.
-// An object under a canvas without a UiRect fills its parent's rectangle.
+// An object under a canvas without a UiRect fills its parent's rectangle. A RowList moves each of its
+// children by its row (see RowList).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -131,6 +132,20 @@ class UiRect : public Component {
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
   Vec2 size{100, 100};
+};
+
+// Lays its children out as rows `spacing` canvas units apart along `direction`: child i's local position
+// is moved by i * spacing that way, so its anchors still measure this object's rectangle. Child i's row
+// is this object's rectangle cut to `spacing` long at the edge the direction starts from, moved by
+// i * spacing; a child without a UiRect fills its row. Only the children whose row shows on the screen
+// are laid out, drawn and pressed, so a long list costs what is in view, not its length: a child whose
+// row is off the screen draws nothing and takes no press, even where it reaches past its row. Its
+// rectangle is still worked out when asked for (UiModule::screenRect). Every child keeps its slot by
+// its place among the children, inactive ones included.
+class RowList : public Component {
+ public:
+  float spacing = 40;                     // canvas units; below 0 counts as 0
+  std::string direction = "topToBottom";  // leftToRight, rightToLeft, bottomToTop, topToBottom
 };
 
 // A text label; it does not take the pointer.
@@ -271,6 +286,7 @@ class UiModule : public Module {
   // indicator, in draw order. Rebuilt on each call; the reference stays valid until the next call.
   const DrawList& drawList();
   // The widget's rectangle in screen pixels; false when the object is not active under a live canvas.
+  // A row list's child out of view has its rectangle too.
   bool screenRect(const SceneObject& o, Rect* out);
   // Canvas units <-> screen pixels for a canvas (null: the reference resolution 1280x720).
   float canvasScale(const Canvas* c = nullptr) const;

@@ -73,7 +73,7 @@ inline float trackFraction(const Rect& r, Direction d, Vec2 p) {
   return 0;
 }
 
-enum : uint8_t {
+enum : uint16_t {
   kButtonKind = 1,
   kImageKind = 2,
   kSliderKind = 4,
@@ -82,35 +82,38 @@ enum : uint8_t {
   kCanvasKind = 32,
   kRectKind = 64,
   kShortcutKind = 128,
+  kRowListKind = 256,
 };
 template <class T>
-constexpr uint8_t kindBit = 0;
+constexpr uint16_t kindBit = 0;
 template <>
-constexpr uint8_t kindBit<Button> = kButtonKind;
+constexpr uint16_t kindBit<Button> = kButtonKind;
 template <>
-constexpr uint8_t kindBit<Image> = kImageKind;
+constexpr uint16_t kindBit<Image> = kImageKind;
 template <>
-constexpr uint8_t kindBit<Slider> = kSliderKind;
+constexpr uint16_t kindBit<Slider> = kSliderKind;
 template <>
-constexpr uint8_t kindBit<ScrollBar> = kBarKind;
+constexpr uint16_t kindBit<ScrollBar> = kBarKind;
 template <>
-constexpr uint8_t kindBit<Label> = kLabelKind;
+constexpr uint16_t kindBit<Label> = kLabelKind;
 template <>
-constexpr uint8_t kindBit<Canvas> = kCanvasKind;
+constexpr uint16_t kindBit<Canvas> = kCanvasKind;
 template <>
-constexpr uint8_t kindBit<UiRect> = kRectKind;
+constexpr uint16_t kindBit<UiRect> = kRectKind;
 template <>
-constexpr uint8_t kindBit<ButtonShortcut> = kShortcutKind;
+constexpr uint16_t kindBit<ButtonShortcut> = kShortcutKind;
+template <>
+constexpr uint16_t kindBit<RowList> = kRowListKind;
 
 // Which widget kinds a component is, worked out once per component type: a frame looks at every
 // component of every widget for each kind, and a dynamic_cast each time costs more than the layout.
 class KindCache {
  public:
-  uint8_t of(const Component& c) {
+  uint16_t of(const Component& c) {
     const std::type_info* t = &typeid(c);
     Slot& slot = slots_[(reinterpret_cast<uintptr_t>(t) >> 4) % kSlots];
     if (slot.type == t) return slot.kinds;
-    const uint8_t k = find(c, t);
+    const uint16_t k = find(c, t);
     slot = {t, k};
     return k;
   }
@@ -118,14 +121,14 @@ class KindCache {
  private:
   struct Slot {
     const std::type_info* type = nullptr;
-    uint8_t kinds = 0;
+    uint16_t kinds = 0;
   };
   static constexpr size_t kSlots = 64;
 
-  uint8_t find(const Component& c, const std::type_info* t) {
+  uint16_t find(const Component& c, const std::type_info* t) {
     for (const auto& [type, kinds] : seen_)
       if (type == t) return kinds;
-    uint8_t k = 0;
+    uint16_t k = 0;
     if (dynamic_cast<const Button*>(&c)) k |= kButtonKind;
     if (dynamic_cast<const Image*>(&c)) k |= kImageKind;
     if (dynamic_cast<const Slider*>(&c)) k |= kSliderKind;
@@ -134,12 +137,13 @@ class KindCache {
     if (dynamic_cast<const Canvas*>(&c)) k |= kCanvasKind;
     if (dynamic_cast<const UiRect*>(&c)) k |= kRectKind;
     if (dynamic_cast<const ButtonShortcut*>(&c)) k |= kShortcutKind;
+    if (dynamic_cast<const RowList*>(&c)) k |= kRowListKind;
     seen_.emplace_back(t, k);
     return k;
   }
 
   Slot slots_[kSlots];
-  std::vector<std::pair<const std::type_info*, uint8_t>> seen_;
+  std::vector<std::pair<const std::type_info*, uint16_t>> seen_;
 };
 
 // The first live component of a widget type on an object (live ones are never being removed).
@@ -178,10 +182,16 @@ struct UiModule::Impl {
     Rect local;  // canvas units, in the node's own space
     Rect screen;
     Xform xf;
-    uint8_t kinds;  // of all its components
+    uint16_t kinds;  // of all its components
+  };
+  // Where a row list puts one child: the offset added to its local position, and its row.
+  struct Row {
+    Vec2 shift{0};
+    Rect slot;
   };
   std::vector<Node> nodes;
-  std::vector<Canvas*> roots;  // reused by each layout
+  std::vector<Canvas*> roots;                  // reused by each layout
+  std::vector<const SceneObject*> aloneChain;  // reused by placeAlone
   mutable KindCache kinds;
   Rect screen;  // of the last layout
 
@@ -231,7 +241,19 @@ struct UiModule::Impl {
   }
 
   void layout(int width, int height);
-  void visit(SceneObject* o, Canvas* canvas, const Rect& parent, const Xform& xf, bool root);
+  void visit(SceneObject* o, Canvas* canvas, const Rect& parent, const Xform& xf, bool root, const Row* row);
+  void visitRows(const SceneObject& list, const RowList& rows, Canvas* canvas, const Rect& local,
+                 const Xform& xf);
+  struct RowStep {
+    Direction dir;
+    float spacing;
+  };
+  RowStep rowStep(const RowList& rows);
+  // The rectangle of an object the last layout passed over (a row list's child out of view), worked
+  // out alone from its canvas down; false when it is not active under a live canvas.
+  bool placeAlone(const SceneObject& o, Node* out);
+  // The laid-out rectangle of an object, or the one placeAlone works out.
+  bool screenRectOf(const SceneObject& o, Rect* out);
   Hit hitTest(Vec2 p) const;
   const Node* node(const SceneObject& o) const {
     for (const Node& n : nodes)

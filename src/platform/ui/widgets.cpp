@@ -117,6 +117,13 @@ void registerUiComponents(Registry& r) {
       .setting("pivot", &UiRect::pivot, "point of the rectangle placed at the position, fraction of its size")
       .setting("size", &UiRect::size, "size in canvas units, added to the anchors' span");
 
+  r.add<RowList>("RowList")
+      .doc(
+          "Lays its children out as rows spacing apart along direction (child i's local position moved by i "
+          "times spacing); only the children whose rows show on the screen are laid out, drawn and pressed.")
+      .setting("spacing", &RowList::spacing, "canvas units from one row to the next")
+      .setting("direction", &RowList::direction, "leftToRight, rightToLeft, bottomToTop or topToBottom");
+
   r.add<Label>("Label")
       .doc("A text label; does not take the pointer.")
       .setting("text", &Label::text, "the text; \\n breaks a line")
