@@ -277,7 +277,8 @@ void ClipMixer::applyPose(SceneObject& root, bool rootMotion) {
       sole = &s;
       ++weighted;
     }
-  if (weighted == 1 && sole->distinctTargets) {
+  // A weight too small for a float takes no share in the blend (and would divide 0 by 0 here).
+  if (weighted == 1 && sole->distinctTargets && static_cast<float>(sole->weight) > 0) {
     applySole(*sole, rootMotion);
   } else {
     applyBlend(rootMotion);

@@ -353,6 +353,20 @@ INSTANTIATE_TEST_SUITE_P(Anim, SoleState,
                                            SoleCase{"fading in with root motion", 0.5f, true}),
                          ::rl::test::ByPrint());
 
+TEST(AnimBlend, AWeightTooSmallForAFloatLeavesThePoseAlone) {
+  Figure f;
+  f.bolt->setLocalPosition(Vec3(4, 0, 0));
+  AnimTrack t = holdAt("Bolt", Vec3(0, 0, 8));
+  t.rotation = {{0, quatFromEuler(Vec3(0, 0, 80))}};
+  ClipMixer m;
+  m.addState("S", makeClip(1, WrapMode::Loop, {t}));
+  m.crossFade("S", 3e38f);
+  m.update(*f.root, 1e-9);
+  ASSERT_GT(m.states()[0].weight, 0.0);
+  EXPECT_EQ(f.bolt->localPosition(), Vec3(4, 0, 0));
+  EXPECT_EQ(f.bolt->localRotation(), Quat(1, 0, 0, 0));
+}
+
 TEST(AnimBlend, WeightedRotationsAtAKnownWeight) {
   PlayerFixture f;
   f.player->addState("Down", makeClip(1, WrapMode::Loop, {rollTrack("Arm/Hand", {{0, -40}})}));
