@@ -21,8 +21,8 @@ namespace {
 // How far a loose collider may move before its bounds are refitted: at least this room all round, and
 // as far ahead as it goes in this many syncs at its speed, up to a limit.
 constexpr float kLooseRoom = 0.1f;
-constexpr float kAheadSyncs = 80;
-constexpr float kMaxAhead = 2;
+constexpr float kAheadSyncs = 200;
+constexpr float kMaxAhead = 4;
 
 bool joinsBody(const Collider& c) {
   return !c.isTrigger && (c.kind() == Collider::Kind::Box || c.kind() == Collider::Kind::Sphere ||
