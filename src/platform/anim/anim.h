@@ -173,6 +173,8 @@ class ClipMixer {
       AnimTrack::RotationCursor rotation;
     };
     std::vector<TrackCursors> cursors;  // per clip track
+    std::vector<int> byTarget;          // the tracks with a target, in the order of their targets
+    bool distinctTargets = true;        // no two of its tracks animate the same target
   };
 
   // Adds (or replaces) a state; false when the clip is null or has no positive duration.
@@ -214,6 +216,9 @@ class ClipMixer {
   void bind(SceneObject& root);
   void stopState(State& s);
   void applyPose(SceneObject& root, bool rootMotion);
+  void applySole(State& s, bool rootMotion);
+  void applyBlend(bool rootMotion);
+  void applyRootMotion(SceneObject& root);
 
   std::vector<State> states_;
   std::vector<std::string> targetPaths_;
@@ -223,6 +228,12 @@ class ClipMixer {
   std::vector<int> layers_;
   std::vector<float> sums_, takes_, rest_;
   std::vector<Vec4> acc_;
+  struct TrackPose {
+    Vec3 pos{0}, scale{1};
+    Quat rot{1, 0, 0, 0};
+    bool hasPos = false, hasRot = false, hasScale = false;
+  };
+  std::vector<TrackPose> pose_;
 };
 
 // Shared by both components so the console and game code can read either the same way.

@@ -165,6 +165,14 @@ void ClipMixer::bind(SceneObject& root) {
                                        targetPaths_.begin());
       s.trackTarget.push_back(targets_[idx].object ? idx : -1);
     }
+    s.byTarget.clear();
+    for (size_t k = 0; k < s.trackTarget.size(); ++k)
+      if (s.trackTarget[k] >= 0) s.byTarget.push_back(static_cast<int>(k));
+    std::stable_sort(s.byTarget.begin(), s.byTarget.end(),
+                     [&](int a, int b) { return s.trackTarget[a] < s.trackTarget[b]; });
+    s.distinctTargets = std::adjacent_find(s.byTarget.begin(), s.byTarget.end(), [&](int a, int b) {
+                          return s.trackTarget[a] == s.trackTarget[b];
+                        }) == s.byTarget.end();
   }
   bound_ = true;
 }
@@ -211,10 +219,76 @@ Vec3 unrolledRoot(const AnimClip& clip, const std::vector<Vec3Key>& keys, double
 
 }  // namespace
 
+void ClipMixer::applySole(State& s, bool rootMotion) {
+  // What the blend below works out for one state alone: every property it animates takes the same
+  // share, and the same arithmetic gives the same values.
+  const float w = static_cast<float>(s.weight);
+  const float take = 1.0f * std::min(w, 1.0f);
+  const float share = w * (take / w);
+  const float rest = 1 - take;
+  const float ct = s.clip->clipTime(s.time);
+  pose_.resize(s.byTarget.size());
+  // Every value first, then onto the objects.
+  for (size_t i = 0; i < s.byTarget.size(); ++i) {
+    const int k = s.byTarget[i];
+    const AnimTrack& tr = s.clip->tracks[k];
+    const Target& tg = targets_[s.trackTarget[k]];
+    State::TrackCursors& cur = s.cursors[k];
+    TrackPose& p = pose_[i];
+    p.hasPos = !tr.position.empty() && !(rootMotion && tr.path.empty());
+    if (p.hasPos)
+      p.pos = Vec3(Vec4(0) + Vec4(AnimTrack::sample(tr.position, ct, cur.position), 0) * share) +
+              tg.restPos * rest;
+    p.hasRot = !tr.rotation.empty();
+    if (p.hasRot) p.rot = AnimTrack::sample(tr.rotation, ct, cur.rotation);
+    p.hasScale = !tr.scale.empty();
+    if (p.hasScale)
+      p.scale =
+          Vec3(Vec4(0) + Vec4(AnimTrack::sample(tr.scale, ct, cur.scale), 0) * share) + tg.restScale * rest;
+  }
+  // The rotations in a pass of their own, without calls: the bones' square roots and divisions overlap.
+  for (size_t i = 0; i < s.byTarget.size(); ++i) {
+    TrackPose& p = pose_[i];
+    if (!p.hasRot) continue;
+    const Quat& r = targets_[s.trackTarget[s.byTarget[i]]].restRot;
+    Quat q = p.rot;
+    if (glm::dot(q, r) < 0) q = -q;
+    const Vec4 a = (Vec4(0) + Vec4(q.x, q.y, q.z, q.w) * share) + Vec4(r.x, r.y, r.z, r.w) * rest;
+    const float len = glm::length(a);
+    p.hasRot = len > 1e-8f;
+    if (p.hasRot) p.rot = normalizeQuat(Quat(a.w / len, a.x / len, a.y / len, a.z / len));
+  }
+  for (size_t i = 0; i < s.byTarget.size(); ++i) {
+    SceneObject* o = targets_[s.trackTarget[s.byTarget[i]]].object.get();
+    if (!o) continue;
+    const TrackPose& p = pose_[i];
+    if (p.hasPos) o->setLocalPosition(p.pos);
+    if (p.hasRot) o->setNormalizedLocalRotation(p.rot);
+    if (p.hasScale) o->setLocalScale(p.scale);
+  }
+}
+
 void ClipMixer::applyPose(SceneObject& root, bool rootMotion) {
+  if (targets_.empty()) return;
+  State* sole = nullptr;
+  int weighted = 0;
+  for (auto& s : states_)
+    if (s.playing && s.weight > 0) {
+      sole = &s;
+      ++weighted;
+    }
+  // A weight too small for a float takes no share in the blend (and would divide 0 by 0 here).
+  if (weighted == 1 && sole->distinctTargets && static_cast<float>(sole->weight) > 0) {
+    applySole(*sole, rootMotion);
+  } else {
+    applyBlend(rootMotion);
+  }
+  if (rootMotion) applyRootMotion(root);
+}
+
+void ClipMixer::applyBlend(bool rootMotion) {
   const size_t nt = targets_.size();
   const size_t nl = std::max<size_t>(layers_.size(), 1);
-  if (nt == 0) return;
   sums_.assign(nt * kProps * nl, 0.0f);
   takes_.assign(nt * kProps * nl, 0.0f);
   acc_.assign(nt * kProps, Vec4(0));
@@ -290,8 +364,9 @@ void ClipMixer::applyPose(SceneObject& root, bool rootMotion) {
     if (const float r = rest_[tp + kScale]; r >= 0)
       o->setLocalScale(Vec3(acc_[tp + kScale]) + tg.restScale * r);
   }
+}
 
-  if (!rootMotion) return;
+void ClipMixer::applyRootMotion(SceneObject& root) {
   // Root motion: the weighted change of the root track over this frame moves the root.
   Vec3 delta(0);
   float total = 0;

@@ -1,12 +1,51 @@
 #include "platform/core/object.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 
 namespace rl {
+
+namespace {
+
+// glm's formulas written out with the same operations in the same order, so the values are the same
+// to the bit: glm's operators were called out of line here and were a large share of an animated
+// figure's frame.
+
+// p * q for quaternions.
+inline Quat product(const Quat& p, const Quat& q) {
+  return Quat(p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z, p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y,
+              p.w * q.y + p.y * q.w + p.z * q.x - p.x * q.z, p.w * q.z + p.z * q.w + p.x * q.y - p.y * q.x);
+}
+
+// Translation x rotation x scale: glm::mat3_cast's rotation, its columns scaled.
+inline glm::mat4 trs(Vec3 pos, const Quat& q, Vec3 scale) {
+  const float qxx = q.x * q.x, qyy = q.y * q.y, qzz = q.z * q.z;
+  const float qxz = q.x * q.z, qxy = q.x * q.y, qyz = q.y * q.z;
+  const float qwx = q.w * q.x, qwy = q.w * q.y, qwz = q.w * q.z;
+  glm::mat4 m(Vec4(1 - 2 * (qyy + qzz), 2 * (qxy + qwz), 2 * (qxz - qwy), 0),
+              Vec4(2 * (qxy - qwz), 1 - 2 * (qxx + qzz), 2 * (qyz + qwx), 0),
+              Vec4(2 * (qxz + qwy), 2 * (qyz - qwx), 1 - 2 * (qxx + qyy), 0), Vec4(pos, 1));
+  for (int r = 0; r < 3; ++r) {
+    m[0][r] *= scale.x;
+    m[1][r] *= scale.y;
+    m[2][r] *= scale.z;
+  }
+  return m;
+}
+
+// acc + a * s, lane by lane.
+inline Vec4 addScaled(const Vec4& acc, const Vec4& a, float s) {
+  return Vec4(acc.x + a.x * s, acc.y + a.y * s, acc.z + a.z * s, acc.w + a.w * s);
+}
+inline Vec4 scaled(const Vec4& a, float s) {
+  return Vec4(a.x * s, a.y * s, a.z * s, a.w * s);
+}
+
+}  // namespace
 
 SceneObject::~SceneObject() {
   lifetime_.end();
@@ -33,9 +72,8 @@ void SceneObject::updateHierarchyActive(bool parentActive) {
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->updateHierarchyActive(now);
 }
 
-void SceneObject::moved() {
-  if (worldDirty_) return;
-  worldDirty_ = true;
+void SceneObject::markMoved() {
+  worldDirty_ = posDirty_ = rotDirty_ = true;
   if (watchers_ > 0 && !movedQueued_) {
     movedQueued_ = true;
     world_->objectMoved(*this);
@@ -43,24 +81,40 @@ void SceneObject::moved() {
   for (SceneObject* c : children_) c->moved();
 }
 
-void SceneObject::refreshWorld() const {
-  if (!worldDirty_) return;
+void SceneObject::recomputeWorld() const {
   if (parent_) {
     parent_->refreshWorld();
     const glm::mat4& p = parent_->worldMatrix_;
-    const glm::mat4 l = localMatrix();
+    const glm::mat4 l = trs(localPos_, localRot_, localScale_);
     // Both are affine (last row 0 0 0 1): the terms that multiply by that row's zeros are left out,
     // and the rest are summed in the same order as a full product, so the result is the same.
-    for (int i = 0; i < 3; ++i) worldMatrix_[i] = p[0] * l[i][0] + p[1] * l[i][1] + p[2] * l[i][2];
-    worldMatrix_[3] = p[0] * l[3][0] + p[1] * l[3][1] + p[2] * l[3][2] + p[3];
-    worldPos_ = Vec3(p * Vec4(localPos_, 1));
-    worldRot_ = glm::normalize(parent_->worldRot_ * localRot_);
+    for (int i = 0; i < 3; ++i)
+      worldMatrix_[i] = addScaled(addScaled(scaled(p[0], l[i][0]), p[1], l[i][1]), p[2], l[i][2]);
+    worldMatrix_[3] =
+        addScaled(addScaled(addScaled(scaled(p[0], l[3][0]), p[1], l[3][1]), p[2], l[3][2]), p[3], 1.0f);
   } else {
-    worldMatrix_ = localMatrix();
-    worldPos_ = localPos_;
-    worldRot_ = localRot_;
+    worldMatrix_ = trs(localPos_, localRot_, localScale_);
   }
   worldDirty_ = false;
+}
+
+void SceneObject::recomputePosition() const {
+  if (parent_) {
+    // The parent's matrix (up to date: refreshWorld came first) times (position, 1), summed pairwise
+    // as glm does.
+    const glm::mat4& p = parent_->worldMatrix_;
+    const Vec4 xy = addScaled(scaled(p[0], localPos_.x), p[1], localPos_.y);
+    const Vec4 zw = addScaled(scaled(p[2], localPos_.z), p[3], 1.0f);
+    worldPos_ = Vec3(xy.x + zw.x, xy.y + zw.y, xy.z + zw.z);
+  } else {
+    worldPos_ = localPos_;
+  }
+  posDirty_ = false;
+}
+
+void SceneObject::recomputeRotation() const {
+  worldRot_ = parent_ ? normalizeQuat(product(parent_->rotation(), localRot_)) : localRot_;
+  rotDirty_ = false;
 }
 
 void SceneObject::setLocalPosition(Vec3 p) {
@@ -69,7 +123,12 @@ void SceneObject::setLocalPosition(Vec3 p) {
   moved();
 }
 void SceneObject::setLocalRotation(Quat q) {
-  q = glm::normalize(q);
+  q = normalizeQuat(q);
+  if (q == localRot_) return;
+  localRot_ = q;
+  moved();
+}
+void SceneObject::setNormalizedLocalRotation(Quat q) {
   if (q == localRot_) return;
   localRot_ = q;
   moved();
@@ -90,10 +149,7 @@ void SceneObject::setLocalEulerAngles(Vec3 d) {
 }
 
 glm::mat4 SceneObject::localMatrix() const {
-  // Translation x rotation x scale written out: the same values as the product of the three.
-  const glm::mat3 r = glm::mat3_cast(localRot_);
-  return glm::mat4(Vec4(r[0] * localScale_.x, 0), Vec4(r[1] * localScale_.y, 0),
-                   Vec4(r[2] * localScale_.z, 0), Vec4(localPos_, 1));
+  return trs(localPos_, localRot_, localScale_);
 }
 
 void SceneObject::setPosition(Vec3 p) {

@@ -35,6 +35,9 @@ class SceneObject {
   void setLocalPosition(Vec3 p);
   Quat localRotation() const { return localRot_; }
   void setLocalRotation(Quat q);
+  // The same for a rotation already passed through normalizeQuat, stored as given: a pose worked out
+  // in bulk normalizes all its bones in one pass.
+  void setNormalizedLocalRotation(Quat q);
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s);
   Vec3 localEulerAngles() const;
@@ -42,11 +45,13 @@ class SceneObject {
 
   Vec3 position() const {
     refreshWorld();
+    if (posDirty_) recomputePosition();
     return worldPos_;
   }
   void setPosition(Vec3 p);
   Quat rotation() const {
     refreshWorld();
+    if (rotDirty_) recomputeRotation();
     return worldRot_;
   }
   void setRotation(Quat q);
@@ -141,9 +146,20 @@ class SceneObject {
   void updateHierarchyActive(bool parentActive);
   // The world transform is out of date for this object and its descendants. Whenever an object is
   // out of date so are all its descendants, and a watched one is in the world's list of moved objects.
-  void moved();
+  // The test is inline: most calls in a frame find the object already out of date.
+  void moved() {
+    if (!worldDirty_) markMoved();
+  }
+  void markMoved();
   // Brings the cached world transform up to date (its ancestors first).
-  void refreshWorld() const;
+  void refreshWorld() const {
+    if (worldDirty_) recomputeWorld();
+  }
+  void recomputeWorld() const;
+  // World position and rotation are worked out when asked for: what mirrors a transform mostly reads
+  // the matrix alone. Each is out of date whenever the matrix is.
+  void recomputePosition() const;
+  void recomputeRotation() const;
 
   World* world_;
   uint64_t id_ = 0;
@@ -163,6 +179,7 @@ class SceneObject {
   mutable Vec3 worldPos_{0};
   mutable Quat worldRot_{1, 0, 0, 0};
   mutable bool worldDirty_ = true;
+  mutable bool posDirty_ = true, rotDirty_ = true;
   bool movedQueued_ = false;  // in the world's list of moved objects
   uint16_t watchers_ = 0;     // components told of its moves (Component::watchMoves)
   SceneObject* parent_ = nullptr;

@@ -294,6 +294,79 @@ TEST(AnimBlend, AStateFadingInAloneBlendsWithTheRestPose) {
   EXPECT_NEAR(rollOf(f.bolt->localRotation()), 2 * glm::degrees(half), 1e-2);
 }
 
+// One weighted state's pose is worked out on its own; it must be to the bit what the full blend gives
+// for the same state beside another one that animates none of the same objects.
+struct SoleCase {
+  const char* what;
+  float fade;  // seconds; 0 plays at full weight at once
+  bool rootMotion;
+};
+void PrintTo(const SoleCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class SoleState : public ::testing::TestWithParam<SoleCase> {};
+
+TEST_P(SoleState, PoseIsExactlyTheBlendsPose) {
+  AnimTrack root =
+      positionTrack("", {{0, Vec3(0, 0, 0)}, {0.5f, Vec3(0.3f, -0.1f, 1.7f)}, {1, Vec3(0, 0, 3)}});
+  root.rotation = {{0, quatFromEuler(Vec3(5, 10, 0))}, {0.6f, quatFromEuler(Vec3(-20, 95, 3))}};
+  root.scale = {{0, Vec3(1)}, {1, Vec3(1.2f, 0.9f, 1)}};
+  AnimTrack bolt = rollTrack("Bolt", {{0, -30}, {0.25f, 170}, {0.5f, -170}, {1, 12.5f}});
+  AnimTrack hand = rollTrack("Arm/Hand", {{0, 0}, {0.4f, 60}, {1, -45}});
+  hand.position = {{0, Vec3(0.1f, 0, 0)}, {1, Vec3(-0.2f, 0.05f, 0.3f)}};
+  const auto walk = makeClip(1, WrapMode::Loop, {root, bolt, hand}, "walk");
+  const auto wave = makeClip(0.7f, WrapMode::Loop, {rollTrack("Arm", {{0, 10}, {0.7f, 50}})}, "wave");
+
+  Figure alone, beside;
+  for (Figure* f : {&alone, &beside}) {
+    f->bolt->setLocalPosition(Vec3(0.5f, 0.25f, -1));
+    f->bolt->setLocalEulerAngles(Vec3(0, 33, 0));
+    f->hand->setLocalScale(Vec3(2));
+  }
+  ClipMixer a, b;
+  a.addState("Walk", walk);
+  b.addState("Walk", walk);
+  b.addState("Wave", wave, 1);
+  b.play("Wave");
+  a.crossFade("Walk", GetParam().fade);
+  b.crossFade("Walk", GetParam().fade, FadeMode::StopSameLayer);
+  for (int frame = 1; frame <= 90; ++frame) {
+    a.update(*alone.root, kFrame, GetParam().rootMotion);
+    b.update(*beside.root, kFrame, GetParam().rootMotion);
+    ASSERT_TRUE(b.isPlaying("Wave"));
+    const std::pair<SceneObject*, SceneObject*> pairs[] = {
+        {alone.root, beside.root}, {alone.bolt, beside.bolt}, {alone.hand, beside.hand}};
+    for (auto [x, y] : pairs) {
+      ASSERT_EQ(x->localPosition(), y->localPosition()) << x->path() << " at frame " << frame;
+      ASSERT_EQ(x->localRotation(), y->localRotation()) << x->path() << " at frame " << frame;
+      ASSERT_EQ(x->localScale(), y->localScale()) << x->path() << " at frame " << frame;
+    }
+  }
+  EXPECT_NE(alone.bolt->localRotation(), Quat(1, 0, 0, 0)) << "the clip moved nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Anim, SoleState,
+                         ::testing::Values(SoleCase{"full weight", 0, false},
+                                           SoleCase{"fading in from the rest pose", 0.5f, false},
+                                           SoleCase{"full weight with root motion", 0, true},
+                                           SoleCase{"fading in with root motion", 0.5f, true}),
+                         ::rl::test::ByPrint());
+
+TEST(AnimBlend, AWeightTooSmallForAFloatLeavesThePoseAlone) {
+  Figure f;
+  f.bolt->setLocalPosition(Vec3(4, 0, 0));
+  AnimTrack t = holdAt("Bolt", Vec3(0, 0, 8));
+  t.rotation = {{0, quatFromEuler(Vec3(0, 0, 80))}};
+  ClipMixer m;
+  m.addState("S", makeClip(1, WrapMode::Loop, {t}));
+  m.crossFade("S", 3e38f);
+  m.update(*f.root, 1e-9);
+  ASSERT_GT(m.states()[0].weight, 0.0);
+  EXPECT_EQ(f.bolt->localPosition(), Vec3(4, 0, 0));
+  EXPECT_EQ(f.bolt->localRotation(), Quat(1, 0, 0, 0));
+}
+
 TEST(AnimBlend, WeightedRotationsAtAKnownWeight) {
   PlayerFixture f;
   f.player->addState("Down", makeClip(1, WrapMode::Loop, {rollTrack("Arm/Hand", {{0, -40}})}));

@@ -200,3 +200,86 @@ TEST(TransformCache, TheCachedMatricesAreExactlyTheFullProduct) {
 
 }  // namespace
 }  // namespace rl
+
+namespace rl {
+namespace {
+
+// World rotation and position as glm works them out from the local values, nothing cached.
+Quat freshRotation(const SceneObject& o) {
+  return o.parent() ? glm::normalize(freshRotation(*o.parent()) * o.localRotation()) : o.localRotation();
+}
+Vec3 freshPosition(const SceneObject& o) {
+  return o.parent() ? Vec3(freshWorld(*o.parent()) * Vec4(o.localPosition(), 1)) : o.localPosition();
+}
+
+// A chain A/B/C/D. The world position and rotation are worked out only when read, so each case reads
+// some of them (or only matrices), changes things, and then every one read must be exactly the fresh
+// value, whichever were read in between.
+struct LazyStep {
+  char op;     // 'm' read the matrix, 'p' the position, 'r' the rotation; 'T' turn, 'M' move, 'S' scale
+  int object;  // 0 A ... 3 D
+};
+struct LazyCase {
+  const char* what;
+  std::vector<LazyStep> steps;
+};
+
+void PrintTo(const LazyCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class LazyWorldPose : public ::testing::TestWithParam<LazyCase> {};
+
+TEST_P(LazyWorldPose, ReadsAreExactlyTheFreshValues) {
+  World w;
+  SceneObject* o[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    o[i] = &w.createObject("O", i ? o[i - 1] : nullptr);
+    o[i]->setLocalPosition({0.3f * i - 1, 1.25f, -0.7f * i});
+    o[i]->setLocalEulerAngles({13.0f * i, 40 - 7.0f * i, 3});
+    o[i]->setLocalScale({1, 1 + 0.5f * i, 1});
+  }
+  int n = 0;
+  for (const LazyStep& s : GetParam().steps) {
+    SceneObject& t = *o[s.object];
+    const float k = static_cast<float>(++n);
+    switch (s.op) {
+      case 'm':
+        EXPECT_EQ(t.worldMatrix(), freshWorld(t)) << GetParam().what << ", step " << n;
+        break;
+      case 'p':
+        EXPECT_EQ(t.position(), freshPosition(t)) << GetParam().what << ", step " << n;
+        break;
+      case 'r':
+        EXPECT_EQ(t.rotation(), freshRotation(t)) << GetParam().what << ", step " << n;
+        break;
+      case 'T':
+        t.rotate(Vec3(1, 2, 0.5f), 17 * k);
+        break;
+      case 'M':
+        t.setLocalPosition(t.localPosition() + Vec3(0.1f, -0.2f, 0.3f) * k);
+        break;
+      case 'S':
+        t.setLocalScale(t.localScale() * 1.5f);
+        break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Core, LazyWorldPose,
+    ::testing::Values(LazyCase{"fresh reads of each kind",
+                               {{'p', 3}, {'r', 3}, {'m', 3}, {'r', 0}, {'p', 1}}},
+                      LazyCase{"only matrices read, then a turn at the root",
+                               {{'m', 3}, {'T', 0}, {'m', 3}, {'r', 3}, {'p', 3}, {'r', 2}}},
+                      LazyCase{"a rotation read between two turns of the same object",
+                               {{'T', 2}, {'r', 2}, {'T', 2}, {'r', 2}, {'r', 3}, {'m', 3}}},
+                      LazyCase{"a position read between two moves of its parent",
+                               {{'M', 1}, {'p', 2}, {'M', 1}, {'p', 2}, {'p', 3}}},
+                      LazyCase{"a leaf read, its ancestor turned, a middle object read",
+                               {{'r', 3}, {'p', 3}, {'T', 1}, {'r', 1}, {'p', 2}, {'r', 3}, {'p', 3}}},
+                      LazyCase{"scaled, then moved below the scale",
+                               {{'S', 1}, {'p', 3}, {'M', 2}, {'r', 3}, {'p', 3}, {'m', 2}}}));
+
+}  // namespace
+}  // namespace rl
