@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kRows = 60;
 
-struct RowSpec {
+struct RowPlan {
   std::string name;
   Vec2 pos{10, 0};  // its own local position; placed by hand, its row's place is added
   Vec2 size{-20, 36};
@@ -27,25 +27,25 @@ struct RowSpec {
   bool active = true;
 };
 
-struct ListSpec {
+struct ListPlan {
   float spacing = 40;
   float scroll = 0;  // the list's local y
   Vec2 size{0, kRows * 40};
   Vec3 scale{1};
   Vec2 screen{1280, 720};
   float interfaceScale = 1;
-  std::vector<RowSpec> rows;
-  std::vector<RowSpec> loose;  // rows under the canvas itself, after the list
+  std::vector<RowPlan> rows;
+  std::vector<RowPlan> loose;  // rows under the canvas itself, after the list
 };
 
-ListSpec baseSpec() {
-  ListSpec s;
+ListPlan basePlan() {
+  ListPlan s;
   for (int i = 0; i < kRows; ++i) s.rows.push_back({"Row " + std::to_string(i)});
   s.rows[44].active = false;
   return s;
 }
 
-SceneObject& makeRow(UiWorld& u, SceneObject& parent, const RowSpec& r, Vec2 place) {
+SceneObject& makeRow(UiWorld& u, SceneObject& parent, const RowPlan& r, Vec2 place) {
   SceneObject& o = u.world.createObject(r.name, &parent);
   auto& rect = o.addComponent<UiRect>();
   rect.anchorMin = r.anchorMin;
@@ -65,7 +65,7 @@ SceneObject& makeRow(UiWorld& u, SceneObject& parent, const RowSpec& r, Vec2 pla
 }
 
 // The list with a RowList, or every row placed by hand where the RowList would put it.
-SceneObject& build(UiWorld& u, const ListSpec& s, bool rowList) {
+SceneObject& build(UiWorld& u, const ListPlan& s, bool rowList) {
   u.ui.setScreenSize(int(s.screen.x), int(s.screen.y));
   u.ui.setInterfaceScale(s.interfaceScale);
   SceneObject& list = u.world.createObject("List", &u.canvasObj);
@@ -79,7 +79,7 @@ SceneObject& build(UiWorld& u, const ListSpec& s, bool rowList) {
   if (rowList) list.addComponent<RowList>().spacing = s.spacing;
   for (size_t i = 0; i < s.rows.size(); ++i)
     makeRow(u, list, s.rows[i], rowList ? Vec2(0) : Vec2(0, float(i) * s.spacing));
-  for (const RowSpec& l : s.loose) makeRow(u, u.canvasObj, l, Vec2(0));
+  for (const RowPlan& l : s.loose) makeRow(u, u.canvasObj, l, Vec2(0));
   u.world.step();
   return list;
 }
@@ -122,7 +122,7 @@ std::vector<std::string> observe(UiWorld& u) {
 struct MutationCase {
   const char* what;
   std::function<void(UiWorld&, SceneObject& list)> change;  // on the live RowList
-  std::function<void(ListSpec&)> edit;                      // the same, for the list built afresh
+  std::function<void(ListPlan&)> edit;                      // the same, for the list built afresh
 };
 
 void PrintTo(const MutationCase& c, std::ostream* os) {
@@ -138,12 +138,12 @@ UiRect& rectOf(SceneObject& list, int i) {
 
 // Rows 40 and 41 are out of view while each change is made (the list at its start).
 const MutationCase kMutations[] = {
-    {"nothing", [](UiWorld&, SceneObject&) {}, [](ListSpec&) {}},
+    {"nothing", [](UiWorld&, SceneObject&) {}, [](ListPlan&) {}},
     {"anchors of a row out of view",
      [](UiWorld&, SceneObject& l) {
        rectOf(l, 40).anchorMin = rectOf(l, 40).anchorMax = {0.5f, 0};
      },
-     [](ListSpec& s) {
+     [](ListPlan& s) {
        s.rows[40].anchorMin = s.rows[40].anchorMax = {0.5f, 0};
      }},
     {"pivot and size of a row out of view",
@@ -151,7 +151,7 @@ const MutationCase kMutations[] = {
        rectOf(l, 40).size = {-300, 80};
        rectOf(l, 40).pivot = {0.5f, 0.5f};
      },
-     [](ListSpec& s) {
+     [](ListPlan& s) {
        s.rows[40].size = {-300, 80};
        s.rows[40].pivot = {0.5f, 0.5f};
      }},
@@ -159,74 +159,74 @@ const MutationCase kMutations[] = {
      [](UiWorld&, SceneObject& l) {
        row(l, 41).setLocalPosition({60, 12, 0});
      },
-     [](ListSpec& s) {
+     [](ListPlan& s) {
        s.rows[41].pos = {60, 12};
      }},
     {"offset of a row in view",
      [](UiWorld&, SceneObject& l) {
        row(l, 3).setLocalPosition({200, -8, 0});
      },
-     [](ListSpec& s) {
+     [](ListPlan& s) {
        s.rows[3].pos = {200, -8};
      }},
     {"a row in view made inactive", [](UiWorld&, SceneObject& l) { row(l, 5).setActive(false); },
-     [](ListSpec& s) { s.rows[5].active = false; }},
+     [](ListPlan& s) { s.rows[5].active = false; }},
     {"a row out of view made active", [](UiWorld&, SceneObject& l) { row(l, 44).setActive(true); },
-     [](ListSpec& s) { s.rows[44].active = true; }},
+     [](ListPlan& s) { s.rows[44].active = true; }},
     {"the text inside a row out of view",
      [](UiWorld&, SceneObject& l) {
        row(l, 40).child(0)->getComponent<UiRect>()->size = {-40, -10};
      },
-     [](ListSpec& s) {
+     [](ListPlan& s) {
        s.rows[40].textSize = {-40, -10};
      }},
     {"a row moved out of the list to the canvas",
      [](UiWorld& u, SceneObject& l) { row(l, 30).setParent(&u.canvasObj, false); },
-     [](ListSpec& s) {
+     [](ListPlan& s) {
        s.loose.push_back(s.rows[30]);
        s.rows.erase(s.rows.begin() + 30);
      }},
     {"a row added at the end", [](UiWorld& u, SceneObject& l) { makeRow(u, l, {"Row new"}, Vec2(0)); },
-     [](ListSpec& s) { s.rows.push_back({"Row new"}); }},
+     [](ListPlan& s) { s.rows.push_back({"Row new"}); }},
     {"a row removed, the rows after it move up",
      [](UiWorld& u, SceneObject& l) {
        u.world.remove(&row(l, 2));
        u.world.step();
      },
-     [](ListSpec& s) { s.rows.erase(s.rows.begin() + 2); }},
+     [](ListPlan& s) { s.rows.erase(s.rows.begin() + 2); }},
     {"the list's width",
      [](UiWorld&, SceneObject& l) {
        l.getComponent<UiRect>()->size = {-400, kRows * 40};
      },
-     [](ListSpec& s) {
+     [](ListPlan& s) {
        s.size = {-400, kRows * 40};
      }},
     {"the spacing", [](UiWorld&, SceneObject& l) { l.getComponent<RowList>()->spacing = 52; },
-     [](ListSpec& s) { s.spacing = 52; }},
+     [](ListPlan& s) { s.spacing = 52; }},
     {"the list scaled",
      [](UiWorld&, SceneObject& l) {
        l.setLocalScale({0.5f, 0.5f, 1});
      },
-     [](ListSpec& s) {
+     [](ListPlan& s) {
        s.scale = {0.5f, 0.5f, 1};
      }},
     {"the list flipped upside down",
      [](UiWorld&, SceneObject& l) {
        l.setLocalScale({1, -1, 1});
      },
-     [](ListSpec& s) {
+     [](ListPlan& s) {
        s.scale = {1, -1, 1};
      }},
     {"the screen resized", [](UiWorld& u, SceneObject&) { u.ui.setScreenSize(1920, 1080); },
-     [](ListSpec& s) {
+     [](ListPlan& s) {
        s.screen = {1920, 1080};
      }},
     {"a portrait screen", [](UiWorld& u, SceneObject&) { u.ui.setScreenSize(720, 1280); },
-     [](ListSpec& s) {
+     [](ListPlan& s) {
        s.screen = {720, 1280};
      }},
     {"the interface scale", [](UiWorld& u, SceneObject&) { u.ui.setInterfaceScale(1.5f); },
-     [](ListSpec& s) { s.interfaceScale = 1.5f; }},
+     [](ListPlan& s) { s.interfaceScale = 1.5f; }},
 };
 
 class RowListChange : public ::testing::TestWithParam<MutationCase> {};
@@ -234,23 +234,23 @@ class RowListChange : public ::testing::TestWithParam<MutationCase> {};
 TEST_P(RowListChange, ShowsWhatAListBuiltAfreshShows) {
   const MutationCase& c = GetParam();
   UiWorld live;
-  SceneObject& list = build(live, baseSpec(), true);
+  SceneObject& list = build(live, basePlan(), true);
   // Every row laid out once, then back to the start, so nothing is seen for the first time below.
   for (float at : {0.0f, -1000.0f, -2000.0f, 0.0f}) {
     list.setLocalPosition({0, at, 0});
     live.ui.drawList();
   }
   c.change(live, list);
-  ListSpec spec = baseSpec();
-  c.edit(spec);
+  ListPlan plan = basePlan();
+  c.edit(plan);
   // At the start, in the middle (a row cut by each edge), at the end, pulled past the start, and
   // pushed far down (where only a flipped list shows).
   for (float scroll : {0.0f, -820.0f, -1500.0f, -1620.0f, -2100.0f, 130.0f, 1500.0f}) {
     SCOPED_TRACE("list at y " + std::to_string(scroll));
     list.setLocalPosition({0, scroll, 0});
-    spec.scroll = scroll;
+    plan.scroll = scroll;
     UiWorld fresh;
-    build(fresh, spec, false);
+    build(fresh, plan, false);
     const std::vector<std::string> got = observe(live), want = observe(fresh);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "line " << i;
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Ui, RowListChange, ::testing::ValuesIn(kMutations), ByP
 
 TEST(RowList, AChildWhoseRowIsOffTheScreenShowsNothingButKeepsItsRectangle) {
   UiWorld u;
-  SceneObject& list = build(u, baseSpec(), true);
+  SceneObject& list = build(u, basePlan(), true);
   list.setLocalPosition({0, -20 * 40, 0});
   // Row 19's row lies just above the screen; its text runs down into view, and it is tall enough to
   // reach the screen itself. Placed by hand it would show; in the list it does not.
