@@ -20,29 +20,36 @@ size_t keyAfter(const std::vector<K>& keys, float t) {
       keys.begin());
 }
 
+// With i from keyAfter: the first or last key when t lies outside them all, else null with f set to
+// how far t is from key i - 1 to key i.
+template <class K>
+const K* endOrFraction(const std::vector<K>& keys, size_t i, float t, float* f) {
+  if (i == 0) return &keys.front();
+  if (i == keys.size()) return &keys.back();
+  const float span = keys[i].time - keys[i - 1].time;
+  *f = span > 0 ? (t - keys[i - 1].time) / span : 1.0f;
+  return nullptr;
+}
+
 }  // namespace
 
 Vec3 AnimTrack::sample(const std::vector<Vec3Key>& keys, float t) {
   if (keys.empty()) return Vec3(0);
   const size_t i = keyAfter(keys, t);
-  if (i == 0) return keys.front().value;
-  if (i == keys.size()) return keys.back().value;
+  float f = 0;
+  if (const Vec3Key* end = endOrFraction(keys, i, t, &f)) return end->value;
   const Vec3Key& a = keys[i - 1];
   const Vec3Key& b = keys[i];
-  const float span = b.time - a.time;
-  const float f = span > 0 ? (t - a.time) / span : 1.0f;
   return a.value + (b.value - a.value) * f;
 }
 
 Quat AnimTrack::sample(const std::vector<QuatKey>& keys, float t) {
   if (keys.empty()) return Quat(1, 0, 0, 0);
   const size_t i = keyAfter(keys, t);
-  if (i == 0) return keys.front().value;
-  if (i == keys.size()) return keys.back().value;
+  float f = 0;
+  if (const QuatKey* end = endOrFraction(keys, i, t, &f)) return end->value;
   const QuatKey& a = keys[i - 1];
   const QuatKey& b = keys[i];
-  const float span = b.time - a.time;
-  const float f = span > 0 ? (t - a.time) / span : 1.0f;
   // glm's slerp takes the shorter arc.
   return glm::slerp(a.value, b.value, f);
 }
@@ -69,24 +76,20 @@ size_t keyAfter(const std::vector<K>& keys, float t, uint32_t& hint) {
 Vec3 AnimTrack::sample(const std::vector<Vec3Key>& keys, float t, Cursor& cursor) {
   if (keys.empty()) return Vec3(0);
   const size_t i = keyAfter(keys, t, cursor.key);
-  if (i == 0) return keys.front().value;
-  if (i == keys.size()) return keys.back().value;
+  float f = 0;
+  if (const Vec3Key* end = endOrFraction(keys, i, t, &f)) return end->value;
   const Vec3Key& a = keys[i - 1];
   const Vec3Key& b = keys[i];
-  const float span = b.time - a.time;
-  const float f = span > 0 ? (t - a.time) / span : 1.0f;
   return a.value + (b.value - a.value) * f;
 }
 
 Quat AnimTrack::sample(const std::vector<QuatKey>& keys, float t, RotationCursor& cursor) {
   if (keys.empty()) return Quat(1, 0, 0, 0);
   const size_t i = keyAfter(keys, t, cursor.key);
-  if (i == 0) return keys.front().value;
-  if (i == keys.size()) return keys.back().value;
+  float f = 0;
+  if (const QuatKey* end = endOrFraction(keys, i, t, &f)) return end->value;
   const QuatKey& a = keys[i - 1];
   const QuatKey& b = keys[i];
-  const float span = b.time - a.time;
-  const float f = span > 0 ? (t - a.time) / span : 1.0f;
   // glm::slerp's steps, with the part that depends only on the two keys kept per segment: the
   // results are the same to the bit.
   const Quat& x = a.value;
