@@ -54,15 +54,8 @@ void readLoadSim(Reader& r, const toml::table& t, const std::string& where, Load
 }  // namespace
 
 SimSettings loadAdSettings(const std::string& path, Log& log, SimSettings s) {
-  if (path.empty()) return s;
-  std::string text;
-  if (readSettingsText(path, log, &text) != SettingsRead::Text) return s;
   toml::table root;
-  std::string why;
-  if (!parseSettingsToml(text, &root, &why, path)) {
-    log.warning("settings: " + why + "; using the default ad settings");
-    return s;
-  }
+  if (!readSettingsToml(path, log, &root, "the default ad settings")) return s;
   const toml::table* ads = root["ads"].as_table();
   if (!ads) return s;
   Reader r{path, log};

@@ -204,6 +204,15 @@ bool parseSettingsToml(const std::string& text, toml::table* out, std::string* w
   }
 }
 
+bool readSettingsToml(const std::string& path, Log& log, toml::table* out, const std::string& fallback) {
+  std::string text;
+  if (path.empty() || readSettingsText(path, log, &text) != SettingsRead::Text) return false;
+  std::string why;
+  if (parseSettingsToml(text, out, &why, path)) return true;
+  log.warning("settings: " + why + "; using " + fallback);
+  return false;
+}
+
 // ---------------------------------------------------------------- the values
 
 const std::vector<SettingsField>& settingsFields() {
@@ -305,15 +314,8 @@ std::string defaultSettingsPath() {
 
 Settings readSettings(const std::string& path, Log& log) {
   Settings s;
-  if (path.empty()) return s;
-  std::string text;
-  if (readSettingsText(path, log, &text) != SettingsRead::Text) return s;
   toml::table root;
-  std::string why;
-  if (!parseSettingsToml(text, &root, &why, path)) {
-    log.warning("settings: " + why + "; using the defaults");
-    return s;
-  }
+  if (!readSettingsToml(path, log, &root, "the defaults")) return s;
   Reader r{root, path, log};
   for (const char* section : {"window", "controls", "audio", "interface", kBindings}) r.unknownKeys(section);
   for (const SettingsField& i : settingsFields()) r.value(i, s);

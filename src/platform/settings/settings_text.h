@@ -19,4 +19,8 @@ SettingsRead readSettingsText(const std::string& path, Log& log, std::string* te
 // says "path:line:column: what".
 bool parseSettingsToml(const std::string& text, toml::table* out, std::string* why, const std::string& path);
 
+// Both of those for a reader of the file: false when there is no path, no usable text, or TOML that
+// does not parse (warned as "settings: <why>; using <fallback>").
+bool readSettingsToml(const std::string& path, Log& log, toml::table* out, const std::string& fallback);
+
 }  // namespace rl
