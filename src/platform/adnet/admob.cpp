@@ -63,6 +63,18 @@ void Ad::startLoad() {
   if (auto* net = world_->module<adnet::AdNetworks>()) net->load(*sim_);
 }
 
+bool Ad::raiseLoad(int event, const std::string& text) {
+  if (SimEvent(event) == SimEvent::Loaded) {
+    onAdLoaded.raise(*this);
+    return true;
+  }
+  if (SimEvent(event) == SimEvent::FailedToLoad) {
+    onAdFailedToLoad.raise(*this, text);
+    return true;
+  }
+  return false;
+}
+
 std::string Ad::state() const {
   return sim_ ? std::string(adnet::phaseName(sim_->phase)) : "gone";
 }
@@ -76,22 +88,13 @@ BannerView::~BannerView() {
   stop();
 }
 
-void BannerView::loadAd(const AdRequest&) {
-  startLoad();
-}
-
 void BannerView::destroy() {
   stop();
 }
 
 void BannerView::raise(int event, const std::string& text) {
+  if (raiseLoad(event, text)) return;
   switch (SimEvent(event)) {
-    case SimEvent::Loaded:
-      onAdLoaded.raise(*this);
-      break;
-    case SimEvent::FailedToLoad:
-      onAdFailedToLoad.raise(*this, text);
-      break;
     case SimEvent::Clicked:  // the ad opens its page outside the game
       onAdOpening.raise(*this);
       onAdLeavingApplication.raise(*this);
@@ -143,10 +146,6 @@ Interstitial::~Interstitial() {
   stop();
 }
 
-void Interstitial::loadAd(const AdRequest&) {
-  startLoad();
-}
-
 void Interstitial::show() {
   if (!sim_) return;
   if (auto* net = world_->module<adnet::AdNetworks>()) net->show(*sim_);
@@ -157,13 +156,8 @@ void Interstitial::destroy() {
 }
 
 void Interstitial::raise(int event, const std::string& text) {
+  if (raiseLoad(event, text)) return;
   switch (SimEvent(event)) {
-    case SimEvent::Loaded:
-      onAdLoaded.raise(*this);
-      break;
-    case SimEvent::FailedToLoad:
-      onAdFailedToLoad.raise(*this, text);
-      break;
     case SimEvent::Opened:
       onAdOpening.raise(*this);
       break;
@@ -187,10 +181,6 @@ RewardedAd::~RewardedAd() {
   stop();
 }
 
-void RewardedAd::loadAd(const AdRequest&) {
-  startLoad();
-}
-
 void RewardedAd::show() {
   auto* net = world_->module<adnet::AdNetworks>();
   if (!net || !sim_) return;
@@ -201,13 +191,8 @@ void RewardedAd::show() {
 }
 
 void RewardedAd::raise(int event, const std::string& text) {
+  if (raiseLoad(event, text)) return;
   switch (SimEvent(event)) {
-    case SimEvent::Loaded:
-      onAdLoaded.raise(*this);
-      break;
-    case SimEvent::FailedToLoad:
-      onAdFailedToLoad.raise(*this, text);
-      break;
     case SimEvent::Opened:
       onAdOpening.raise(*this);
       break;

@@ -47,12 +47,20 @@ class Ad {
   const std::string& unitId() const { return unitId_; }
   // For the console: "idle", "loading", "loaded", "failed", "showing", "spent" or "gone".
   std::string state() const;
+  void loadAd(const AdRequest&) { startLoad(); }
+
+  AdEvent<const Ad&> onAdLoaded;
+  AdEvent<const Ad&, const std::string&> onAdFailedToLoad;
+  AdEvent<const Ad&> onAdOpening;
+  AdEvent<const Ad&> onAdClosed;
 
  protected:
   Ad(World& w, std::string unitId, int kind);
   void startLoad();
   // Every derived destructor calls it first: its events must stop before they go.
   void stop();
+  // Raises a load's answer, which every kind raises alike; false for any other event.
+  bool raiseLoad(int event, const std::string& text);
   World* world_;
   std::string unitId_;
   std::shared_ptr<adnet::SimAd> sim_;
@@ -69,13 +77,8 @@ class BannerView : public Ad {
   BannerView(World& w, std::string unitId, AdSize size, AdPosition position);
   ~BannerView() override;
   // A loaded banner goes on the screen at its position by itself.
-  void loadAd(const AdRequest&);
   void destroy();
 
-  AdEvent<const Ad&> onAdLoaded;
-  AdEvent<const Ad&, const std::string&> onAdFailedToLoad;
-  AdEvent<const Ad&> onAdOpening;
-  AdEvent<const Ad&> onAdClosed;
   AdEvent<const Ad&> onAdLeavingApplication;
 
  private:
@@ -88,15 +91,10 @@ class Interstitial : public Ad {
  public:
   Interstitial(World& w, std::string unitId);
   ~Interstitial() override;
-  void loadAd(const AdRequest&);
   // Shows a loaded interstitial; anything else shows nothing.
   void show();
   void destroy();
 
-  AdEvent<const Ad&> onAdLoaded;
-  AdEvent<const Ad&, const std::string&> onAdFailedToLoad;
-  AdEvent<const Ad&> onAdOpening;
-  AdEvent<const Ad&> onAdClosed;
   AdEvent<const Ad&> onAdLeavingApplication;
 
  private:
@@ -111,16 +109,11 @@ class RewardedAd : public Ad {
 
   RewardedAd(World& w, std::string unitId);
   ~RewardedAd() override;
-  void loadAd(const AdRequest&);
   // Shows a loaded ad once; an ad not loaded or already shown fails to show.
   void show();
 
-  AdEvent<const Ad&> onAdLoaded;
-  AdEvent<const Ad&, const std::string&> onAdFailedToLoad;
-  AdEvent<const Ad&> onAdOpening;
   AdEvent<const Ad&, const std::string&> onAdFailedToShow;
   AdEvent<const Ad&, const Reward&> onUserEarnedReward;
-  AdEvent<const Ad&> onAdClosed;
 
  private:
   void raise(int event, const std::string& text) override;
