@@ -218,7 +218,7 @@ void settle(Entry& e) {
 
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
   for (btBroadphaseProxy* proxy : {pair.m_pProxy0, pair.m_pProxy1})
-    if (Entry* e = entryOf(static_cast<btCollisionObject*>(proxy->m_clientObject))) settleIfStale(*e);
+    if (Entry* e = entryOf(proxy)) settleIfStale(*e);
   btCollisionDispatcher::defaultNearCallback(pair, d, info);
 }
 

@@ -28,8 +28,8 @@ void PhysicsModule::Impl::contacts() {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const int pts = m->getNumContacts();
     if (pts == 0) continue;
-    auto* a = static_cast<const Entry*>(m->getBody0()->getUserPointer());
-    auto* b = static_cast<const Entry*>(m->getBody1()->getUserPointer());
+    auto* a = physics_detail::entryOf(m->getBody0());
+    auto* b = physics_detail::entryOf(m->getBody1());
     if (!a || !b) continue;
     int best = 0;
     for (int p = 1; p < pts; ++p)
@@ -54,8 +54,8 @@ void PhysicsModule::Impl::contacts() {
     const Pair key = cand.key;
     const bool was = std::binary_search(touching.begin(), touching.end(), key);
     if (cand.depth > (was ? kEndDistance : kBeginDistance)) continue;
-    auto* ea = static_cast<Entry*>(cand.manifold->getBody0()->getUserPointer());
-    auto* eb = static_cast<Entry*>(cand.manifold->getBody1()->getUserPointer());
+    auto* ea = physics_detail::entryOf(cand.manifold->getBody0());
+    auto* eb = physics_detail::entryOf(cand.manifold->getBody1());
     now.push_back(key);
     nowEntries.emplace_back(ea, eb);
     if (was) continue;

@@ -22,8 +22,8 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
   if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
       !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
     return false;
-  auto* ea = static_cast<const Entry*>(static_cast<btCollisionObject*>(a->m_clientObject)->getUserPointer());
-  auto* eb = static_cast<const Entry*>(static_cast<btCollisionObject*>(b->m_clientObject)->getUserPointer());
+  auto* ea = entryOf(a);
+  auto* eb = entryOf(b);
   if (!ea || !eb) return true;
   const RigidBody* ba = movesWith(*ea);
   return !ba || ba != movesWith(*eb);

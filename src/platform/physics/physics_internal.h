@@ -129,6 +129,9 @@ inline void settleIfStale(Entry& e) {
 inline Entry* entryOf(const btCollisionObject* o) {
   return static_cast<Entry*>(o->getUserPointer());
 }
+inline Entry* entryOf(const btBroadphaseProxy* p) {
+  return entryOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+}
 // Before a pair's contact test: both sides in place.
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
 

@@ -17,8 +17,7 @@ namespace {
 
 bool wantedByRay(const btBroadphaseProxy* proxy, bool includeTriggers) {
   if (proxy->m_collisionFilterMask == 0) return false;  // a body without colliders
-  auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-  auto* e = static_cast<const Entry*>(obj->getUserPointer());
+  const Entry* e = physics_detail::entryOf(proxy);
   // The player's capsule is skipped: the player's own shots start inside it.
   if (!e || e->role == Role::Character) return false;
   return includeTriggers || !e->trigger;
@@ -57,7 +56,7 @@ struct RayCaster : btBroadphaseRayCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     if (!wantedByRay(proxy, includeTriggers)) return true;
     auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    Entry* e = physics_detail::entryOf(obj);
+    Entry* e = physics_detail::entryOf(proxy);
     physics_detail::settleIfStale(*e);
     const btCollisionShape* shape = obj->getCollisionShape();
     const btTransform& t = obj->getWorldTransform();
@@ -181,13 +180,12 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (proxy->m_collisionFilterMask == 0) return false;
-    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    auto* e = static_cast<const Entry*>(obj->getUserPointer());
+    Entry* e = physics_detail::entryOf(proxy);
     if (!e || e == &self || e->trigger || e->role == Role::Character) return false;
     const SceneObject& me = self.character->object();
     const SceneObject* owner = e->role == Role::Body ? &e->body->object() : &e->collider->object();
     if (owner == &me || owner->isDescendantOf(&me)) return false;
-    physics_detail::settleIfStale(*physics_detail::entryOf(obj));
+    physics_detail::settleIfStale(*e);
     return true;
   }
 
