@@ -25,6 +25,10 @@ struct SlotCase {
   const char* recovered;
 };
 
+void PrintTo(const SlotCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::function<std::string(AdsTest&, AdManager&)> field(const char* name) {
   return [name](AdsTest&, AdManager& m) { return m.objectState(name); };
 }
