@@ -14,9 +14,8 @@
 // of the last interstitial it showed: such a load is answered "no fill", whoever answers it.
 //
 // Shows. Banners and rectangles sit where their SDK puts them, with one banner on the screen at a
-// time: a banner that goes up takes the place of any other network's banner (which stays loaded and
-// can be shown again); interstitials and rewarded videos
-// cover the screen. An interstitial offers its close button after closeAfter seconds; a rewarded
+// time: a banner that goes up takes the place of any other banner (which stays loaded and can be
+// shown again). Interstitials and rewarded videos cover the screen. An interstitial offers its close button after closeAfter seconds; a rewarded
 // video plays for videoSeconds with a progress bar and a skip button, then earns and offers close.
 // They are widgets of the interface on canvases above every other ("Ad Overlay" for banners and
 // rectangles, "Ad Screen" above it for full-screen ads, both kept across scenes),
