@@ -342,8 +342,8 @@ void GameController::reward() {
   if (SceneObject* o = GamePlay.get()) o->setActive(true);
   if (Gun* g = gun()) g->setEnabled(true);
   GUIHandler(true);
-  // The enemies that got through come again from where they set out: the mission is still theirs
-  // to win only by killing them.
+  // The enemies that got through come again from where they set out: the mission is won only by
+  // killing them too.
   returnEscaped(world());
   PathEnd::Failed = false;
   counter = 0;

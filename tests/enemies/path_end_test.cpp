@@ -50,11 +50,7 @@ TEST_F(PathEndTest, TheEnemiesThatGotThroughComeBackFromWhereTheySetOut) {
   walker.addComponent<StatusGame>();
   world->endBatch();
   make("Player", nullptr, Vec3(0, 50, -100)).setTag("Player");
-  SceneObject& trigger = make("Failure", nullptr, Vec3(0, 50, 0));
-  auto& box = trigger.addComponent<BoxCollider>();
-  box.size = Vec3(20, 20, 20);
-  box.isTrigger = true;
-  trigger.addComponent<LevelFailureforHeli>();
+  failureTrigger(Vec3(0, 50, 0));
   world->beginBatch();
   SceneObject& heli = make("Heli", nullptr, Vec3(0, 50, 40));
   heli.setTag("Enemy");

@@ -69,7 +69,12 @@ class Mission : public ::testing::Test {
     registerAdComponents(r);
     registerMissionComponents(r);
     registerWeaponComponents(r);
+    fresh();
+  }
+  // A new world with an empty store, the statics back at their start (a table's cases each start so).
+  void fresh() {
     reset();
+    w.reset();
     WorldConfig cfg;
     cfg.frameTime = kDt;
     w = std::make_unique<World>(cfg);
@@ -175,14 +180,7 @@ TEST_F(Mission, ProgressOnlyForTheNewestMissionAndTheRightMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    reset();
-    WorldConfig cfg;
-    cfg.frameTime = kDt;
-    w = std::make_unique<World>(cfg);
-    installPrefs(*w, Prefs::inMemory());
-    installAudio(*w, std::make_unique<NullAudioBackend>());
-    w->setSceneBuilder(std::make_unique<NoBuilder>());
-    prefs = w->module<Prefs>();
+    fresh();
     prefs->setInt(keys::kMode, c.mode);
     prefs->setInt(keys::kCurrentLevel, c.currentLevel);
     prefs->setInt(keys::kBaseProgress, c.baseBefore);
@@ -228,14 +226,7 @@ TEST_F(Mission, AReplayNeverPlaysAMissionTheProgressHasNotUnlocked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    reset();
-    WorldConfig cfg;
-    cfg.frameTime = kDt;
-    w = std::make_unique<World>(cfg);
-    installPrefs(*w, Prefs::inMemory());
-    installAudio(*w, std::make_unique<NullAudioBackend>());
-    w->setSceneBuilder(std::make_unique<NoBuilder>());
-    prefs = w->module<Prefs>();
+    fresh();
     prefs->setInt(keys::kMode, keys::kModeBase);
     prefs->setInt(keys::kBaseProgress, c.progress);
     prefs->setInt(keys::kCurrentLevel, c.progress);

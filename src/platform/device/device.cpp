@@ -224,10 +224,6 @@ void DeviceModule::reapChildren(bool wait) {
       world_.log().warning("the address opener " + printable(opts_.openProgram) + " exited with status " +
                            std::to_string(WEXITSTATUS(status)));
       failed.push_back(std::move(*it));
-    } else if (r == it->pid && WIFSIGNALED(status)) {
-      world_.log().warning("the address opener " + printable(opts_.openProgram) + " was killed by signal " +
-                           std::to_string(WTERMSIG(status)));
-      failed.push_back(std::move(*it));
     }
     it = children_.erase(it);
   }

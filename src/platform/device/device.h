@@ -54,7 +54,7 @@ class DeviceModule : public Module {
   // Opens an http(s) address in the browser (headless: logs "open address <url>"). A refused address
   // is logged as a warning and gives false, as does an opener that cannot be started. failed, when
   // given, hears of every failure with the address: at once for those two, and at the end of a later
-  // frame when the opener exits with an error or is killed (no browser to hand the address to).
+  // frame when the opener exits with an error (no browser to hand the address to).
   using OpenFailed = std::function<void(const std::string& url)>;
   bool openAddress(const std::string& url, OpenFailed failed = {});
   // Offers a title and an address to share (headless or without a handler: logged). The address must
