@@ -1,6 +1,6 @@
 #pragma once
 // The game's own menu scenes, opened as the game opens them, with headless devices: addresses are
-// logged, nothing is started, sounds are recorded.
+// logged (unless a test names an opener), nothing is started, sounds are recorded.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,12 +33,16 @@ class MenuScenes : public ::testing::Test {
     Services s;
     s.prefs = Prefs::inMemory();
     s.physics = s.nav = s.paths = false;
-    s.deviceOptions.headless = true;
+    s.deviceOptions.headless = opener.empty();
+    s.deviceOptions.openProgram = opener;
     installServices(w, std::move(s));
     auto errors = installContent(w, std::string(RL_SOURCE_DIR) + "/content");
     ASSERT_TRUE(errors.empty()) << errors.front();
   }
   void TearDown() override { resetGameStatics(); }
+
+  // Set before SetUp: addresses go to this program instead of being logged.
+  std::string opener;
 
   // Opens a catalogue scene now and runs its first frame.
   void open(int index) {
