@@ -1,0 +1,75 @@
+# The arrows go down only: no file under SRC includes a header of a layer above its own.
+#   cmake -DSRC=<src folder> -P check_layers.cmake
+# Layers, lowest first: platform/, the game (every other top folder), app/, soak/ (which plays the
+# app), main/ (the executable). Game folders may include each other. The build refuses most such
+# includes already (a library sees only the headers of what it links); this also covers a header no
+# source includes yet, an include that climbs out with "../", and an include root added by hand.
+cmake_minimum_required(VERSION 3.25)
+if(NOT IS_DIRECTORY "${SRC}")
+  message(FATAL_ERROR "check_layers: SRC is not a folder: \"${SRC}\"")
+endif()
+get_filename_component(SRC "${SRC}" ABSOLUTE)
+
+set(_named platform app soak main)
+set(_rank_platform 0)
+set(_rank_app 2)
+set(_rank_soak 3)
+set(_rank_main 4)
+# The rank of a top folder of SRC; a folder that is none of the named ones is game code.
+function(rank_of folder out)
+  if(folder IN_LIST _named)
+    set(${out} ${_rank_${folder}} PARENT_SCOPE)
+  else()
+    set(${out} 1 PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB _tops RELATIVE ${SRC} LIST_DIRECTORIES true ${SRC}/*)
+set(_folders "")
+foreach(t ${_tops})
+  if(IS_DIRECTORY ${SRC}/${t})
+    list(APPEND _folders ${t})
+  endif()
+endforeach()
+
+set(_include_re "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]")
+file(GLOB_RECURSE _files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.hpp ${SRC}/*.cpp ${SRC}/*.cc ${SRC}/*.inl)
+list(SORT _files)
+set(_bad "")
+foreach(f ${_files})
+  string(REGEX MATCH "^[^/]+" _from ${f})
+  rank_of(${_from} _from_rank)
+  get_filename_component(_dir ${SRC}/${f} DIRECTORY)
+  file(STRINGS ${SRC}/${f} _lines REGEX "${_include_re}")
+  foreach(line ${_lines})
+    string(REGEX MATCH "${_include_re}" _ ${line})
+    set(_inc "${CMAKE_MATCH_1}")
+    if(NOT _inc)
+      continue()
+    endif()
+    # Where the compiler finds it: beside the file first (that is how "../" climbs out), else from
+    # an include root, which names it from SRC.
+    if(EXISTS ${_dir}/${_inc})
+      get_filename_component(_abs ${_dir}/${_inc} ABSOLUTE)
+    else()
+      get_filename_component(_abs ${SRC}/${_inc} ABSOLUTE)
+    endif()
+    file(RELATIVE_PATH _rel ${SRC} ${_abs})
+    string(REGEX MATCH "^[^/]+" _to "${_rel}")
+    if(_rel MATCHES "^\\.\\./" OR NOT _rel MATCHES "/" OR NOT _to IN_LIST _folders OR _to STREQUAL _from)
+      continue()  # a system or library header, or the file's own top folder
+    endif()
+    rank_of(${_to} _to_rank)
+    if(_to_rank GREATER _from_rank)
+      list(APPEND _bad "${f}: includes \"${_inc}\" (${_to}/ is above ${_from}/)")
+    endif()
+  endforeach()
+endforeach()
+
+if(_bad)
+  list(LENGTH _bad _n)
+  list(JOIN _bad "\n  " _text)
+  message(FATAL_ERROR "check_layers: ${_n} include(s) run upward:\n  ${_text}")
+endif()
+list(LENGTH _files _n)
+message(STATUS "check_layers: ${_n} files, every include goes down")
