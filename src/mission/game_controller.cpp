@@ -1,6 +1,7 @@
 #include "mission/game_controller.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -170,7 +171,7 @@ void GameController::progressUpdate() {
     const char* key = mode == keys::kModeBase   ? keys::kBaseProgress
                       : mode == keys::kModeCity ? keys::kCityProgress
                                                 : nullptr;
-    if (key && LevelManager::levelLoaded > readPref(key)) writePref(key, LevelManager::levelLoaded);
+    if (Prefs* p = world().module<Prefs>(); p && key) p->raiseInt(key, LevelManager::levelLoaded);
   }
   LevelManager::levelLoaded += 1;
 }
@@ -222,8 +223,8 @@ void GameController::onUpdate() {
     if (counter2 <= 0) {
       const int points =
           missionPoints(timerToClear, starterTimer, StatusGame::solider, StatusGame::tank, StatusGame::heli);
-      writePref(keys::kScore, static_cast<int32_t>(static_cast<uint32_t>(readPref(keys::kScore)) +
-                                                   static_cast<uint32_t>(points)));
+      // Added to the stored credit (another copy may have spent some), saturating: never wraps.
+      if (Prefs* p = world().module<Prefs>()) p->addInt(keys::kScore, points, 0, INT_MAX);
       counter2 += 1;
     }
     const int score = readPref(keys::kScore);
@@ -292,11 +293,10 @@ void GameController::Resume() {
 void GameController::Replay() {
   AdManager::Instance(world()).Show_Vexo_Interstitial();
   click();
-  // A success banked while the pause window was up (a round in flight) keeps its points.
-  if (escape && counter2 <= 0) {
-    writePref(keys::kScore, currentScore);
-    flushPrefs();
-  }
+  // The credit at mission start comes back by taking back what this mission banked: nothing while
+  // paused (a success behind the pause window, a round in flight, keeps its points). Writing the start
+  // value itself would undo what another copy bought or earned meanwhile.
+  if (escape) flushPrefs();
   AdManager::Instance(world()).Hiderect();
   world().openScene(world().sceneIndex());
 }
