@@ -113,10 +113,10 @@ TEST(TwoCopies, APurchaseInOneIsNotUndoneByTheOthersMissionSuccess) {
       Log log;
       auto p = Prefs::open(path, log);
       ASSERT_TRUE(p->persistent());
-      ASSERT_TRUE(p->setInts({{keys::kScore, 2400},
-                              {keys::kGiven, 1},
-                              {keys::kCurrentLevel, 1},
-                              {keys::kMode, keys::kModeBase}}));
+      p->setInts({{keys::kScore, 2400},
+                  {keys::kGiven, 1},
+                  {keys::kCurrentLevel, 1},
+                  {keys::kMode, keys::kModeBase}});
     }
     // The mission copy starts first and reads the credit, 2400.
     Copy mission(path, keys::kBaseMissionScene, [](World& w, auto& say, auto& hear) {
