@@ -15,6 +15,7 @@
 namespace rl {
 
 using prefs_detail::describe;
+using prefs_detail::exec;
 using prefs_detail::kShortWaitMs;
 using prefs_detail::kWriteWaitMs;
 
@@ -66,10 +67,6 @@ int64_t nowUs() {
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int exec(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
-
 }  // namespace
 
 Prefs::~Prefs() {
@@ -113,13 +110,14 @@ void Prefs::rebuildViewLocked() const {
   for (const Op& op : pending_) prefs_detail::apply(op, values_, ignored);
 }
 
-void Prefs::reloadLocked() const {
+bool Prefs::reloadLocked() const {
   prefs_detail::Values fresh;
   std::set<std::string> odd;
-  if (prefs_detail::loadRows(db_, path_, fresh, odd, nullptr) != SQLITE_OK) return;
+  if (prefs_detail::loadRows(db_, path_, fresh, odd, nullptr) != SQLITE_OK) return false;
   disk_ = std::move(fresh);
   odd_ = std::move(odd);
   rebuildViewLocked();
+  return true;
 }
 
 void Prefs::refreshLocked() const {
@@ -127,10 +125,8 @@ void Prefs::refreshLocked() const {
   const int wait = waitMs_;
   setWaitLocked(kShortWaitMs);
   long long v = 0;
-  if (dataVersion(&v) && v != seenVersion_) {
-    seenVersion_ = v;
-    reloadLocked();
-  }
+  // A table that cannot be read now is read again at the next look.
+  if (dataVersion(&v) && v != seenVersion_ && reloadLocked()) seenVersion_ = v;
   setWaitLocked(wait);
 }
 

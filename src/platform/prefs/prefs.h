@@ -112,7 +112,7 @@ class Prefs : public Module {
   Prefs() = default;
   bool dataVersion(long long* out) const;
   void refreshLocked() const;
-  void reloadLocked() const;
+  bool reloadLocked() const;
   void rebuildViewLocked() const;
   // Applies `op` to the view and tries to commit everything unsaved; *result gets the op's outcome
   // (against the stored values when committed). Returns whether it was saved.

@@ -45,6 +45,11 @@ int loadRows(sqlite3* db, const std::string& path, Values& values, std::set<std:
 // SQLite's message, with the system's reason when there is one.
 std::string describe(sqlite3* db, int rc);
 
+// Runs a statement that needs no parameters and ignores its rows.
+inline int exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
 inline bool busy(int rc) {
   return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }

@@ -1,11 +1,12 @@
+// Opening the store: checking the file, moving a bad one aside, the lock between copies, and the
+// read-only fallback.
 #include "platform/prefs/prefs.h"
-
-#include <sys/statvfs.h>
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -62,10 +63,7 @@ Verdict classify(int rc) {
 
 using prefs_detail::describe;
 
-// Runs a statement that needs no parameters and ignores its rows.
-int exec(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
+using prefs_detail::exec;
 
 // First text column of the first row of a pragma or query; rc gets the failure, if any.
 std::optional<std::string> scalarText(sqlite3* db, const char* sql, int* rc) {
@@ -165,7 +163,7 @@ Attempt tryOpen(const std::string& path) {
   int rc = SQLITE_OK;
   auto fail = [&](Verdict v, std::string why) {
     a.verdict = v;
-    a.busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    a.busy = prefs_detail::busy(rc);
     a.reason = std::move(why);
     return std::move(a);
   };
