@@ -213,6 +213,11 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
         ui->toast(copied ? "Link copied to the clipboard: " + url : "Share this link: " + url, 4);
     };
   installServices(w, std::move(services));
+  // A store that stops saving says so on screen too, once each time it stops.
+  if (Prefs* p = w.module<Prefs>())
+    p->onNotSaving([&w](const std::string& message) {
+      if (UiModule* ui = w.module<UiModule>()) ui->toast(message, 6);
+    });
   // Headless runs are scripts: the networks answer only when the script lets them (adnet), and cap
   // no interstitial unless it sets an interval.
   if (auto* ads = w.module<adnet::AdNetworks>(); ads && o.headless) {

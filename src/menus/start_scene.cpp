@@ -51,10 +51,9 @@ void StartScene::onCreate() {
   setActive(exit, false);
   setActive(ModePanel, false);
   world().setTimeScale(1);
-  if (readPref(keys::kGiven) == 0) {
-    writePref(keys::kGiven, 1);
-    writePref(keys::kScore, 0);
-  }
+  // Tested and written in one step: another copy's first run may have given it, and its credit since.
+  if (Prefs* p = world().module<Prefs>())
+    p->setIntsIf(keys::kGiven, 0, {{keys::kGiven, 1}, {keys::kScore, 0}});
   if (Label* l = coins.get()) l->text = std::to_string(readPref(keys::kScore));
 }
 

@@ -1,6 +1,7 @@
 #include "mission/game_controller.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -176,7 +177,7 @@ void GameController::progressUpdate() {
   if (newest) {
     // "CurrentLevel" mirrors the mode last opened in the level select, so a mission reached another
     // way (the shop's OK after a mode change) may match it: progress is never taken back.
-    if (key && LevelManager::levelLoaded > readPref(key)) writePref(key, LevelManager::levelLoaded);
+    if (Prefs* p = world().module<Prefs>(); p && key) p->raiseInt(key, LevelManager::levelLoaded);
   }
 }
 
@@ -228,8 +229,8 @@ void GameController::onUpdate() {
     if (counter2 <= 0) {
       const int points =
           missionPoints(timerToClear, starterTimer, StatusGame::solider, StatusGame::tank, StatusGame::heli);
-      writePref(keys::kScore, static_cast<int32_t>(static_cast<uint32_t>(readPref(keys::kScore)) +
-                                                   static_cast<uint32_t>(points)));
+      // Added to the stored credit (another copy may have spent some), saturating: never wraps.
+      if (Prefs* p = world().module<Prefs>()) p->addInt(keys::kScore, points, 0, INT_MAX);
       counter2 += 1;
     }
     const int score = readPref(keys::kScore);
@@ -298,11 +299,10 @@ void GameController::Resume() {
 void GameController::Replay() {
   AdManager::Instance(world()).Show_Vexo_Interstitial();
   click();
-  // A success banked while the pause window was up (a round in flight) keeps its points.
-  if (escape && counter2 <= 0) {
-    writePref(keys::kScore, currentScore);
-    flushPrefs();
-  }
+  // The credit at mission start comes back by taking back what this mission banked: nothing while
+  // paused (a success behind the pause window, a round in flight, keeps its points). Writing the start
+  // value itself would undo what another copy bought or earned meanwhile.
+  if (escape) flushPrefs();
   AdManager::Instance(world()).Hiderect();
   // A win raised the index to the mission after it; never past what the progress unlocks.
   LevelManager::keepUnlocked(world().module<Prefs>(), world().sceneName());

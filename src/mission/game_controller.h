@@ -18,8 +18,11 @@
 //   one is held no success is possible.
 // - A success never lowers a progress key: "CurrentLevel" may mirror the other mode (a mission opened
 //   by the shop's OK after a mode change), and the mission it matches may lie behind this mode's.
-// - Replay while paused writes the credit at the start back only while nothing was banked: a success
-//   can come behind the pause window (a round still in flight), and its points stay.
+// - Replay while paused restores the credit at the start by taking back what this mission banked,
+//   which is nothing: the stored credit stays as it is (another copy's purchase or points meanwhile
+//   are kept, and a success behind the pause window, a round still in flight, keeps its points), and
+//   the store is flushed.
+// - The points of a success are added to the stored credit, saturating at the largest value.
 // - The time scale: an action camera following a bullet keeps its slow motion (the slower of the two
 //   scales wins), so the kill camera still plays behind the per-frame pause step.
 #include <string>

@@ -99,11 +99,9 @@ void GunPurchaser::Buyy() {
   if (selected < 1 || selected > 3) return;
   const ShowroomRow& row = kRows[selected];
   Prefs* p = world().module<Prefs>();
-  if (!p || p->getInt(row.flag) == 1) return;
-  const int credit = p->getInt(keys::kScore);
-  if (credit < row.price) return;
-  p->setInts({{keys::kScore, credit - row.price}, {row.flag, 1}});
-  setText(Coins_Value, std::to_string(credit - row.price));
+  // Checked and spent on the stored credit in one step: another copy may have spent it meanwhile.
+  if (!p || p->buy({keys::kScore, row.price, row.flag, "", 0}).outcome != Prefs::Bought::Yes) return;
+  setText(Coins_Value, std::to_string(p->getInt(keys::kScore)));
   if (buy) buy->object().setActive(false);
 }
 

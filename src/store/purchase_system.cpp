@@ -202,19 +202,20 @@ std::string PurchaseSystem::sharedBuyOperation() const {
 void PurchaseSystem::purchase(Weapon w) {
   const ShopRow& row = kRows[w];
   Prefs* p = prefs();
-  const int credit = p ? p->getInt(keys::kScore) : 0;
-  const int level = p ? p->getInt(keys::kCurrentLevel) : 0;
+  // Checked and taken on the stored values in one transaction, both or neither: another copy may have
+  // spent the credit meanwhile, and a game killed here keeps the credit or the weapon.
+  const Prefs::Bought bought =
+      p ? p->buy({keys::kScore, row.price, row.flag, keys::kCurrentLevel, row.levelNeeded}).outcome
+        : Prefs::Bought::Refused;
   // Owned already: nothing to sell, and the credit is not taken a second time.
-  if (p && p->getInt(row.flag) == 1) return;
-  if (!p || credit < row.price || level < row.levelNeeded) {
+  if (bought == Prefs::Bought::AlreadyOwned) return;
+  if (bought == Prefs::Bought::Refused) {
     setNotice(true);
     return;
   }
   if (aSource) aSource->playOneShot(aSource->clip);
   show(congs.get(), true);
   setText(price, kEquipped);
-  // Both or neither: a game killed here keeps the credit or the weapon, never loses both.
-  p->setInts({{keys::kScore, credit - row.price}, {row.flag, 1}});
   const bool launcher = w == RocketLauncherWeapon;
   show(launcher ? buyRL : buyASniper, false);
   show(launcher ? selectRL : selectASniper, true);

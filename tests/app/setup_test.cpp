@@ -14,6 +14,7 @@
 #include "app/probe.h"
 #include "app/setup.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/ui.h"
 #include "support/case_names.h"
 
 namespace rl {
@@ -136,6 +137,25 @@ TEST_F(SetupTest, OpensSceneZeroWithItsServices) {
   std::stringstream text;
   text << log.rdbuf();
   EXPECT_NE(text.str().find("into every sink"), std::string::npos);
+}
+
+// A store that cannot save shows a toast on the next frame, once per time it stops saving.
+TEST_F(SetupTest, AStoreThatCannotSaveSaysSoOnScreenOnce) {
+  auto toasts = [](World& w) {
+    int n = 0;
+    for (const DrawItem& d : w.module<UiModule>()->drawList().items)
+      n += d.objectId == 0 && d.text.find("Progress will not be saved") != std::string::npos;
+    return n;
+  };
+  AppOptions o = options();
+  o.prefsPath = (dir / "missing" / "prefs.db").string();
+  World w(worldConfigFor(o));
+  ASSERT_EQ(setupWorld(w, o), std::vector<std::string>{});
+  ASSERT_FALSE(w.module<Prefs>()->persistent());
+  w.step();
+  EXPECT_EQ(toasts(w), 1);
+  for (int i = 0; i < 5; ++i) w.step();
+  EXPECT_EQ(toasts(w), 1) << "shown again";
 }
 
 TEST_F(SetupTest, ErrorsThatStopTheStart) {

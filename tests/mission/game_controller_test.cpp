@@ -1,6 +1,7 @@
 // The mission controller: scoring tiers, outcomes, revival, pause, replay and saved progress.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -283,6 +284,23 @@ TEST_F(Mission, SuccessBanksThePointsOnceAndShowsThem) {
   EXPECT_EQ(controller->pointsBanked(), 1);
 }
 
+// Near the largest credit the points fill it up and stop there; the credit never wraps negative.
+TEST_F(Mission, PointsSaturateTheCreditInsteadOfWrapping) {
+  for (const int start : {INT_MAX - 150, INT_MAX}) {
+    SCOPED_TRACE(start);
+    reset();
+    w->setSceneBuilder(std::make_unique<NoBuilder>());
+    prefs->setInt(keys::kScore, start);
+    open(300);
+    killAll();
+    frames(3);
+    ASSERT_EQ(controller->pointsBanked(), 1);
+    EXPECT_EQ(prefs->getInt(keys::kScore), INT_MAX);
+    EXPECT_EQ(w->findAny("textTS")->getComponent<Label>()->text, std::to_string(INT_MAX));
+    frames(1);
+  }
+}
+
 TEST_F(Mission, FailedBlocksSuccessEvenWithNoEnemyLeft) {
   open();
   PathEnd::Failed = true;
@@ -330,13 +348,15 @@ TEST_F(Mission, TimeRunningOutBehindTheSuccessWindow) {
   EXPECT_EQ(controller->state(), GameController::State::Succeeded);
 }
 
-TEST_F(Mission, ReplayFromPauseWritesBackTheCreditAtMissionStart) {
+// Nothing is banked while paused, so nothing is taken back: a change another copy made to the credit
+// during the mission stays.
+TEST_F(Mission, ReplayFromPauseTakesBackNothingAndKeepsOtherChanges) {
   prefs->setInt(keys::kScore, 500);
   open();
-  prefs->setInt(keys::kScore, 900);  // a change during the mission
+  prefs->setInt(keys::kScore, 900);  // another copy's points, stored during the mission
   controller->Paused();
   controller->Replay();
-  EXPECT_EQ(prefs->getInt(keys::kScore), 500);
+  EXPECT_EQ(prefs->getInt(keys::kScore), 900);
   EXPECT_TRUE(w->scenePending());
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 using namespace prefs_test;
 
-enum class Said : int32_t { Wrote, CouldNotOpen, Warnings, Errors };
+enum class Said : int32_t { Wrote, NotSaved, CouldNotOpen, Warnings, Errors };
 
 struct Report {
   int32_t copy;
@@ -33,7 +33,8 @@ std::string keyOf(int copy) {
 }
 
 // One copy of the game: waits for the start, opens the store, then writes its own key (once, or
-// ever larger values until it is killed), telling the parent after each write returns.
+// ever larger values until it is killed), telling the parent after each write returns whether it
+// said it was saved.
 [[noreturn]] void runCopy(const std::string& path, int start, int out, int copy, int value, bool storm) {
   char go;
   (void)!::read(start, &go, 1);
@@ -54,20 +55,18 @@ std::string keyOf(int copy) {
     ::_exit(3);
   }
   if (!storm) {
-    p->setInt(keyOf(copy), value);
-    tell(Said::Wrote, value);
+    tell(p->setInt(keyOf(copy), value) ? Said::Wrote : Said::NotSaved, value);
     p.reset();  // the quit
     ::_exit(0);
   }
   for (int v = value;; ++v) {
-    p->setInt(keyOf(copy), v);
-    tell(Said::Wrote, v);
+    tell(p->setInt(keyOf(copy), v) ? Said::Wrote : Said::NotSaved, v);
     if (v % 53 == 0) p->flush();
   }
 }
 
 struct Tally {
-  long long rounds = 0, acknowledged = 0, lost = 0;
+  long long rounds = 0, acknowledged = 0, notSaved = 0, lost = 0;
 };
 
 // One round: two copies start at once; with `kill`, both are killed after a random moment. Returns
@@ -108,6 +107,7 @@ int playRound(const std::string& path, bool kill, int round, std::mt19937& gen, 
       if (r.what == Said::CouldNotOpen) problems.push_back(keyOf(r.copy) + " ran without a store on disk");
       if (r.what == Said::Errors && r.value > 0) problems.push_back(keyOf(r.copy) + " logged an error");
       if (r.what == Said::Warnings) warnings += r.value;
+      if (r.what == Said::NotSaved) ++t.notSaved;
       if (r.what != Said::Wrote) continue;
       acked[static_cast<size_t>(r.copy)] = std::max(acked[static_cast<size_t>(r.copy)], r.value);
       ++t.acknowledged;
@@ -219,7 +219,7 @@ TEST(PrefsTwoCopies, NeitherLosesAWriteThatHadReturned) {
       EXPECT_EQ(Prefs::open(path, log.log)->getInt("Score"), 5);
     }
     std::cout << start.what << ": " << t.rounds << " rounds, " << t.acknowledged << " acknowledged writes, "
-              << t.lost << " lost\n";
+              << t.lost << " lost, " << t.notSaved << " said not saved\n";
   }
 }
 

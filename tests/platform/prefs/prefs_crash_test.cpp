@@ -38,7 +38,7 @@ struct Report {
   if (::write(out, &first, sizeof first) != static_cast<ssize_t>(sizeof first)) ::_exit(4);
   for (int v = start + 1; v < start + 10'000'000; ++v) {
     for (int32_t k = 0; k < static_cast<int32_t>(kKeys.size()); ++k) {
-      p->setInt(kKeys[k], v);
+      if (!p->setInt(kKeys[k], v)) continue;  // not saved: not acknowledged either
       Report r{k, v};
       if (::write(out, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) ::_exit(4);
     }

@@ -273,24 +273,6 @@ TEST(PrefsUnusable, OneErrorLineAndTheGameGoesOnInMemory) {
   }
 }
 
-// A store the game may read but not write still serves its values for the run.
-TEST(PrefsUnusable, ReadOnlyStoreKeepsItsValuesInMemory) {
-  if (runningAsRoot()) GTEST_SKIP() << "read-only files do not stop root";
-  ScratchDir dir;
-  CapturedLog log;
-  const std::string path = dir.path("prefs.db");
-  Prefs::open(path, log.log)->setInt("Score", 640);
-  ::chmod(path.c_str(), 0400);
-
-  auto p = Prefs::open(path, log.log);
-  EXPECT_FALSE(p->persistent());
-  EXPECT_EQ(p->getInt("Score"), 640);
-  EXPECT_EQ(log.at(LogLevel::Error).size(), 1u);
-  p->setInt("Score", 1);
-  EXPECT_EQ(p->getInt("Score"), 1);
-  EXPECT_TRUE(filesStartingWith(dir.dir(), "prefs.db.corrupt-").empty());
-}
-
 // A file that turns bad while another copy of the game has it open stays where it is: moving it would
 // take that copy's later writes with it.
 TEST(PrefsShared, ABadFileAnotherCopyHasOpenIsNotMovedAside) {

@@ -1,4 +1,5 @@
 // Reading and writing keys, what reaches the disk and when, and the module's place in the world.
+#include <chrono>
 #include <climits>
 #include <thread>
 
@@ -174,6 +175,63 @@ TEST(PrefsDisk, FailedWritesAreReportedOnceAndSavedLater) {
   p->setInt("Mode", 6);  // succeeds and takes the waiting Score along
   EXPECT_EQ(other.value("Score"), 5);
   EXPECT_EQ(other.value("Mode"), 6);
+}
+
+// Another copy holding the write lock for a while (its flush on a slow, loaded disk) makes a write
+// wait, not give up: when setInt returns, the value is committed.
+TEST(PrefsDisk, AWriteWaitsOutAnotherCopysLongLock) {
+  ScratchDir dir;
+  CapturedLog log;
+  const std::string path = dir.path("prefs.db");
+  auto p = Prefs::open(path, log.log);
+  p->setInt("Score", 1);
+  RawDb other(path);
+  other.exec("BEGIN IMMEDIATE");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    other.exec("COMMIT");
+  });
+  p->setInt("Score", 2);
+  release.join();
+  EXPECT_EQ(RawDb(path).value("Score"), 2) << "setInt returned before its write was committed";
+  EXPECT_TRUE(log.at(LogLevel::Error).empty()) << log.at(LogLevel::Error)[0].text;
+}
+
+// A write that cannot be committed says so, the store says it is not saving, and one episode begins
+// however many writes fail; the first write saved ends it.
+TEST(PrefsDisk, AWriteThatIsNotCommittedSaysSo) {
+  ScratchDir dir;
+  CapturedLog log;
+  const std::string path = dir.path("prefs.db");
+  auto p = Prefs::open(path, log.log);
+  std::vector<std::string> shown;
+  p->onNotSaving([&](const std::string& m) { shown.push_back(m); });
+  World w;
+  EXPECT_TRUE(p->setInt("Score", 1));
+  EXPECT_TRUE(p->saving());
+  p->frameStart(w);
+  EXPECT_TRUE(shown.empty());
+  RawDb other(path);
+  other.exec("BEGIN IMMEDIATE");
+  EXPECT_FALSE(p->setInt("Score", 2));
+  EXPECT_FALSE(p->setInts({{"Score", 3}, {"Mode", 4}}));
+  EXPECT_FALSE(p->saving());
+  EXPECT_EQ(p->notSavingEpisodes(), 1);
+  p->frameStart(w);
+  p->frameStart(w);
+  EXPECT_EQ(shown.size(), 1u) << "the episode was shown more than once";
+  other.exec("COMMIT");
+  EXPECT_EQ(other.value("Score"), 1);
+  EXPECT_TRUE(p->setInt("Mode", 5));
+  EXPECT_TRUE(p->saving());
+  EXPECT_EQ(other.value("Score"), 3);
+  EXPECT_EQ(other.value("Mode"), 5);
+  other.exec("BEGIN IMMEDIATE");
+  EXPECT_FALSE(p->setInt("Score", 6));
+  other.exec("COMMIT");
+  p->frameStart(w);
+  EXPECT_EQ(p->notSavingEpisodes(), 2);
+  EXPECT_EQ(shown.size(), 2u);
 }
 
 TEST(PrefsDisk, ReopenedStoreKnowsItsValuesAndSkipsUnchangedWrites) {
