@@ -107,20 +107,20 @@ void InputModule::Switch::snapshot(bool swallowNew) {
   bool wentDown = false, cameUp = false;
   const bool want = asserted || holdFrames > 0;
   if (holdFrames > 0) --holdFrames;
-  if (on) {
+  if (isDown) {
     if (!want) {
-      on = false;
+      isDown = false;
       cameUp = true;
     } else {
       taps = 0;  // pressing a key that is held down changes nothing
     }
   } else if (taps > 0 || want) {
     if (taps > 0) --taps;
-    on = wentDown = true;
+    isDown = wentDown = true;
   }
   rose = false;
   if (wentDown) swallowed = swallowNew;
-  held = on && !swallowed;
+  held = isDown && !swallowed;
   down = wentDown && !swallowed;
   up = cameUp && !swallowed;
   if (cameUp) swallowed = false;
@@ -128,7 +128,7 @@ void InputModule::Switch::snapshot(bool swallowNew) {
 
 void InputModule::Switch::swallow() {
   held = down = up = false;
-  if (on) swallowed = true;
+  if (isDown) swallowed = true;
 }
 
 // ---------------------------------------------------------------- reading

@@ -153,7 +153,7 @@ class InputModule : public Module {
     int holdFrames = 0;     // frames left of a console hold
     // snapshot: what readers see; a swallowed press reads idle from its start to its end
     bool held = false, down = false, up = false;
-    bool on = false;  // down, swallowed or not
+    bool isDown = false;  // down, swallowed or not
     bool swallowed = false;
     void press() { ++taps; }
     void set(bool on);
