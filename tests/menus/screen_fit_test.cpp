@@ -167,17 +167,9 @@ TEST_F(ScreenFit, StoreScreensFitAndTheShopWarningWaitsOffScreen) {
 // in the bottom-right corner.
 class MissionScreenFit : public ScreenFit {
  protected:
+  void configure(Services& s) override { s.adnet = true; }
   void SetUp() override {
-    ASSERT_TRUE(registerEverything().empty());
-    test::resetGameStatics();
-    w.log().addSink(log);
-    Services s;
-    s.prefs = Prefs::inMemory();
-    s.deviceOptions.headless = true;
-    s.adnet = true;
-    installServices(w, std::move(s));
-    auto errors = installContent(w, std::string(RL_SOURCE_DIR) + "/content");
-    ASSERT_TRUE(errors.empty()) << errors.front();
+    ScreenFit::SetUp();
     ads = w.module<adnet::AdNetworks>();
     adnet::SimSettings held = ads->settings();
     for (auto& row : held.loads)
