@@ -168,15 +168,20 @@ std::string phases(const InputModule& in) {
   return s.empty() ? "-" : s;
 }
 
-TEST(InputTouches, PhasesOverFrames) {
-  World w;
-  InputModule& in = installInput(w);
-  std::vector<std::string> got;
-  auto frame = [&](const Feed& f) {
+// Feeds f, steps the world and records the fingers' phases of the new frame.
+auto touchFrames(World& w, InputModule& in, std::vector<std::string>& got) {
+  return [&](const Feed& f) {
     if (f) f(in);
     w.step();
     got.push_back(phases(in));
   };
+}
+
+TEST(InputTouches, PhasesOverFrames) {
+  World w;
+  InputModule& in = installInput(w);
+  std::vector<std::string> got;
+  auto frame = touchFrames(w, in, got);
   frame([](InputModule& i) { i.touch(0, 10, 10, TouchPhase::Began); });
   frame([](InputModule& i) {
     i.touch(0, 14, 13, TouchPhase::Moved);
@@ -249,11 +254,7 @@ TEST(InputSwallow, FingersDownAtTheCloseOrBegunInTheWindowAreHiddenToTheirEnd) {
   World w{WorldConfig{1, 0.1, ""}};
   InputModule& in = installInput(w);
   std::vector<std::string> got;
-  auto frame = [&](const Feed& f) {
-    if (f) f(in);
-    w.step();
-    got.push_back(phases(in));
-  };
+  auto frame = touchFrames(w, in, got);
   frame([](InputModule& i) { i.touch(3, 10, 10, TouchPhase::Began); });
   frame([](InputModule& i) { i.swallowPresses(0.25); });
   EXPECT_EQ(in.touch(3), nullptr);
