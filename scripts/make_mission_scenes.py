@@ -144,8 +144,11 @@ def carry_owned_guns(player):
     rig = next(c for c in view["children"] if c["name"] == "GunCamera")
     by = {g["template"]: g for g in rig["children"]}
     rifle = by["SniperRifle"]["position"]
+    # The launcher starts inactive, as it is not the gun the handler starts with: the zoom slider's
+    # launcher test at creation must not find it, or the sniper's scope is held at the launcher's zoom.
+    launcher = dict(by["RocketLauncher"], active=False)
     rig["children"] = [by["SniperRifle"], {"template": "RogHunter", "name": "Rog Hunter", "position": rifle},
-                       {"template": "DragonSniper", "name": "Dragon Sniper", "position": rifle}, by["RocketLauncher"]]
+                       {"template": "DragonSniper", "name": "Dragon Sniper", "position": rifle}, launcher]
     at = "Player/FPSCamera/GunCamera/"
     handler = next(c for c in player["components"] if c["type"] == "GunHandler")
     handler["guns"] = [at + "Sniper Rifle", at + "Rog Hunter", at + "Dragon Sniper", at + "Hands+RPG(fbx)"]

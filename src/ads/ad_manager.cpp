@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/adnet/retry.h"
 #include "platform/core/commands.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -29,17 +30,7 @@ bool joined(std::string_view v, size_t a, size_t b) {
   return u != std::string_view::npos && digits(v.substr(0, u), a) && digits(v.substr(u + 1), b);
 }
 
-Routine retryAfter(double seconds, AdManager* m, void (AdManager::*request)()) {
-  co_await wait(seconds);
-  (m->*request)();
-}
-
 }  // namespace
-
-double adRetryDelay(int n) {
-  if (n < 1) return 0;
-  return n >= 7 ? 60.0 : double(1 << (n - 1));
-}
 
 std::string AdManager::idError(std::string_view name, std::string_view v) {
   const std::string shown = "\"" + printable(v) + "\"";
@@ -119,9 +110,36 @@ void AdManager::later(std::function<void(AdManager&)> fn) {
   });
 }
 
-void AdManager::retry(std::atomic<int>& failures, void (AdManager::*request)()) {
-  const int n = ++failures;
-  startRoutine(retryAfter(adRetryDelay(n), this, request));
+const AdManager::SlotWay& AdManager::way(Slot s) {
+  static constexpr SlotWay kWays[kSlots] = {
+      {"interstitial", &AdManager::Admob_RequestInterstitial},
+      {"bannerView", &AdManager::Admob_RequestBanner},
+      {"admobrewardedAdd", &AdManager::Admob_LoadRewarded},
+      {"adView", &AdManager::Fb_LoadBanner},
+      {"interstitialAd", &AdManager::Fb_LoadInterstitial},
+      {"rewardedVideoAd", &AdManager::Fb_LoadRewardedVideo},
+  };
+  return kWays[int(s)];
+}
+
+namespace {
+Routine retryAfter(double seconds, std::function<void()> fn) {
+  co_await wait(seconds);
+  fn();
+}
+}  // namespace
+
+void AdManager::loadFailed(Slot s) {
+  const int n = ++failures_[int(s)];
+  if (retryPending_[int(s)]) return;
+  retryPending_[int(s)] = true;
+  startRoutine(retryAfter(adnet::retryDelay(n), [this, s] { retryNow(s); }));
+}
+
+void AdManager::retryNow(Slot s) {
+  retryPending_[int(s)] = false;
+  const SlotWay& w = way(s);
+  if (objectState(w.field) == "failed") (this->*w.request)();
 }
 
 void AdManager::onStart() {
@@ -163,14 +181,14 @@ void AdManager::Admob_showInterstitial() {
 
 void AdManager::HandleOnAdLoaded(const admob::Ad&) {
   Admob_InterLoaded = true;
-  admobInterFailures_ = 0;
+  loadSucceeded(Slot::AdmobInterstitial);
   log("HandleAdLoaded event received");
 }
 
 void AdManager::HandleOnAdFailedToLoad(const admob::Ad&, const std::string& message) {
   Admob_InterLoaded = false;
   log("HandleFailedToReceiveAd event received with message: " + message);
-  later([](AdManager& m) { m.retry(m.admobInterFailures_, &AdManager::Admob_RequestInterstitial); });
+  later([](AdManager& m) { m.loadFailed(Slot::AdmobInterstitial); });
 }
 
 void AdManager::HandleOnAdOpened(const admob::Ad&) {
@@ -219,12 +237,14 @@ void AdManager::Admob_HideBanner() {
 
 void AdManager::Banner_HandleOnAdLoaded(const admob::Ad&) {
   Admob_BannerLoaded = true;
+  loadSucceeded(Slot::AdmobBanner);
   log("Qorv HandleAdLoaded event received");
 }
 
 void AdManager::Banner_HandleOnAdFailedToLoad(const admob::Ad&, const std::string& message) {
   Admob_BannerLoaded = false;
   log("Qorv HandleFailedToReceiveAd event received with message: " + message);
+  later([](AdManager& m) { m.loadFailed(Slot::AdmobBanner); });
 }
 
 void AdManager::Banner_HandleOnAdOpened(const admob::Ad&) {
@@ -268,11 +288,13 @@ void AdManager::Admob_Show_Reward() {
 
 void AdManager::HandleRewardedAdLoaded(const admob::Ad&) {
   admobRewardReady_ = true;
+  loadSucceeded(Slot::AdmobRewarded);
   log("HandleRewardedAdLoaded event received");
 }
 
 void AdManager::HandleRewardedAdFailedToLoad(const admob::Ad&, const std::string& message) {
   log("HandleRewardedAdFailedToLoad event received with message: " + message);
+  later([](AdManager& m) { m.loadFailed(Slot::AdmobRewarded); });
 }
 
 void AdManager::HandleRewardedAdOpening(const admob::Ad&) {

@@ -14,10 +14,13 @@
 // request, and the log line that follows it, to the frame loop together, so the lines keep their
 // order ("Getting" before "Qorv HandleAdClosed event received").
 //
-// Reloading after a failed load. A failed Admob interstitial, Fb banner or Fb interstitial is
-// requested again after 1, 2, 4, 8, 16 and 32 s, then every 60 s (game time) until a load succeeds,
-// which starts the schedule over: a network that is down costs a load a minute, not a load a frame.
-// The failure's log line is written when it fails.
+// Reloading after a failed load. Every slot (Admob's interstitial, banner and rewarded ad, Fb's
+// banner, interstitial and rewarded video) is requested again after 1, 2, 4, 8, 16 and 32 s, then
+// every 60 s (game time, adnet::retryDelay) until a load succeeds, which starts the schedule over: a
+// network that is down costs a load a minute, not a load a frame. A retry is made only while the
+// slot still holds the object that failed: a hide, a show or a newer request since then makes it
+// moot (so a hidden Admob banner never comes back by itself). The failure's log line is written when
+// it fails.
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -185,8 +188,28 @@ class AdManager : public Component, public vexo::Listener {
   void rectLoaded();
   // On the main thread, at the next frame (the Admob handlers' way in).
   void later(std::function<void(AdManager&)> fn);
-  // Runs `request` after the next delay of the schedule that `failures` counts.
-  void retry(std::atomic<int>& failures, void (AdManager::*request)());
+  // The slots that reload after a failed load, each with the field that holds its object and its
+  // request.
+  enum class Slot : uint8_t {
+    AdmobInterstitial,
+    AdmobBanner,
+    AdmobRewarded,
+    FbBanner,
+    FbInterstitial,
+    FbRewarded
+  };
+  static constexpr int kSlots = 6;
+  struct SlotWay {
+    const char* field;
+    void (AdManager::*request)();
+  };
+  static const SlotWay& way(Slot s);
+  // Main thread: schedules the slot's retry (one at a time) after the next delay of its schedule.
+  void loadFailed(Slot s);
+  // Any thread: the schedule starts over.
+  void loadSucceeded(Slot s) { failures_[int(s)] = 0; }
+  void retryNow(Slot s);
+  void showFbReward();
   void rewardOver();
   // Remembers an operation called from outside (not one the manager runs itself).
   struct Call {
@@ -199,8 +222,9 @@ class AdManager : public Component, public vexo::Listener {
   void stopAdmob();
 
   static Ref<AdManager> ins;
-  Ref<AdManager> self_;  // made on the main thread before any handler is subscribed
-  std::atomic<int> admobInterFailures_{0}, fbBannerFailures_{0}, fbInterFailures_{0};
+  Ref<AdManager> self_;                     // made on the main thread before any handler is subscribed
+  std::atomic<int> failures_[kSlots] = {};  // failed loads in a row
+  bool retryPending_[kSlots] = {};
   // The revival's video: which network shows it and whether it was earned.
   std::function<void(bool)> rewardDone_;
   std::atomic<bool> rewardEarned_{false};
@@ -209,8 +233,5 @@ class AdManager : public Component, public vexo::Listener {
   std::deque<std::string> calls_;
   int depth_ = 0;
 };
-
-// The delay before retry n (1-based) of a failed load: 1, 2, 4, 8, 16, 32, then 60 seconds.
-double adRetryDelay(int n);
 
 }  // namespace rl

@@ -20,14 +20,13 @@ void AdManager::Fb_LoadBanner() {
   currentAdViewPosition = FbPosition::Top;
   adView->onLoaded.subscribe([this] {
     Fb_BannerLoaded = true;
-    fbBannerFailures_ = 0;
+    loadSucceeded(Slot::FbBanner);
     log("Qorv Banner loaded.");
   });
   adView->onFailed.subscribe([this](const std::string& error) {
     Fb_BannerLoaded = false;
-    // The failed view goes now; its replacement comes on the retry schedule.
-    if (adView) adView->dispose();
-    retry(fbBannerFailures_, &AdManager::Fb_LoadBanner);
+    // Its replacement, which disposes of it, comes on the retry schedule.
+    loadFailed(Slot::FbBanner);
     log("Qorv Banner failed to load with error: " + error);
   });
   adView->onImpression.subscribe([this] {
@@ -71,13 +70,13 @@ void AdManager::Fb_LoadInterstitial() {
   interstitialAd->registerWith(object());
   interstitialAd->onLoaded.subscribe([this] {
     Fb_InterLoaded = true;
-    fbInterFailures_ = 0;
+    loadSucceeded(Slot::FbInterstitial);
     log("Qorv Interstitial ad loaded.");
     isLoaded = true;
   });
   interstitialAd->onFailed.subscribe([this](const std::string& error) {
     Fb_InterLoaded = false;
-    retry(fbInterFailures_, &AdManager::Fb_LoadInterstitial);
+    loadFailed(Slot::FbInterstitial);
     log("Qorv Interstitial ad failed to load with error: " + error);
   });
   interstitialAd->onImpression.subscribe([this] { log("Qorv Interstitial ad logged impression."); });
@@ -114,9 +113,12 @@ void AdManager::Fb_LoadRewardedVideo() {
     log("RewardedVideo ad loaded.");
     isLoaded = true;
     fbRewardReady_ = true;
+    loadSucceeded(Slot::FbRewarded);
   });
-  rewardedVideoAd->onFailed.subscribe(
-      [this](const std::string& error) { log("RewardedVideo ad failed to load with error: " + error); });
+  rewardedVideoAd->onFailed.subscribe([this](const std::string& error) {
+    log("RewardedVideo ad failed to load with error: " + error);
+    loadFailed(Slot::FbRewarded);
+  });
   rewardedVideoAd->onImpression.subscribe([this] { log("RewardedVideo ad logged impression."); });
   rewardedVideoAd->onClicked.subscribe([this] { log("RewardedVideo ad clicked."); });
   rewardedVideoAd->onServerValidated.subscribe([this] {
@@ -132,6 +134,10 @@ void AdManager::Fb_LoadRewardedVideo() {
 void AdManager::Fb_ShowReward() {
   const Call call(*this, "Fb_ShowReward");
   if (!isLoaded) return;
+  showFbReward();
+}
+
+void AdManager::showFbReward() {
   if (rewardedVideoAd) rewardedVideoAd->show();
   isLoaded = false;
   // The video being shown plays on after it is dropped here.

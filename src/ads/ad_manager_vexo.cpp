@@ -52,7 +52,9 @@ void AdManager::OnVexoAdsDidFinish(const std::string& surfacingId, vexo::ShowRes
 
 bool AdManager::rewardedReady() const {
   if (!started()) return false;
-  return admobRewardReady_ || (fbRewardReady_ && isLoaded) || vexo::isReady(world(), kVexoReward);
+  // Fb's video by its own load: the isLoaded it shares with the Fb interstitial may have been cleared
+  // by a show of that interstitial.
+  return admobRewardReady_ || fbRewardReady_ || vexo::isReady(world(), kVexoReward);
 }
 
 void AdManager::showRewardedVideo(std::function<void(bool)> done) {
@@ -65,8 +67,8 @@ void AdManager::showRewardedVideo(std::function<void(bool)> done) {
   rewardEarned_ = false;
   if (admobRewardReady_)
     Admob_Show_Reward();
-  else if (fbRewardReady_ && isLoaded)
-    Fb_ShowReward();
+  else if (fbRewardReady_)
+    showFbReward();
   else
     Show_Vexo_Reward();
 }

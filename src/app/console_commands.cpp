@@ -10,6 +10,7 @@
 #include "platform/core/folder.h"
 #include "platform/core/registry.h"
 #include "platform/prefs/prefs.h"
+#include "platform/render/window.h"
 #include "platform/scenefile/scenefile.h"
 
 namespace rl {
@@ -115,6 +116,12 @@ Result cmdFrames(CommandContext& c) {
   int n = 0;
   if (!parseIntArg(c.args[0], &n) || n < 0) return Result::malformed("frames needs a whole number >= 0");
   return advanceFrames(c, n);
+}
+
+// The shot is taken at the end of the next frame, so the picture shows the game as the script left it.
+Result cmdScreenshot(CommandContext& c) {
+  if (!requestScreenshot(c.args[0])) return Result::failed("screenshot needs the window (not headless)");
+  return advanceFrames(c, 1);
 }
 
 Result cmdSeconds(CommandContext& c) {
@@ -387,6 +394,9 @@ constexpr CommandSpec kCommands[] = {
     {"seconds", "seconds <s>", 1, 1,
      "Advances as many frames as cover s seconds of unscaled frame time (ceil(s / frame time)).",
      "seconds 2.5", cmdSeconds},
+    {"screenshot", "screenshot <file>", 1, 1,
+     "In the windowed game: draws one more frame and writes it as a PNG (an error headless).",
+     "screenshot menu.png", cmdScreenshot},
     {"timescale", "timescale [value]", 0, 1,
      "Prints the time scale, or sets it (0 to 100, from the next frame).", "timescale 0.5", cmdTimescale},
     {"call", "call [<object>:]<Type>.<operation> [int]", 1, 2,

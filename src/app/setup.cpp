@@ -213,11 +213,13 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
         ui->toast(copied ? "Link copied to the clipboard: " + url : "Share this link: " + url, 4);
     };
   installServices(w, std::move(services));
-  // Headless runs are scripts: the networks answer only when the script lets them (adnet).
+  // Headless runs are scripts: the networks answer only when the script lets them (adnet), and cap
+  // no interstitial unless it sets an interval.
   if (auto* ads = w.module<adnet::AdNetworks>(); ads && o.headless) {
     adnet::SimSettings s = ads->settings();
     for (auto& row : s.loads)
       for (auto& l : row) l.answers = false;
+    s.minInterval = 0;
     ads->setSettings(s);
   }
 

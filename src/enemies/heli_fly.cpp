@@ -16,6 +16,14 @@ constexpr double kAutoDestroyDelay = 50;
 
 void HeliFly::onCreate() {
   myTransform = &object();
+  startPosition_ = myTransform->position();
+  startRotation_ = myTransform->rotation();
+}
+
+void HeliFly::backToStart() {
+  if (!myTransform) return;
+  myTransform->setPosition(startPosition_);
+  myTransform->setRotation(startRotation_);
 }
 
 void HeliFly::onStart() {

@@ -12,7 +12,11 @@ void LevelFailureforHeli::onStart() {
 }
 
 void LevelFailureforHeli::onCollision(const Collision& c) {
-  if (SceneObject* o = c.other.get(); o && o->name() == "Heli") PathEnd::Failed = true;
+  SceneObject* o = c.other.get();
+  if (!o || o->name() != "Heli") return;
+  PathEnd::Failed = true;
+  // It got through: held out of sight for a revival, like an enemy at the end of its path.
+  if (o->tag() == "Enemy") holdEscaped(*o);
 }
 
 }  // namespace rl

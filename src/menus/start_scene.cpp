@@ -2,6 +2,7 @@
 
 #include "ads/ad_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
@@ -136,18 +137,28 @@ void StartScene::Share() {
   if (DeviceModule* d = world().module<DeviceModule>()) d->share("", storePage());
 }
 
+void StartScene::openPage(const std::string& url) {
+  DeviceModule* d = world().module<DeviceModule>();
+  if (!d) return;
+  // Without a browser the press would do nothing the player sees: the address goes on screen.
+  World& w = world();
+  d->openAddress(url, [&w](const std::string& u) {
+    if (UiModule* ui = w.module<UiModule>()) ui->toast(kOpenFailedToast + printable(u), kToastSeconds);
+  });
+}
+
 void StartScene::Rate() {
   click();
-  if (DeviceModule* d = world().module<DeviceModule>()) d->openAddress(storePage());
+  openPage(storePage());
 }
 
 void StartScene::More() {
   click();
-  if (DeviceModule* d = world().module<DeviceModule>()) d->openAddress(StoreDeveloperUrl);
+  openPage(StoreDeveloperUrl);
 }
 
 void StartScene::PrivacyPolicy() {
-  if (DeviceModule* d = world().module<DeviceModule>()) d->openAddress(PrivacyPolicyUrl);
+  openPage(PrivacyPolicyUrl);
 }
 
 void StartScene::Exit() {

@@ -8,6 +8,8 @@
 //
 // Choices where the game's rules are open:
 // - The addresses are the project's own pages under the reserved example domain until it has its own.
+// - Rate, more games and the privacy policy show the address in a toast when no browser opens it (the
+//   address is refused, the opener cannot start, or it exits with an error), as share shows its link.
 // - A scene setting that names no object: the steps that need it are skipped, and the missing settings
 //   are logged once when the menu is created; the rest of the menu works.
 #include <string>
@@ -26,6 +28,9 @@ class StartScene : public Component {
 
   static constexpr double kOpeningSeconds = 6;  // the opening panel, and the banner's delay
   static constexpr char kStartLogLine[] = "Qorv Player Pref Val On start ";
+  // Shown with the address when rate, more games or the privacy policy cannot open a browser.
+  static constexpr char kOpenFailedToast[] = "No browser could be opened. Visit: ";
+  static constexpr double kToastSeconds = 4;
 
   Ref<SceneObject> exit;
   Ref<SceneObject> Loading;
@@ -67,6 +72,8 @@ class StartScene : public Component {
 
  private:
   void click();
+  // Opens an address in the browser, or shows it in a toast when that fails.
+  void openPage(const std::string& url);
   int readPref(const char* key) const;
   void writePref(const char* key, int value);
 

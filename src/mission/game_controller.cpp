@@ -162,17 +162,22 @@ void GameController::Callfunction() {
 }
 
 void GameController::progressUpdate() {
-  if (LevelManager::levelLoaded == readPref(keys::kCurrentLevel)) {
-    LevelManager::levelLoaded += 1;
-    const int mode = readPref(keys::kMode);
+  const int mode = readPref(keys::kMode);
+  const char* key = mode == keys::kModeBase   ? keys::kBaseProgress
+                    : mode == keys::kModeCity ? keys::kCityProgress
+                                              : nullptr;
+  // The newest mission is the one "CurrentLevel" names, the level select's copy of the progress, or
+  // the one the mode's progress names now (a replay after a win plays it without that copy).
+  const bool newest = LevelManager::levelLoaded == readPref(keys::kCurrentLevel) ||
+                      (key && LevelManager::levelLoaded == readPref(key));
+  // One step, to the mission after this one: it is unlocked now or was already, so a replay or the
+  // shop's OK never lands on a locked mission.
+  LevelManager::levelLoaded += 1;
+  if (newest) {
     // "CurrentLevel" mirrors the mode last opened in the level select, so a mission reached another
     // way (the shop's OK after a mode change) may match it: progress is never taken back.
-    const char* key = mode == keys::kModeBase   ? keys::kBaseProgress
-                      : mode == keys::kModeCity ? keys::kCityProgress
-                                                : nullptr;
     if (key && LevelManager::levelLoaded > readPref(key)) writePref(key, LevelManager::levelLoaded);
   }
-  LevelManager::levelLoaded += 1;
 }
 
 void GameController::onUpdate() {
@@ -211,7 +216,8 @@ void GameController::onUpdate() {
     o->setActive(false);
   }
 
-  succeededLast_ = Enemies.empty() && !PathEnd::Failed;
+  // An enemy that got through is held out of sight, not dealt with: it blocks the win as well.
+  succeededLast_ = Enemies.empty() && !PathEnd::Failed && escapedEnemies(world()) == 0;
   if (succeededLast_) {
     if (Gun* g = gun(); g && g->enabled()) g->setEnabled(false);
     if (counter <= 0) {
@@ -298,6 +304,8 @@ void GameController::Replay() {
     flushPrefs();
   }
   AdManager::Instance(world()).Hiderect();
+  // A win raised the index to the mission after it; never past what the progress unlocks.
+  LevelManager::keepUnlocked(world().module<Prefs>(), world().sceneName());
   world().openScene(world().sceneIndex());
 }
 
@@ -334,6 +342,9 @@ void GameController::reward() {
   if (SceneObject* o = GamePlay.get()) o->setActive(true);
   if (Gun* g = gun()) g->setEnabled(true);
   GUIHandler(true);
+  // The enemies that got through come again from where they set out: the mission is won only by
+  // killing them too.
+  returnEscaped(world());
   PathEnd::Failed = false;
   counter = 0;
 }

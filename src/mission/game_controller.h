@@ -13,7 +13,9 @@
 //   the scene plays as it stands, and a missing interface object is named once in the log.
 // - The kill counters start at 0 with the controller, so a scene without enemies banks nothing stale.
 // - A revival brings the player back into play: the player objects the failure deactivated, the gun
-//   and the play interface.
+//   and the play interface. The enemies that got through (held out of sight, enemies/path_end.h)
+//   come back to where they set out, so a revived mission is won only by killing them as well; while
+//   one is held no success is possible.
 // - A success never lowers a progress key: "CurrentLevel" may mirror the other mode (a mission opened
 //   by the shop's OK after a mode change), and the mission it matches may lie behind this mode's.
 // - Replay while paused writes the credit at the start back only while nothing was banked: a success

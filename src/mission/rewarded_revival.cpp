@@ -13,9 +13,10 @@ void RewardedRevival::onUpdate() {
   Button* b = o->getComponent<Button>();
   if (!b) return;
   const bool ready = !watching_ && AdManager::Instance(world()).rewardedReady();
-  if (b->interactable == ready) return;
   b->interactable = ready;
-  if (Label* l = b->label()) l->setText(ready ? readyText : waitingText);
+  // The label follows the state, whatever the scene data started it with.
+  const std::string& text = ready ? readyText : waitingText;
+  if (Label* l = b->label(); l && l->text != text) l->setText(text);
 }
 
 void RewardedRevival::Watch() {

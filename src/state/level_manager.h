@@ -10,7 +10,10 @@
 //
 // Process-wide (plain statics, kept for the whole run and across scene changes):
 // - levelLoaded: the mission index, counted from 0; 0 when a level select is created, the chosen index
-//   after LoadLevel, raised by the mission controller on a success.
+//   after LoadLevel, raised by one by the mission controller on a success (to the mission after it,
+//   which that success unlocked or which was open already). What opens a mission scene without the
+//   level select (a replay, the shop's OK) brings it first within the missions the progress of the
+//   scene's mode unlocks (keepUnlocked), so no way round the level select plays a locked mission.
 // - message: the briefing the typing routine types; "" after LetsPlay and TryOther.
 // LevelManager::resetStatics() puts both back (tests; a fresh run).
 //
@@ -34,6 +37,7 @@ namespace rl {
 
 class AudioSource;
 class Button;
+class Prefs;
 class StateMachine;
 
 class LevelManager : public Component {
@@ -78,6 +82,15 @@ class LevelManager : public Component {
   int typing() const { return typing_; }
 
   static void resetStatics();
+
+  // The progress key of a mission scene's mode ("BaseProgress" for "Game Play", "CityProgress" for
+  // "City"); null for any other scene.
+  static const char* progressKeyOf(std::string_view missionScene);
+  // The newest mission that progress unlocks, from 0 (the first mission is always open) to
+  // kMissions - 1; kMissions - 1 for a scene of no mode.
+  static int newestUnlocked(const Prefs* prefs, std::string_view missionScene);
+  // levelLoaded, lowered to newestUnlocked when it lies above it (and raised to 0 when negative).
+  static int keepUnlocked(const Prefs* prefs, std::string_view missionScene);
 
  private:
   Routine TypeText();

@@ -11,6 +11,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "state/keys.h"
+#include "state/level_manager.h"
 
 namespace rl {
 
@@ -259,7 +260,10 @@ void PurchaseSystem::OK() {
   show(congs.get(), false);
   const Prefs* p = prefs();
   const bool base = p && p->getInt(keys::kMode) == keys::kModeBase;
-  world().openScene(std::string(base ? keys::kBaseMissionScene : keys::kCityMissionScene));
+  const char* scene = base ? keys::kBaseMissionScene : keys::kCityMissionScene;
+  // The index may come from a win of the other mode, or from before the progress was reset.
+  LevelManager::keepUnlocked(p, scene);
+  world().openScene(std::string(scene));
 }
 
 void PurchaseSystem::Back() {

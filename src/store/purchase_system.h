@@ -8,6 +8,8 @@
 //   control runs BuyADragonSniper (its binding is turned to it, and back in the advanced sniper's
 //   view), so the player buys the weapon shown.
 // - Buying a weapon already owned does nothing: it never takes credit twice.
+// - OK plays the mission in LevelManager.levelLoaded, lowered first to the newest one the mode's
+//   progress unlocks (the index may come from the other mode's missions).
 // - Scene objects are found by name, inactive ones too; a missing one is named once in the log and
 //   the steps that need it are skipped.
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 // A world with the interface, the simulated networks and an in-memory prefs store, where no load is
-// answered until the test answers it.
+// answered until the test answers it (and no interstitial is capped).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,6 +36,7 @@ class AdsTest : public ::testing::Test {
     adnet::SimSettings s = net->settings();
     for (auto& row : s.loads)
       for (auto& l : row) l.answers = false;
+    s.minInterval = 0;  // as in headless runs: the tests answer every load themselves
     net->setSettings(s);
   }
   ~AdsTest() override {

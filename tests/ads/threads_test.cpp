@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "ads_fixture.h"
+#include "platform/adnet/retry.h"
 
 namespace rl::test {
 namespace {
@@ -114,7 +115,7 @@ TEST_F(AdsTest, ANetworkThatAlwaysFailsIsAskedAgainOnTheBackOffSchedule) {
   for (size_t i = 0; i < std::size(expected); ++i)
     EXPECT_NEAR(failedAt[i + 1] - failedAt[i], expected[i], 0.05) << "retry " << i + 1;
   EXPECT_LE(failedAt.size(), 16u);
-  for (int n = 1; n <= 9; ++n) EXPECT_DOUBLE_EQ(adRetryDelay(n), n <= 6 ? double(1 << (n - 1)) : 60.0);
+  for (int n = 1; n <= 9; ++n) EXPECT_DOUBLE_EQ(adnet::retryDelay(n), n <= 6 ? double(1 << (n - 1)) : 60.0);
 }
 
 TEST_F(AdsTest, ASuccessfulLoadStartsTheScheduleOver) {

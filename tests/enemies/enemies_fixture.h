@@ -128,6 +128,15 @@ class EnemyWorld : public ::testing::Test {
     for (int i = 0; i * 10 <= length; ++i) make("W" + std::to_string(i), &o, Vec3(0, 0, -10.0f * i));
     return o.addComponent<WaypointPath>();
   }
+  // The helicopters' failure trigger: a 20 m trigger box at `at`.
+  SceneObject& failureTrigger(Vec3 at) {
+    SceneObject& trigger = make("Failure", nullptr, at);
+    auto& box = trigger.addComponent<BoxCollider>();
+    box.size = Vec3(20, 20, 20);
+    box.isTrigger = true;
+    trigger.addComponent<LevelFailureforHeli>();
+    return trigger;
+  }
   // Puts the enemy on the path with the loop type (before its first frame).
   PathFollower& follow(SceneObject& enemy, WaypointPath& p, const std::string& loop, float speed = 10) {
     auto& f = enemy.addComponent<PathFollower>();

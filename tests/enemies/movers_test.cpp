@@ -149,11 +149,7 @@ TEST_F(MoverTest, OnlyAnObjectNamedExactlyHeliFailsTheMissionAtTheTrigger) {
     PathEnd::Failed = true;
     world->setTimeScale(0.1f);
     make("Player", nullptr, Vec3(0, 50, -100)).setTag("Player");
-    SceneObject& trigger = make("Failure", nullptr, Vec3(0, 50, 0));
-    auto& box = trigger.addComponent<BoxCollider>();
-    box.size = Vec3(20, 20, 20);
-    box.isTrigger = true;
-    trigger.addComponent<LevelFailureforHeli>();
+    failureTrigger(Vec3(0, 50, 0));
     frames(1);
     EXPECT_FALSE(PathEnd::Failed) << "cleared before its first frame";
     EXPECT_EQ(world->timeScale(), 1);

@@ -1,4 +1,5 @@
-// The end of a path: only "none" lets an enemy through; it is removed at once and fails the mission.
+// The end of a path: only "none" lets an enemy through; it fails the mission and is held out of sight
+// until a revival sends it back to where it set out (a helicopter at the failure trigger too).
 #include <gtest/gtest.h>
 
 #include "enemies_fixture.h"
@@ -30,11 +31,59 @@ TEST_F(PathEndTest, OnlyAPathThatDoesNotLoopLetsTheEnemyThrough) {
     EXPECT_FALSE(PathEnd::Failed);
     // 3 s to the last waypoint; then several more passes.
     seconds(0.2);
-    EXPECT_EQ(!enemy, c.through) << "removed the frame it arrives";
+    ASSERT_TRUE(enemy) << "held, not removed: it is not dealt with";
+    EXPECT_EQ(!enemy->active(), c.through) << "hidden the frame it arrives";
     EXPECT_EQ(PathEnd::Failed, c.through);
+    EXPECT_EQ(escapedEnemies(*world), c.through ? 1 : 0);
     seconds(20);
     EXPECT_EQ(PathEnd::Failed, c.through);
   }
+}
+
+TEST_F(PathEndTest, TheEnemiesThatGotThroughComeBackFromWhereTheySetOut) {
+  WaypointPath& p = path(30);
+  world->beginBatch();
+  SceneObject& walker = make("Soldier");
+  walker.setTag("Enemy");
+  PathFollower& f = follow(walker, p, "none", 10);
+  f.startWaypoint = 1;
+  walker.addComponent<StatusGame>();
+  world->endBatch();
+  make("Player", nullptr, Vec3(0, 50, -100)).setTag("Player");
+  failureTrigger(Vec3(0, 50, 0));
+  world->beginBatch();
+  SceneObject& heli = make("Heli", nullptr, Vec3(0, 50, 40));
+  heli.setTag("Enemy");
+  heli.addComponent<RigidBody>().isKinematic = true;
+  make("Body", &heli).addComponent<BoxCollider>().size = Vec3(2, 2, 6);
+  heli.addComponent<StatusGame>();
+  HeliFly& fly = heli.addComponent<HeliFly>();
+  fly.moveSpeed = 30;
+  fly.flyingHeight = 0;
+  world->endBatch();
+  const Quat heliTurn = heli.rotation();
+  seconds(3);
+  ASSERT_TRUE(PathEnd::Failed);
+  EXPECT_FALSE(walker.active());
+  EXPECT_FALSE(heli.active()) << "the helicopter at the trigger got through as well";
+  EXPECT_EQ(escapedEnemies(*world), 2);
+  EXPECT_EQ(world->countWithTag("Enemy"), 0u);
+
+  EXPECT_EQ(returnEscaped(*world), 2);
+  EXPECT_EQ(escapedEnemies(*world), 0);
+  EXPECT_TRUE(walker.active());
+  EXPECT_EQ(f.waypoint(), 1) << "its own start waypoint";
+  EXPECT_FALSE(f.stopped());
+  EXPECT_NEAR(glm::distance(walker.position(), Vec3(0, 0, -10)), 0, 1e-3);
+  EXPECT_TRUE(heli.active());
+  EXPECT_NEAR(glm::distance(heli.position(), Vec3(0, 50, 40)), 0, 1e-3);
+  EXPECT_NEAR(std::abs(glm::dot(heli.rotation(), heliTurn)), 1, 1e-5);
+  EXPECT_EQ(world->countWithTag("Enemy"), 2u);
+  // They come again: the mission can be failed by them once more.
+  PathEnd::Failed = false;
+  seconds(3);
+  EXPECT_TRUE(PathEnd::Failed);
+  EXPECT_EQ(escapedEnemies(*world), 2);
 }
 
 TEST_F(PathEndTest, SomethingThatIsNoEnemyStopsAtTheEndWithoutFailingTheMission) {
@@ -77,6 +126,7 @@ TEST_F(PathEndTest, AnEnemyKilledOnItsPathCannotFailTheMissionUnlessItKeepsFlyin
     s.ApplyDamage(100, Vec3(0), -1);
     seconds(5);
     EXPECT_EQ(PathEnd::Failed, c.fails);
+    EXPECT_EQ(escapedEnemies(*world), 0) << "a dying enemy is dealt with: nothing comes back";
   }
 }
 

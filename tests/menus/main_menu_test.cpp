@@ -1,5 +1,7 @@
 // The main menu: first run, the opening panel of each run, the banner, the buttons and their scenes
 // and ads, the exit dialog and the quit hook; and the one music across the menus.
+#include <algorithm>
+
 #include "menus_fixture.h"
 
 namespace rl {
@@ -151,6 +153,41 @@ TEST_F(MainMenu, StoreShareRateMoreAndPrivacyOpenTheGamesOwnPages) {
   frames(1);
   EXPECT_EQ(w.sceneIndex(), keys::kWeaponShopScene);
 }
+
+// Rate, more games and the privacy policy with no browser to open: the address comes up in a toast,
+// whether the opener cannot start or starts and fails.
+class MainMenuWithoutBrowser : public MainMenu, public ::testing::WithParamInterface<const char*> {
+ protected:
+  MainMenuWithoutBrowser() { opener = GetParam(); }
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (const DrawItem& i : w.module<UiModule>()->drawList().items)
+      if (i.kind == DrawKind::Text && i.background.a > 0) out.push_back(i.text);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_P(MainMenuWithoutBrowser, EachPageThatCannotOpenShowsItsAddress) {
+  prefs().setInt(keys::kGameStarted, 1);
+  openMenu();
+  DeviceModule& device = *w.module<DeviceModule>();
+  EXPECT_TRUE(toasts().empty());
+  for (const char* b : {"Rate", "More", "Privacy"})
+    press((std::string("Canvas/MainButtons/Column/") + b).c_str());
+  device.reapChildren(true);
+  frames(1);
+  const std::string say = StartScene::kOpenFailedToast;
+  std::vector<std::string> want{say + menu->storePage(), say + menu->StoreDeveloperUrl,
+                                say + menu->PrivacyPolicyUrl};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(toasts(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, MainMenuWithoutBrowser, ::testing::Values("/nonexistent/opener", "false"),
+                         [](const auto& info) {
+                           return info.index == 0 ? "CannotStart" : "ExitsWithAnError";
+                         });
 
 TEST_F(MainMenu, RemoveAdHidesTheRemoveAdsObject) {
   struct Case {

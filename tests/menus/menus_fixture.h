@@ -1,6 +1,6 @@
 #pragma once
 // The game's own menu scenes, opened as the game opens them, with headless devices: addresses are
-// logged, nothing is started, sounds are recorded.
+// logged (unless a test names an opener), nothing is started, sounds are recorded.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,7 +32,8 @@ class MenuScenes : public ::testing::Test {
     w.log().addSink(log);
     Services s;
     s.prefs = Prefs::inMemory();
-    s.deviceOptions.headless = true;
+    s.deviceOptions.headless = opener.empty();
+    s.deviceOptions.openProgram = opener;
     configure(s);
     installServices(w, std::move(s));
     auto errors = installContent(w, std::string(RL_SOURCE_DIR) + "/content");
@@ -41,6 +42,9 @@ class MenuScenes : public ::testing::Test {
   // The menus need no physics, navigation or paths; a fixture for other scenes asks for more.
   virtual void configure(Services& s) { s.physics = s.nav = s.paths = false; }
   void TearDown() override { resetGameStatics(); }
+
+  // Set before SetUp: addresses go to this program instead of being logged.
+  std::string opener;
 
   // Opens a catalogue scene now and runs its first frame.
   void open(int index) {

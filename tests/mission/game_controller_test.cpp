@@ -69,7 +69,12 @@ class Mission : public ::testing::Test {
     registerAdComponents(r);
     registerMissionComponents(r);
     registerWeaponComponents(r);
+    fresh();
+  }
+  // A new world with an empty store, the statics back at their start (a table's cases each start so).
+  void fresh() {
     reset();
+    w.reset();
     WorldConfig cfg;
     cfg.frameTime = kDt;
     w = std::make_unique<World>(cfg);
@@ -161,27 +166,24 @@ TEST_F(Mission, AnIndexPastTheLevelsPlaysTheLastMission) {
 TEST_F(Mission, ProgressOnlyForTheNewestMissionAndTheRightMode) {
   struct Case {
     const char* name;
-    int mode, currentLevel, mission;
+    int mode, currentLevel, baseBefore, mission;
     int base, city, indexAfter;
   };
+  // The index goes one step, to the mission after the one won: never to one still locked.
   const Case cases[] = {
-      {"newest base mission", 3, 1, 1, 2, 0, 3},
-      {"newest city mission", 4, 1, 1, 0, 2, 3},
-      {"older base mission", 3, 1, 0, 0, 0, 1},
-      {"no mode chosen", 0, 1, 1, 0, 0, 3},
+      {"newest base mission", 3, 1, 1, 1, 2, 0, 2},
+      {"newest city mission", 4, 1, 0, 1, 0, 2, 2},
+      {"older base mission", 3, 1, 1, 0, 1, 0, 1},
+      {"no mode chosen", 0, 1, 0, 1, 0, 0, 2},
+      // A replay after a win plays the newest mission while "CurrentLevel" still names the one before.
+      {"newest by the mode's progress", 3, 0, 1, 1, 2, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    reset();
-    WorldConfig cfg;
-    cfg.frameTime = kDt;
-    w = std::make_unique<World>(cfg);
-    installPrefs(*w, Prefs::inMemory());
-    installAudio(*w, std::make_unique<NullAudioBackend>());
-    w->setSceneBuilder(std::make_unique<NoBuilder>());
-    prefs = w->module<Prefs>();
+    fresh();
     prefs->setInt(keys::kMode, c.mode);
     prefs->setInt(keys::kCurrentLevel, c.currentLevel);
+    prefs->setInt(keys::kBaseProgress, c.baseBefore);
     LevelManager::levelLoaded = c.mission;
     open();
     killAll();
@@ -206,7 +208,66 @@ TEST_F(Mission, ASuccessNeverLowersTheProgress) {
   frames(3);
   ASSERT_EQ(controller->state(), GameController::State::Succeeded);
   EXPECT_EQ(prefs->getInt(keys::kBaseProgress), 3);
-  EXPECT_EQ(LevelManager::levelLoaded, 3);
+  EXPECT_EQ(LevelManager::levelLoaded, 2);
+}
+
+TEST_F(Mission, AReplayNeverPlaysAMissionTheProgressHasNotUnlocked) {
+  struct Case {
+    const char* name;
+    int progress, mission;
+    bool win;
+    int replayed;
+  };
+  const Case cases[] = {
+      {"after a win of the newest mission: the one it unlocked", 1, 1, true, 2},
+      {"after a win of an older mission: the next one", 3, 0, true, 1},
+      {"while playing: the same mission", 3, 1, false, 1},
+      {"an index from elsewhere, above the progress", 0, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    prefs->setInt(keys::kMode, keys::kModeBase);
+    prefs->setInt(keys::kBaseProgress, c.progress);
+    prefs->setInt(keys::kCurrentLevel, c.progress);
+    LevelManager::levelLoaded = c.mission;
+    open();
+    if (c.win) killAll();
+    frames(3);
+    controller->Replay();
+    EXPECT_EQ(LevelManager::levelLoaded, c.replayed);
+    EXPECT_LE(LevelManager::levelLoaded, prefs->getInt(keys::kBaseProgress));
+  }
+}
+
+TEST_F(Mission, AnEnemyThatGotThroughMustStillBeKilledAfterARevival) {
+  prefs->setInt(keys::kMode, keys::kModeBase);
+  open();
+  SceneObject* enemy = w->findWithTag("Enemy");
+  ASSERT_NE(enemy, nullptr);
+  holdEscaped(*enemy);
+  PathEnd::Failed = true;
+  frames(3);
+  ASSERT_EQ(controller->state(), GameController::State::Failed);
+  controller->reward();
+  frames(3);
+  EXPECT_EQ(controller->state(), GameController::State::Playing) << "a revival is no win";
+  EXPECT_EQ(controller->enemiesLeft(), 1);
+  EXPECT_FALSE(shown("Success"));
+  EXPECT_EQ(prefs->getInt(keys::kBaseProgress), 0);
+  killAll();
+  frames(3);
+  EXPECT_EQ(controller->state(), GameController::State::Succeeded);
+  EXPECT_EQ(prefs->getInt(keys::kBaseProgress), 1);
+  EXPECT_EQ(prefs->getInt(keys::kScore), 200);
+}
+
+TEST_F(Mission, NoSuccessWhileAnEnemyThatGotThroughIsHeld) {
+  open();
+  holdEscaped(*w->findWithTag("Enemy"));
+  frames(3);
+  EXPECT_NE(controller->state(), GameController::State::Succeeded);
+  EXPECT_FALSE(shown("Success"));
 }
 
 TEST_F(Mission, SuccessBanksThePointsOnceAndShowsThem) {

@@ -5,6 +5,7 @@
 
 #include "platform/anim/anim.h"
 #include "platform/input/input.h"
+#include "state/level_manager.h"
 #include "store_fixture.h"
 #include "support/case_names.h"
 
@@ -321,6 +322,38 @@ TEST_F(Shop, WatchingAnAdGrantsNothing) {
   shop().watchAD();
   frames(2);
   EXPECT_EQ(prefs->all(), before);
+}
+
+// OK plays the mission in the index, but never one the progress of the mode has not unlocked (the
+// index may come from the other mode, or from a win that raised it).
+TEST_F(Shop, OkNeverPlaysALockedMission) {
+  struct Case {
+    const char* name;
+    int mode, base, city, index, plays;
+  };
+  const Case cases[] = {
+      {"the mission chosen, unlocked", 3, 4, 0, 4, 4},
+      {"the newest one", 4, 0, 6, 6, 6},
+      {"above the base progress", 3, 2, 0, 3, 2},
+      {"a city index in base mode", 3, 1, 7, 7, 1},
+      {"nothing won yet", 4, 9, 0, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setPrefs({{keys::kMode, c.mode},
+              {keys::kBaseProgress, c.base},
+              {keys::kCityProgress, c.city},
+              {keys::kScore, 20000}});
+    LevelManager::levelLoaded = c.index;
+    open("Weapon Shop");
+    press(kTabLauncher);
+    press("BuyRL");
+    press("PlayOK");
+    frames(2);
+    EXPECT_EQ(w.sceneName(), c.mode == keys::kModeBase ? keys::kBaseMissionScene : keys::kCityMissionScene);
+    EXPECT_EQ(LevelManager::levelLoaded, c.plays);
+    prefs->setInt(kR, 0);
+  }
 }
 
 struct LeaveCase {

@@ -102,9 +102,21 @@ CommandResult cmdAdnet(CommandContext& c) {
     c.out << (line.empty() ? "none" : line) << '\n';
     return CommandResult::ok();
   }
+  if (!a.empty() && a[0] == "min_interval") {
+    double v = 0;
+    if (a.size() != 2) return CommandResult::malformed("usage: adnet min_interval <seconds>");
+    if (!parseDoubleArg(a[1], &v) || !(v >= 0 && v <= adnet::kMaxMinInterval))
+      return CommandResult::malformed("adnet: min_interval must be 0.." +
+                                      formatNumber(adnet::kMaxMinInterval) + " seconds, not " + a[1]);
+    adnet::SimSettings s = net->settings();
+    s.minInterval = v;
+    net->setSettings(s);
+    return CommandResult::ok();
+  }
   if (a.size() < 3)
     return CommandResult::malformed("usage: " + std::string(c.args.empty() ? "" : "") +
-                                    "adnet <network> <kind> <what> ..., adnet screen or adnet list");
+                                    "adnet <network> <kind> <what> ..., adnet min_interval <seconds>, "
+                                    "adnet screen or adnet list");
   const std::string& what = a[2];
   // Settings first: they take "all".
   if (what == "fill" || what == "errors" || what == "latency" || what == "hold" || what == "auto") {
@@ -169,13 +181,14 @@ constexpr CommandSpec kCommands[] = {
     {"adnet",
      "adnet <network> <kind> load|fail <text>|show-end <result>|close|click|fill <rate>|errors "
      "<rate>|latency "
-     "<seconds>|hold|auto, or adnet screen|list",
+     "<seconds>|hold|auto, adnet min_interval <seconds>, or adnet screen|list",
      1, kAnyArgs,
      "Drives the simulated ad networks (admob, fb, vexo; kinds banner, interstitial, rewarded, rect, or a "
      "Vexo placement): answers the oldest pending load (load, or fail with the text), ends the video on "
      "the screen (show-end earned, skipped or failed), closes or presses the ad on the screen; fill, errors, "
      "latency, hold (loads wait for this command) and auto set how loads are answered (network and kind "
-     "may be all). screen prints the ads on the screen in pixels, list every live ad.",
+     "may be all). min_interval sets how long after showing an interstitial a network fills no other "
+     "(0 in headless runs). screen prints the ads on the screen in pixels, list every live ad.",
      "adnet admob interstitial fail \"no fill\"", cmdAdnet},
 };
 

@@ -59,7 +59,7 @@ SimSettings loadAdSettings(const std::string& path, Log& log, SimSettings s) {
   const toml::table* ads = root["ads"].as_table();
   if (!ads) return s;
   Reader r{path, log};
-  r.unknown(*ads, "ads", {"seed", "close_after", "video_seconds"}, true);
+  r.unknown(*ads, "ads", {"seed", "close_after", "video_seconds", "min_interval"}, true);
   if (const toml::node* n = ads->get("seed")) {
     auto v = n->value_exact<int64_t>();
     if (v && *v >= 0)
@@ -69,6 +69,7 @@ SimSettings loadAdSettings(const std::string& path, Log& log, SimSettings s) {
   }
   r.number(*ads, "ads", "close_after", 0, 60, s.closeAfter);
   r.number(*ads, "ads", "video_seconds", 0.5, 120, s.videoSeconds);
+  r.number(*ads, "ads", "min_interval", 0, kMaxMinInterval, s.minInterval);
   // "all" first, so that a named network or kind refines it.
   auto each = [&](bool allPass) {
     for (const auto& [nk, nv] : *ads) {

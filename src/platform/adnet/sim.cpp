@@ -131,7 +131,16 @@ void AdNetworks::load(SimAd& ad, double delay) {
   ++loadsStarted_;
 }
 
+bool AdNetworks::capped(const SimAd& ad) const {
+  const std::optional<double>& last = lastInterstitial_[int(ad.network)];
+  return ad.kind == AdKind::Interstitial && last && now_ - *last < settings_.minInterval;
+}
+
 void AdNetworks::complete(SimAd& ad) {
+  if (ad.fills && capped(ad)) {
+    ad.fills = false;
+    ad.failure = "no fill";
+  }
   ad.phase = ad.fills ? AdPhase::Loaded : AdPhase::Failed;
   if (!ad.deliver) return;
   if (ad.fills)
@@ -147,8 +156,13 @@ bool AdNetworks::show(SimAd& ad, Rect units) {
     ad.units = {0, 0, s.x, s.y};
     ad.closable = ad.kind == AdKind::Interstitial && settings_.closeAfter <= 0;
     ad.videoEnded = ad.earned = false;
+    if (ad.kind == AdKind::Interstitial) lastInterstitial_[int(ad.network)] = now_;
   } else {
     ad.units = units;
+    // One banner slot on the screen: the newest banner takes it.
+    if (ad.kind == AdKind::Banner)
+      for (const auto& p : ads_)
+        if (p.get() != &ad && p->kind == AdKind::Banner && p->onScreen) hide(*p);
   }
   const bool first = !ad.onScreen;
   ad.phase = AdPhase::Showing;

@@ -10,8 +10,12 @@
 // AdSimulation, the console's adnet). With `answers` off a load waits until the console answers it:
 // a network that never answers leaves the game as playable as one that never fills.
 //
-// Shows. Banners and rectangles sit where their SDK puts them; interstitials and rewarded videos
-// cover the screen. An interstitial offers its close button after closeAfter seconds; a rewarded
+// Frequency capping. Like a real network, each one fills no interstitial within minInterval seconds
+// of the last interstitial it showed: such a load is answered "no fill", whoever answers it.
+//
+// Shows. Banners and rectangles sit where their SDK puts them, with one banner on the screen at a
+// time: a banner that goes up takes the place of any other banner (which stays loaded and can be
+// shown again). Interstitials and rewarded videos cover the screen. An interstitial offers its close button after closeAfter seconds; a rewarded
 // video plays for videoSeconds with a progress bar and a skip button, then earns and offers close.
 // They are widgets of the interface on canvases above every other ("Ad Overlay" for banners and
 // rectangles, "Ad Screen" above it for full-screen ads, both kept across scenes),
@@ -61,11 +65,14 @@ struct LoadSim {
   bool operator==(const LoadSim&) const = default;
 };
 
+inline constexpr double kMaxMinInterval = 3600;  // seconds
+
 struct SimSettings {
   uint64_t seed = 20261224;
   LoadSim loads[kNetworks][kKinds];
   double closeAfter = 3;    // seconds before an interstitial can be closed, 0..60
   double videoSeconds = 6;  // length of a rewarded video, 0.5..120
+  double minInterval = 90;  // seconds after a network's interstitial in which it fills no other, 0..3600
   LoadSim& at(Network n, AdKind k) { return loads[int(n)][int(k)]; }
   const LoadSim& at(Network n, AdKind k) const { return loads[int(n)][int(k)]; }
 };
@@ -129,8 +136,9 @@ class AdNetworks : public Module {
                                 std::function<void(SimEvent, const std::string&)> deliver);
   // Starts a load (again); its answer is drawn now and comes after the latency plus `delay`.
   void load(SimAd& ad, double delay = 0);
-  // Puts a loaded banner or rectangle at `units` (it stays until hidden or released), or brings a
-  // loaded full-screen ad up. False, and nothing changes, when the ad is not loaded.
+  // Puts a loaded banner or rectangle at `units` (it stays until hidden or released; a banner takes
+  // any other banner off the screen), or brings a loaded full-screen ad up. False, and nothing
+  // changes, when the ad is not loaded.
   bool show(SimAd& ad, Rect units = {});
   // Takes a banner or rectangle off the screen; it stays loaded.
   void hide(SimAd& ad);
@@ -174,6 +182,7 @@ class AdNetworks : public Module {
   struct Worker;
   SimAd* find(Network n, std::string_view kindOrPlacement, AdPhase phase, std::string* why);
   void complete(SimAd& ad);
+  bool capped(const SimAd& ad) const;
   void finishShow(SimAd& ad, SimEvent last, const std::string& text);
   void updateShows(double now);
   void forget(SimAd& ad);
@@ -188,6 +197,7 @@ class AdNetworks : public Module {
   double now_ = 0;
   uint64_t nextSerial_ = 1;
   uint64_t loadsStarted_ = 0;
+  std::optional<double> lastInterstitial_[kNetworks];  // when each network last showed one
   std::vector<std::shared_ptr<SimAd>> ads_;
   std::vector<std::shared_ptr<SimAd>> due_;  // reused each frame
   Ref<SceneObject> overlay_, fullScreen_;
@@ -199,7 +209,7 @@ class AdNetworks : public Module {
 AdNetworks& installAdNetworks(World& w, SimSettings s = {});
 
 // The [ads] section of the settings file:
-//   [ads]            seed = 20261224, close_after = 3.0, video_seconds = 6.0
+//   [ads]            seed = 20261224, close_after = 3.0, video_seconds = 6.0, min_interval = 90
 //   [ads.<network>.<kind>]  latency = 1.5, jitter = 0.5, fill_rate = 0.9, error_rate = 0.05,
 //                           answers = true
 // (network admob, fb or vexo; kind banner, interstitial, rewarded or rect; "all" for every one).

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/adnet/retry.h"
 #include "platform/adnet/sim.h"
 #include "platform/core/world.h"
 
@@ -17,7 +18,6 @@ using adnet::SimEvent;
 namespace {
 
 constexpr double kBannerWidth = 320, kBannerHeight = 50;
-constexpr double kRetryFirst = 1, kRetryMost = 60;
 
 struct Placement {
   std::shared_ptr<adnet::SimAd> ad;
@@ -106,9 +106,7 @@ void arrived(World& w, const std::string& id, SimEvent e, const std::string& tex
       tell(w, [&](Listener& l) { l.OnVexoAdsReady(id); });
       break;
     case SimEvent::FailedToLoad: {
-      const double delay = std::min(kRetryMost, kRetryFirst * double(1 << std::min(p.failures, 6)));
-      ++p.failures;
-      net->load(*p.ad, delay);
+      net->load(*p.ad, adnet::retryDelay(++p.failures));
       tell(w, [&](Listener& l) { l.OnVexoAdsDidError(id + ": " + text); });
       break;
     }

@@ -2,8 +2,8 @@
 // The Vexo SDK: one game id, placements served by name, and listeners told of every placement that
 // becomes ready, of errors, and of each show's start and end. The network loads its placements by
 // itself once initialised, again after each show, and retries a failed load after 1, 2, 4 ... up to
-// 60 seconds. Listeners are called on the main thread, in the frame loop. A listener that goes is
-// forgotten (no call reaches it afterwards).
+// 60 seconds (adnet::retryDelay). Listeners are called on the main thread, in the frame loop. A listener that
+// goes is forgotten (no call reaches it afterwards).
 //
 //   vexo::initialize(world, "1234567", false);
 //   vexo::addListener(world, *this);

@@ -133,14 +133,17 @@ pid_t spawnProgram(const std::vector<std::string>& argv, std::string* error) {
 DeviceModule::DeviceModule(World& w, DeviceOptions opts) : world_(w), opts_(std::move(opts)) {}
 
 DeviceModule::~DeviceModule() {
+  // The listeners belong to a world that is going away: nobody is told any more.
+  closing_ = true;
   reapChildren(false);
 }
 
-bool DeviceModule::openAddress(const std::string& url) {
+bool DeviceModule::openAddress(const std::string& url, OpenFailed failed) {
   DeviceCall call{DeviceCall::Kind::Open, url, {}, false};
   if (auto why = addressProblem(url)) {
     world_.log().warning("refused to open address " + printable(url) + ": " + *why);
     calls_.push_back(std::move(call));
+    if (failed) failed(url);
     return false;
   }
   if (opts_.headless) {
@@ -150,7 +153,7 @@ bool DeviceModule::openAddress(const std::string& url) {
     std::string err;
     const pid_t pid = spawnProgram(openerArgv(opts_.openProgram, url), &err);
     if (pid > 0) {
-      children_.push_back(pid);
+      children_.push_back({pid, url, std::move(failed)});
       world_.log().info("open address " + url);
       call.accepted = true;
     } else {
@@ -160,7 +163,9 @@ bool DeviceModule::openAddress(const std::string& url) {
     }
   }
   calls_.push_back(std::move(call));
-  return calls_.back().accepted;
+  const bool accepted = calls_.back().accepted;
+  if (!accepted && failed) failed(url);
+  return accepted;
 }
 
 bool DeviceModule::share(const std::string& title, const std::string& url) {
@@ -202,22 +207,29 @@ std::vector<DeviceCall> DeviceModule::takeShared() {
 
 void DeviceModule::reapChildren(bool wait) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The failures are told after the list is settled: a listener may open another address.
+  std::vector<Child> failed;
   for (auto it = children_.begin(); it != children_.end();) {
     int status = 0;
-    pid_t r = waitpid(*it, &status, WNOHANG);
+    pid_t r = waitpid(it->pid, &status, WNOHANG);
     while (wait && r == 0 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      r = waitpid(*it, &status, WNOHANG);
+      r = waitpid(it->pid, &status, WNOHANG);
     }
     if (r == 0) {
       ++it;
       continue;
     }
-    if (r == *it && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    if (r == it->pid && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
       world_.log().warning("the address opener " + printable(opts_.openProgram) + " exited with status " +
                            std::to_string(WEXITSTATUS(status)));
+      failed.push_back(std::move(*it));
+    }
     it = children_.erase(it);
   }
+  if (closing_) return;
+  for (const Child& c : failed)
+    if (c.failed) c.failed(c.url);
 }
 
 void DeviceModule::frameEnd(World&) {

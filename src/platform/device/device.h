@@ -52,8 +52,11 @@ class DeviceModule : public Module {
   ~DeviceModule() override;
 
   // Opens an http(s) address in the browser (headless: logs "open address <url>"). A refused address
-  // is logged as a warning and gives false, as does an opener that cannot be started.
-  bool openAddress(const std::string& url);
+  // is logged as a warning and gives false, as does an opener that cannot be started. failed, when
+  // given, hears of every failure with the address: at once for those two, and at the end of a later
+  // frame when the opener exits with an error (no browser to hand the address to).
+  using OpenFailed = std::function<void(const std::string& url)>;
+  bool openAddress(const std::string& url, OpenFailed failed = {});
   // Offers a title and an address to share (headless or without a handler: logged). The address must
   // pass the same check as openAddress.
   bool share(const std::string& title, const std::string& url);
@@ -90,7 +93,13 @@ class DeviceModule : public Module {
   std::vector<DeviceCall> calls_;
   bool screenAwake_ = false;
   size_t openedTaken_ = 0, sharedTaken_ = 0;
-  std::vector<pid_t> children_;
+  struct Child {
+    pid_t pid;
+    std::string url;
+    OpenFailed failed;
+  };
+  std::vector<Child> children_;
+  bool closing_ = false;
 };
 
 DeviceModule& installDevice(World& w, DeviceOptions opts = {});

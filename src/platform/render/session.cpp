@@ -423,7 +423,7 @@ bool WindowSession::isConsoleKey(int scancode) const {
   return k && c.kind == Control::Kind::Key && c.key == *k;
 }
 
-bool WindowSession::writeScreenshot() {
+bool WindowSession::writeScreenshot(const std::string& path) {
   std::vector<unsigned char> pixels(static_cast<size_t>(drawW_) * drawH_ * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
@@ -441,12 +441,11 @@ bool WindowSession::writeScreenshot() {
   };
   std::string why;
   if (!stbi_write_png_to_func(append, &png, drawW_, drawH_, 3, flipped.data(), static_cast<int>(row)) ||
-      !writeFileAtomically(opts_.screenshot, png, &why)) {
-    world_.log().error("window: cannot write the screenshot " + opts_.screenshot +
-                       (why.empty() ? "" : ": " + why));
+      !writeFileAtomically(path, png, &why)) {
+    world_.log().error("window: cannot write the screenshot " + path + (why.empty() ? "" : ": " + why));
     return false;
   }
-  world_.log().info("window: screenshot " + opts_.screenshot + " (" + std::to_string(drawW_) + "x" +
+  world_.log().info("window: screenshot " + path + " (" + std::to_string(drawW_) + "x" +
                     std::to_string(drawH_) + ")");
   return true;
 }
@@ -501,8 +500,12 @@ bool WindowSession::frame() {
   drawFrame();
   const bool shoot = !opts_.screenshot.empty() && framesDone_ + 1 >= std::max(1, opts_.frames);
   if (shoot) {
-    if (!writeScreenshot()) status_ = 1;
+    if (!writeScreenshot(opts_.screenshot)) status_ = 1;
     quit_ = true;
+  }
+  if (!shotRequested_.empty()) {
+    writeScreenshot(shotRequested_);
+    shotRequested_.clear();
   }
   present();
   if (opts_.frames > 0 && framesDone_ >= opts_.frames) quit_ = true;
@@ -528,6 +531,12 @@ int runWindowed(World& world, const WindowOptions& opts,
   // Closing the window ends the game the way a quit does: quit hooks, then the prefs flush.
   if (!world.hasQuit()) world.quit();
   return s.status();
+}
+
+bool requestScreenshot(const std::string& path) {
+  if (!gActive || path.empty()) return false;
+  gActive->requestShot(path);
+  return true;
 }
 
 int advanceWindowFrames(int n) {

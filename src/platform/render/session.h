@@ -25,6 +25,7 @@ class WindowSession {
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
+  void requestShot(const std::string& path) { shotRequested_ = path; }
 
   // Makes the window, the GL context, ImGui and the renderer. False (logged) when it can't.
   bool open();
@@ -55,10 +56,11 @@ class WindowSession {
   void closePad(int instanceId);
   bool isConsoleKey(int scancode) const;
   void drawFrame();
-  bool writeScreenshot();
+  bool writeScreenshot(const std::string& path);
   void finishStats();
 
   World& world_;
+  std::string shotRequested_;  // a console screenshot due at the end of the next drawn frame
   WindowOptions opts_;
   std::function<void()> hook_;
   ConsoleOverlay console_;

@@ -62,6 +62,10 @@ int runWindowed(World& world, const WindowOptions& opts,
 // frames run (0 outside runWindowed, fewer when the game quits meanwhile).
 int advanceWindowFrames(int n);
 
+// While runWindowed runs: the next drawn frame is also written as a PNG to `path` (the game goes on).
+// False outside runWindowed.
+bool requestScreenshot(const std::string& path);
+
 // Puts text on the system clipboard while runWindowed runs; false when it could not (no window).
 bool copyToClipboard(const std::string& text);
 

@@ -245,6 +245,94 @@ TEST(SimulatedNetworks, AFullScreenAdTakesTheKeysAndTheBackKeyClosesItOnceItCan)
   EXPECT_TRUE(in.keyHeld(Key::W));  // still held: the game hears it again
 }
 
+TEST(SimulatedNetworks, OneBannerIsOnTheScreenAtATimeAndTheNewestTakesItsPlace) {
+  Net n(1, {0, 0, 1, 0, true});
+  n.w->module<UiModule>()->setDpi(160);  // one pixel a unit
+  SceneObject& o = n.w->createObject("Owner");
+  fb::AdView fbBanner(*n.w, "p", fb::AdSize::Banner50);
+  fbBanner.registerWith(o);
+  fbBanner.loadAd();
+  fb::AdView rect(*n.w, "r", fb::AdSize::Rectangle250);
+  rect.registerWith(o);
+  rect.loadAd();
+  vexo::initialize(*n.w, "1234567", false);
+  n.frames(2);
+  ASSERT_TRUE(fbBanner.show(0, 1));
+  ASSERT_TRUE(rect.show(0, 100));
+  admob::BannerView admobBanner(*n.w, "u", admob::AdSize::Banner, admob::AdPosition::TopLeft);
+  admobBanner.loadAd({});
+  n.frames(2);  // a loaded Admob banner goes up by itself
+  EXPECT_EQ(n.net->screenText(), "fb rect at 0,100 320x250; admob banner at 0,0 320x50");
+  EXPECT_EQ(fbBanner.state(), "loaded");  // off the screen, still loaded
+  ASSERT_TRUE(fbBanner.show(0, 1));
+  EXPECT_EQ(n.net->screenText(), "fb banner at 0,1 1280x50; fb rect at 0,100 320x250");
+  vexo::showBanner(*n.w, "banner");
+  EXPECT_EQ(n.net->screenText(), "fb rect at 0,100 320x250; vexo banner at 480,670 320x50");
+  EXPECT_TRUE(fbBanner.show(0, 1));  // shown again, and the moving of one already up leaves it alone
+  EXPECT_TRUE(fbBanner.show(0, 2));
+  EXPECT_EQ(n.net->screenText(), "fb banner at 0,2 1280x50; fb rect at 0,100 320x250");
+}
+
+TEST(SimulatedNetworks, ANetworkFillsNoInterstitialWithinMinIntervalOfItsLastOne) {
+  Net n(1, {0, 0, 1, 0, true});
+  ASSERT_EQ(n.net->settings().minInterval, 90);
+  std::vector<std::string> heard;
+  auto interstitial = [&](const char* name) {
+    auto ad = std::make_unique<admob::Interstitial>(*n.w, "u");
+    ad->onAdLoaded.subscribe(
+        [&heard, name](const admob::Ad&) { heard.push_back(std::string(name) + " filled"); });
+    ad->onAdFailedToLoad.subscribe([&heard, name](const admob::Ad&, const std::string& m) {
+      heard.push_back(std::string(name) + " " + m);
+    });
+    ad->loadAd({});
+    n.frames(2);
+    return ad;
+  };
+  auto first = interstitial("first");
+  first->show();
+  n.frames(60);
+  std::string why;
+  ASSERT_TRUE(n.net->close(Network::Admob, "interstitial", &why)) << why;
+  auto second = interstitial("second");
+  // Another network, and another kind of the same network, fill as before.
+  SceneObject& o = n.w->createObject("Owner");
+  fb::Interstitial fbAd(*n.w, "p");
+  fbAd.registerWith(o);
+  fbAd.loadAd();
+  admob::RewardedAd video(*n.w, "v");
+  video.loadAd({});
+  n.frames(3);
+  EXPECT_EQ(fbAd.state(), "loaded");
+  EXPECT_EQ(video.state(), "loaded");
+  // A scripted answer is capped too.
+  n.net->setSettings([&] {
+    adnet::SimSettings s = n.net->settings();
+    s.at(Network::Admob, AdKind::Interstitial).answers = false;
+    return s;
+  }());
+  auto third = std::make_unique<admob::Interstitial>(*n.w, "u");
+  third->loadAd({});
+  ASSERT_TRUE(n.net->answer(Network::Admob, "interstitial", true, {}, &why)) << why;
+  EXPECT_EQ(third->state(), "failed");
+  n.frames(60 * 89);  // past 90 s after the show
+  auto fourth = std::make_unique<admob::Interstitial>(*n.w, "u");
+  fourth->loadAd({});
+  ASSERT_TRUE(n.net->answer(Network::Admob, "interstitial", true, {}, &why)) << why;
+  EXPECT_EQ(fourth->state(), "loaded");
+  EXPECT_EQ(heard, (std::vector<std::string>{"first filled", "second no fill"}));
+  // With no interval nothing is capped.
+  fourth->show();
+  n.net->setSettings([&] {
+    adnet::SimSettings s = n.net->settings();
+    s.minInterval = 0;
+    return s;
+  }());
+  auto fifth = std::make_unique<admob::Interstitial>(*n.w, "u");
+  fifth->loadAd({});
+  ASSERT_TRUE(n.net->answer(Network::Admob, "interstitial", true, {}, &why)) << why;
+  EXPECT_EQ(fifth->state(), "loaded");
+}
+
 struct SettingsCase {
   const char* name;
   const char* toml;
@@ -271,6 +359,11 @@ TEST(AdSettings, AreReadFromTheAdsSectionWithAWarningForEachBadValue) {
       {"unknown key", "[ads]\nsead = 1\n", "unknown setting ads.sead", nullptr},
       {"not toml", "[ads\n", "using the default ad settings", nullptr},
       {"other sections", "[window]\nwidth = 800\n", "", nullptr},
+      {"min interval", "[ads]\nmin_interval = 30\n", "",
+       [](const adnet::SimSettings& s) { EXPECT_EQ(s.minInterval, 30); }},
+      {"min interval out of range", "[ads]\nmin_interval = -1\n",
+       "ads.min_interval is not a number in 0..3600",
+       [](const adnet::SimSettings& s) { EXPECT_EQ(s.minInterval, 90); }},
   };
   const std::string path = ::testing::TempDir() + "/ad_settings.toml";
   for (const SettingsCase& c : cases) {

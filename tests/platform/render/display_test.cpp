@@ -218,6 +218,34 @@ TEST_F(DisplayTest, FramesAdvancedFromTheGameAreWholeFrames) {
   EXPECT_TRUE(world->hasQuit()) << "the end of the window ends the game";
 }
 
+TEST_F(DisplayTest, ScreenshotsRequestedWhileRunningAreWrittenAndTheGameGoesOn) {
+  auto world = showcaseWorld();
+  EXPECT_FALSE(requestScreenshot((dir_ / "none.png").string())) << "no window, no shot";
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.vsync = false;
+  o.frames = 6;
+  WindowStats stats;
+  o.stats = &stats;
+  int hookCalls = 0;
+  const int status = runWindowed(*world, o, {}, [&] {
+    ++hookCalls;
+    if (hookCalls == 1 || hookCalls == 3) {
+      EXPECT_TRUE(requestScreenshot((dir_ / (hookCalls == 1 ? "first.png" : "third.png")).string()));
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(stats.framesPresented, 6) << "a requested shot does not end the game";
+  for (const char* name : {"first.png", "third.png"}) {
+    const auto img = readPng((dir_ / name).string());
+    ASSERT_TRUE(img) << name;
+    EXPECT_EQ(img->w, 320);
+    EXPECT_EQ(img->h, 180);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "none.png"));
+}
+
 TEST_F(DisplayTest, HelicopterRotorsTurnBetweenFrames) {
   auto world = showcaseWorld();
   SceneObject* rotor = world->findAny("Helicopter 1/MainRotor");
