@@ -52,7 +52,11 @@ def window(name, title, color, buttons, extra=()):
             "children": children}
 
 
-def interface():
+PLAY_CONTROLS = ("ChangeButton", "ReloadButton", "FireButton")
+PLAY_CONTROLS_AT = "Canvas/GamePlay/Paused/"
+
+
+def interface(play_controls):
     score = lambda name, y, caption: {
         "name": name + " Row", "position": [0, y, 0],
         "components": [rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [460, 40])],
@@ -63,16 +67,19 @@ def interface():
     return [
         # The pause button sits in "Paused", which the controller hides with the play interface, so it
         # is gone behind the outcome windows (a pause there would undo the mission's credit on Replay).
+        # The play controls go with it: inert in the windows, and the Fb rectangle shown there takes
+        # the bottom-right corner where the fire button is.
         {"name": "GamePlay", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0])],
-         "children": [{"name": "Paused", "position": [340, 24, 0],
-                       "components": [rect([0, 0], [0, 0], [0, 0], [188, 52])],
-                       "children": [{"name": "PauseButton", "position": [0, 0, 0],
+         "children": [{"name": "Paused",
+                       "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0])],
+                       "children": [{"name": "PauseButton", "position": [340, 24, 0],
                                      "components": [rect([0, 0], [0, 0], [0, 0], [120, 52]),
                                                     {"type": "Button", "onClick": [{"target": "GameController", "type": "GameController", "op": "Paused"}]},
                                                     {"type": "ButtonShortcut", "actions": ["pause"]}],
                                      "children": [{"name": "Text", "components": [label("Pause", 22)]}]},
-                                    {"name": "Icon", "position": [136, 0, 0],
-                                     "components": [rect([0, 0], [0, 0], [0, 0], [52, 52]), label("II", 28)]}]}]},
+                                    {"name": "Icon", "position": [476, 24, 0],
+                                     "components": [rect([0, 0], [0, 0], [0, 0], [52, 52]), label("II", 28)]}]
+                       + play_controls}]},
         {"name": "Timer", "position": [0, 24, 0],
          "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [160, 52]), {"type": "Image", "color": "#00000080"}],
          "children": [{"name": "Text", "components": [label("0", 30)]}]},
@@ -165,7 +172,9 @@ def scene(name, limit, scenery, paths, missions, ground_color):
     objs.append(copy.deepcopy(BY["ActionCamera"]))
     objs.append(copy.deepcopy(BY["HelpPanel"]))
     canvas = copy.deepcopy(BY["Canvas"])
-    canvas["children"] += interface()
+    controls = [c for c in canvas["children"] if c["name"] in PLAY_CONTROLS]
+    canvas["children"] = [c for c in canvas["children"] if c["name"] not in PLAY_CONTROLS]
+    canvas["children"] += interface(controls)
     # Last, so it draws over the windows; the pause window's Settings button opens it.
     canvas["children"].append({"template": "SettingsPanel", "active": False})
     objs.append(canvas)
@@ -174,7 +183,11 @@ def scene(name, limit, scenery, paths, missions, ground_color):
                                 {"type": "GameController", "timerToClear": limit,
                                  "levels": ["Levels/Level %d" % (i + 1) for i in range(len(missions))]},
                                 {"type": "RewardedRevival", "button": "Canvas/Failed/Revive"}]})
-    return {"name": name, "objects": objs}
+    # References to the play controls follow them into "Paused".
+    text = json.dumps({"name": name, "objects": objs})
+    for c in PLAY_CONTROLS:
+        text = text.replace('"Canvas/%s"' % c, '"%s%s"' % (PLAY_CONTROLS_AT, c))
+    return json.loads(text)
 
 
 # ---- base missions: a border valley in front of the tower, the base camp behind it

@@ -95,7 +95,9 @@ panel = {
               + [action_row(i, *a) for i, a in enumerate(ACTIONS)]},
              text("Message", (-245, 235), (460, 40), "", 16, "left", "#ffd27a"),
              button("Reset", (170, 235), (200, 44), "Reset controls", op("ResetControls"), 20),
-             button("Back", (380, 235), (180, 44), "Back", op("Close"), 22,
+             # Top right, beside the title: the bottom-right corner is where the Fb rectangle sits
+             # when the screen is opened from the mission's pause window.
+             button("Back", (380, -245), (180, 44), "Back", op("Close"), 22,
                     [{"type": "ButtonShortcut", "actions": ["back", "pause"]}]),
          ]},
         {"name": "Prompt", "active": False,

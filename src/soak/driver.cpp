@@ -171,6 +171,8 @@ void Driver::observe(bool afterFrame) {
   }
   if (!afterFrame) return;
   if (settlePending_ && w_.frameCount() > sceneFrame_) settle();
+  // A full-screen ad holds the game, and the delay before a scene change with it: count frames of play.
+  if (pending_ && w_.heldFrame()) ++pendingUntil_;
   if (pending_ && w_.frameCount() > pendingUntil_) {
     const std::vector<std::string>& errors = w_.sceneErrors();
     fail("after " + pending_->because + " the scene stayed \"" + sceneName_ + "\"; the table says \"" +
@@ -334,7 +336,8 @@ Result Driver::run() {
 
 void Driver::step() {
   ++sceneSteps_;
-  if (pending_ || settlePending_) {
+  // A full-screen ad holds the game, a scene change it waits for too, until the ad is closed below.
+  if ((pending_ || settlePending_) && !fullScreenAd(w_)) {
     frames(pending_ ? 5 : 1);
     return;
   }

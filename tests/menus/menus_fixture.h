@@ -32,13 +32,15 @@ class MenuScenes : public ::testing::Test {
     w.log().addSink(log);
     Services s;
     s.prefs = Prefs::inMemory();
-    s.physics = s.nav = s.paths = false;
     s.deviceOptions.headless = opener.empty();
     s.deviceOptions.openProgram = opener;
+    configure(s);
     installServices(w, std::move(s));
     auto errors = installContent(w, std::string(RL_SOURCE_DIR) + "/content");
     ASSERT_TRUE(errors.empty()) << errors.front();
   }
+  // The menus need no physics, navigation or paths; a fixture for other scenes asks for more.
+  virtual void configure(Services& s) { s.physics = s.nav = s.paths = false; }
   void TearDown() override { resetGameStatics(); }
 
   // Set before SetUp: addresses go to this program instead of being logged.

@@ -1,9 +1,11 @@
-// The menu and store screens at the window sizes players use: what is shown lies on the screen, and a
-// panel that waits out of view lies wholly off it.
+// The menu, store and mission screens at the window sizes players use: what is shown lies on the
+// screen, a panel that waits out of view lies wholly off it, and no ad covers a control.
 #include <string>
 #include <vector>
 
 #include "menus_fixture.h"
+#include "mission/game_controller.h"
+#include "platform/adnet/sim.h"
 
 namespace rl {
 namespace {
@@ -159,6 +161,101 @@ TEST_F(ScreenFit, StoreScreensFitAndTheShopWarningWaitsOffScreen) {
     EXPECT_TRUE(inside(rectOf("Canvas/Info")));
     for (const char* b : {"Pick 0", "Pick 6", "Canvas/Next", "ShopLink"}) EXPECT_TRUE(inside(rectOf(b))) << b;
   }
+}
+
+// The mission scenes with the ad networks: the Fb rectangle that the pause and outcome windows show
+// in the bottom-right corner.
+class MissionScreenFit : public ScreenFit {
+ protected:
+  void configure(Services& s) override { s.adnet = true; }
+  void SetUp() override {
+    ScreenFit::SetUp();
+    ads = w.module<adnet::AdNetworks>();
+    adnet::SimSettings held = ads->settings();
+    for (auto& row : held.loads)
+      for (auto& l : row) l.answers = false;  // loads wait for the test
+    ads->setSettings(held);
+  }
+  void openMission(const char* scene) {
+    const SceneEntry* e = w.sceneByName(scene);
+    ASSERT_NE(e, nullptr);
+    auto errors = w.openSceneNow(*e);
+    for (auto& err : errors) ADD_FAILURE() << err;
+    frames(2);
+  }
+  // The rectangle the window asked for comes; true when it is on the screen.
+  bool rectangleIn() {
+    std::string why;
+    if (!ads->answer(adnet::Network::Fb, "rect", true, {}, &why)) return false;
+    frames(1);
+    return !adRects().empty();
+  }
+  std::vector<Rect> adRects() {
+    std::vector<Rect> out;
+    if (SceneObject* overlay = w.find("Ad Overlay"))
+      for (SceneObject* ad : overlay->children()) {
+        Rect r;
+        if (ad->active() && w.module<UiModule>()->screenRect(*ad, &r)) out.push_back(r);
+      }
+    return out;
+  }
+  // Every control the player can reach (or could, but for an ad over it) lies clear of every ad.
+  void expectNoAdOverAControl(const std::string& where) {
+    SCOPED_TRACE(where + " at " + sizeName(size));
+    UiModule& ui = *w.module<UiModule>();
+    const std::vector<Rect> adsOn = adRects();
+    ASSERT_FALSE(adsOn.empty()) << "no ad on the screen";
+    SceneObject* overlay = w.find("Ad Overlay");
+    int controls = 0;
+    for (SceneObject* o : w.allObjects()) {
+      if (!o->active() || (overlay && o->isDescendantOf(overlay))) continue;
+      const Button* b = o->getComponent<Button>();
+      const Slider* sl = o->getComponent<Slider>();
+      const bool control = (b && b->live() && b->interactable) || (sl && sl->live() && sl->interactable);
+      Rect r;
+      if (!control || !ui.screenRect(*o, &r) || r.w <= 0 || r.h <= 0) continue;
+      // Behind another panel of the game (the settings over the pause window) it is no control now.
+      SceneObject* top = ui.widgetAt(r.center());
+      const bool underAd = top && overlay && top->isDescendantOf(overlay);
+      if (!top || !(underAd || top == o || top->isDescendantOf(o))) continue;
+      ++controls;
+      for (const Rect& a : adsOn)
+        EXPECT_TRUE(r.right() <= a.x || a.right() <= r.x || r.bottom() <= a.y || a.bottom() <= r.y)
+            << objectPath(o) << " " << r.x << "," << r.y << " " << r.w << "x" << r.h << " under the ad at "
+            << a.x << "," << a.y << " " << a.w << "x" << a.h;
+    }
+    EXPECT_GT(controls, 0);
+  }
+  adnet::AdNetworks* ads = nullptr;
+};
+
+TEST_F(MissionScreenFit, NoAdCoversAControlOfThePauseAndOutcomeWindows) {
+  for (const char* scene : {keys::kBaseMissionScene, keys::kCityMissionScene})
+    for (const Size& s : kSizes) {
+      SCOPED_TRACE(std::string(scene) + " " + sizeName(s));
+      setSize(s);
+      openMission(scene);
+      press("PauseButton");
+      ASSERT_TRUE(rectangleIn());
+      expectNoAdOverAControl("the pause window");
+      press("Canvas/Pause/Settings");
+      seconds(0.5);
+      expectNoAdOverAControl("the settings over the pause window");
+      press("Canvas/SettingsPanel/Window/Back");
+      press("Canvas/Pause/Resume");
+      find("GameController")->getComponent<GameController>()->timerToClear = 0.5f;
+      seconds(1);
+      ASSERT_TRUE(shown("Canvas/Failed"));
+      ASSERT_TRUE(rectangleIn());
+      expectNoAdOverAControl("the failure window");
+
+      openMission(scene);
+      for (SceneObject* e : w.findAllWithTag("Enemy")) w.remove(e);
+      frames(2);
+      ASSERT_TRUE(shown("Canvas/Success"));
+      ASSERT_TRUE(rectangleIn());
+      expectNoAdOverAControl("the success window");
+    }
 }
 
 }  // namespace

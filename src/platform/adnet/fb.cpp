@@ -117,6 +117,7 @@ void Ad::registerWith(SceneObject& o) {
   core_->registered = &o;
   auto* h = o.getComponent<FbEventHandler>();
   if (!h) h = &o.addComponent<FbEventHandler>();
+  h->setRunsWhileHeld(true);  // the SDK's events come while its full-screen ad holds the game
   for (auto& [e, text] : core_->waiting) h->queue.push_back({core_, e, std::move(text)});
   core_->waiting.clear();
 }

@@ -5,6 +5,7 @@
 #include "platform/adnet/adnet.h"
 #include "platform/core/commands.h"
 #include "platform/core/object.h"
+#include "platform/input/input.h"
 
 namespace rl::adnet {
 
@@ -14,6 +15,40 @@ namespace {
 constexpr const char* kOverlayName = "Ad Overlay";
 constexpr const char* kFullScreenName = "Ad Screen";
 constexpr int kOverlaySortOrder = 1 << 20;
+// After a full-screen ad goes, presses for this long (real seconds) reach nothing: the second click
+// of a double click on Close, or a quick tap after it, would land on what the ad covered.
+constexpr double kSwallowAfterClose = 0.3;
+
+// Whether the networks hold the game: a full-screen ad is a screen of its own, and the game stands
+// under it as a phone pauses the app beneath such a screen.
+struct AdScreenHold {
+  bool holding = false;
+};
+
+// Takes the hold when a full-screen ad comes up and lets it go when the last one leaves; then the
+// press that closed it and those right after it reach nothing.
+void holdUnderFullScreen(World& w, bool up) {
+  bool& holding = w.state<AdScreenHold>().holding;
+  if (up == holding) return;
+  holding = up;
+  if (up) {
+    w.holdGame();
+    return;
+  }
+  w.releaseGame();
+  if (auto* in = w.module<InputModule>()) in->swallowPresses(kSwallowAfterClose);
+}
+
+// Everything on an ad's screen goes on while the game is held.
+void runWhileHeld(SceneObject& tree) {
+  std::vector<SceneObject*> open{&tree};
+  while (!open.empty()) {
+    SceneObject* o = open.back();
+    open.pop_back();
+    for (const auto& c : o->components()) c->setRunsWhileHeld(true);
+    for (SceneObject* ch : o->children()) open.push_back(ch);
+  }
+}
 
 Color networkColor(Network n) {
   switch (n) {
@@ -81,9 +116,11 @@ void AdSurface::Click() {
 void AdNetworks::removeSurface(SimAd& ad) {
   if (SceneObject* o = ad.surface.get()) world_.remove(o);
   ad.surface.reset();
+  holdUnderFullScreen(world_, fullScreenUp());
 }
 
 void AdNetworks::syncSurfaces() {
+  holdUnderFullScreen(world_, fullScreenUp());
   const UiModule* ui = world_.module<UiModule>();
   if (!ui) return;
   bool any = false;
@@ -98,6 +135,7 @@ void AdNetworks::syncSurfaces() {
       Canvas& c = r->addComponent<Canvas>();
       c.sortOrder = order;
       c.overImmediate = true;  // the help text and the radar's dots are not drawn over an ad
+      runWhileHeld(*r);
       ref = r;
     }
     // One canvas unit is one pixel: the ads are placed in the networks' own units times the density.
@@ -154,6 +192,7 @@ void AdNetworks::syncSurfaces() {
         addLabel(*o, "Text", {0, 0, px.w, px.h}, "Ad \xc2\xb7 " + networkTitle(ad.network) + " " + what,
                  std::clamp(std::min(px.h * 0.5f, px.w / 11), 12.0f, 28.0f), {0.15f, 0.17f, 0.2f, 1});
       }
+      runWhileHeld(*o);
     }
     place(*o, px);
     if (ad.fullScreen()) {

@@ -80,6 +80,7 @@ void NullAudioBackend::setListener(Vec3 position, Quat rotation) {
 }
 
 void NullAudioBackend::update(double realDt) {
+  if (paused_) return;
   for (Voice& x : voices_) x.played += realDt * x.pitch;
   std::erase_if(voices_, [](const Voice& x) { return !x.loop && x.played >= x.length; });
 }
@@ -254,6 +255,10 @@ std::vector<PlayedSound> AudioModule::takePlayed() {
 }
 
 void AudioModule::frameStart(World& w) {
+  if (w.heldFrame() != paused_) {
+    paused_ = w.heldFrame();
+    backend_->setPaused(paused_);
+  }
   backend_->update(w.unscaledDeltaTime());
 }
 

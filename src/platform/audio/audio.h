@@ -54,6 +54,9 @@ class AudioBackend {
   virtual void setMasterVolume(float volume) = 0;
   // Once a frame, at its start, with the real seconds since the previous frame.
   virtual void update(double realDt) = 0;
+  // Every voice stands where it is (the game is held under an ad), new ones too, until let go.
+  // A paused voice is still playing.
+  virtual void setPaused(bool paused) = 0;
 };
 
 // Plays nothing; keeps each voice's play time so it ends when its clip would have (duration / pitch),
@@ -79,6 +82,8 @@ class NullAudioBackend : public AudioBackend {
   void setListener(Vec3 position, Quat rotation) override;
   void setMasterVolume(float volume) override { master_ = volume; }
   void update(double realDt) override;
+  void setPaused(bool paused) override { paused_ = paused; }
+  bool paused() const { return paused_; }
 
   // The most recent plays, oldest first (at most playsKept of them).
   const RecentList<Play>& plays() const { return plays_; }
@@ -109,6 +114,7 @@ class NullAudioBackend : public AudioBackend {
   Vec3 listenerPos_{0};
   Quat listenerRot_{1, 0, 0, 0};
   float master_ = 1;
+  bool paused_ = false;
 };
 
 // A sound emitter on a scene object. It plays only while live (created, enabled, object active); when
@@ -210,6 +216,7 @@ class AudioModule : public Module {
   std::vector<std::string> warned_;
   float master_ = 1;
   float music_ = 1, effects_ = 1;
+  bool paused_ = false;  // the game is held: its sound stands with it
 };
 
 // Adds the audio module; null back end: a NullAudioBackend.

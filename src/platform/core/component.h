@@ -67,6 +67,13 @@ class Component {
   // Calls the registered operation `op` of this component after `delay` seconds of scaled time.
   void callLater(const std::string& op, double delay, int arg = 0);
 
+  // It belongs to what covers a held game (an ad's screen, an ad network's event delivery): its hooks,
+  // routines and delayed calls go on while the world holds the game (World::holdGame). Its routine
+  // waits and delays then count real seconds, held or not, decided when each starts; its per-frame
+  // steps read the real frame time (unscaledDeltaTime), as game time stands while held.
+  void setRunsWhileHeld(bool on) { runsWhileHeld_ = on; }
+  bool runsWhileHeld() const { return runsWhileHeld_; }
+
   const Lifetime& lifetime() const { return lifetime_; }
   uint64_t creationOrder() const { return order_; }
 
@@ -87,6 +94,7 @@ class Component {
   bool live_ = false;
   bool hasRoutines_ = false;  // started one at some time
   bool watchesMoves_ = false;
+  bool runsWhileHeld_ = false;
   uint8_t hooks_ = kUpdateHook | kPhysicsHook | kInterfaceHook;
 };
 

@@ -338,13 +338,16 @@ void World::callLater(Component* c, const std::string& op, double delay, int arg
     log_.warning("delayed call to unknown operation " + (t ? t->name : std::string("?")) + "." + op);
     return;
   }
-  delayed_.push_back({time_ + std::max(0.0, delay), seq_++, Ref<Component>(c), op, arg});
-  std::push_heap(delayed_.begin(), delayed_.end(), Delayed::later);
+  auto& heap = c->runsWhileHeld() ? delayedReal_ : delayed_;
+  heap.push_back({clockOf(c->runsWhileHeld()) + std::max(0.0, delay), seq_++, Ref<Component>(c), op, arg});
+  std::push_heap(heap.begin(), heap.end(), Delayed::later);
   // Calls whose component went stay until they come due; once they could be most of the heap, they go.
-  if (delayed_.size() >= 2 * delayedKept_ + 64) {
-    std::erase_if(delayed_, [](const Delayed& d) { return !d.target; });
-    std::make_heap(delayed_.begin(), delayed_.end(), Delayed::later);
-    delayedKept_ = delayed_.size();
+  if (delayed_.size() + delayedReal_.size() >= 2 * delayedKept_ + 64) {
+    for (auto* h : {&delayed_, &delayedReal_}) {
+      std::erase_if(*h, [](const Delayed& d) { return !d.target; });
+      std::make_heap(h->begin(), h->end(), Delayed::later);
+    }
+    delayedKept_ = delayed_.size() + delayedReal_.size();
   }
 }
 
@@ -355,6 +358,7 @@ RoutineId World::startRoutine(Component* c, Routine r) {
   slot->id = nextRoutine_++;
   slot->owner = Ref<Component>(c);
   slot->routine = std::move(r);
+  slot->realClock = c->runsWhileHeld();
   RoutineSlot& s = *slot;
   routines_.push_back(std::move(slot));
   resumeRoutine(s);
@@ -372,7 +376,7 @@ void World::resumeRoutine(RoutineSlot& s) {
       return;
     }
     p->wait = w;
-    p->resumeAt = time_ + w.seconds;
+    p->resumeAt = clockOf(p->realClock) + w.seconds;
     p->frameStarted = frame_;
     return;
   }
@@ -390,15 +394,15 @@ void World::stopAllRoutines(Component* c) {
     if (p->owner.get() == c || !p->owner) p->stopped = true;
 }
 
-void World::runDue() {
+void World::runDueCalls(std::vector<Delayed>& heap, double now) {
   // Delayed calls due now, in the order of their due time, then of their scheduling: the heap gives
   // them in that order, and only the due ones are looked at. Calls made by these run from the next frame.
   auto& due = dueNow_;
   due.clear();
-  while (!delayed_.empty() && delayed_.front().due <= time_ + kEps) {
-    std::pop_heap(delayed_.begin(), delayed_.end(), Delayed::later);
-    if (delayed_.back().target) due.push_back(std::move(delayed_.back()));
-    delayed_.pop_back();
+  while (!heap.empty() && heap.front().due <= now + kEps) {
+    std::pop_heap(heap.begin(), heap.end(), Delayed::later);
+    if (heap.back().target) due.push_back(std::move(heap.back()));
+    heap.pop_back();
   }
   for (auto& d : due) {
     Component* c = d.target.get();
@@ -407,6 +411,12 @@ void World::runDue() {
       if (const OperationInfo* op = t->operation(d.op)) op->call(*c, d.arg);
   }
   due.clear();
+}
+
+void World::runDue() {
+  // A held game's calls wait: its clock stands, and a call due at 0 s must not slip through either.
+  if (!heldFrame_) runDueCalls(delayed_, time_);
+  runDueCalls(delayedReal_, realTime_);
 
   const size_t n = routines_.size();
   for (size_t i = 0; i < n && i < routines_.size(); ++i) {
@@ -417,9 +427,11 @@ void World::runDue() {
       s.stopped = true;
       continue;
     }
+    // A game routine waiting one frame waits for the first frame that is not held.
+    if (heldFrame_ && !s.realClock) continue;
     const bool ready = s.wait.kind == RoutineWait::Kind::Frame
                            ? frame_ > s.frameStarted
-                           : (time_ + kEps >= s.resumeAt && frame_ > s.frameStarted);
+                           : (clockOf(s.realClock) + kEps >= s.resumeAt && frame_ > s.frameStarted);
     if (ready) resumeRoutine(s);
   }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& p) { return p->stopped; }),
@@ -445,10 +457,13 @@ void World::step(double realDt) {
 void World::runFrame(double realDt) {
   inFrame_ = true;
   ++frame_;
+  heldFrame_ = holds_ > 0;
   unscaledDt_ = realDt;
-  dt_ = realDt * timeScale_;
+  // Held, the game's clock stands and the time scale it set waits, unchanged, for it to go on.
+  dt_ = heldFrame_ ? 0 : realDt * timeScale_;
   time_ += dt_;
   realTime_ += realDt;
+  if (!heldFrame_) playRealTime_ += realDt;
   for (Module* m : moduleOrder_) m->frameStart(*this);
   runPosted();
 
@@ -487,13 +502,14 @@ void World::runFrame(double realDt) {
   const size_t nu = ul.size();
   const size_t ns = sl.size();
   for (size_t i = 0; i < ns && i < sl.size(); ++i)
-    if (Component* c = sl[i]; c && c->live_ && !c->started_) {
+    if (Component* c = sl[i]; c && c->live_ && !c->started_ && runsThisFrame(*c)) {
       c->started_ = true;
       startList_.drop(i, c);
       c->onStart();
     }
   for (size_t i = 0; i < nu && i < ul.size(); ++i) {
-    if (Component* c = ul[i]; c && c->live_ && c->started_ && (c->hooks_ & Component::kUpdateHook)) {
+    if (Component* c = ul[i];
+        c && c->live_ && c->started_ && (c->hooks_ & Component::kUpdateHook) && runsThisFrame(*c)) {
       c->onUpdate();
       if (!(c->hooks_ & Component::kUpdateHook)) updateList_.drop(i, c);
     }
@@ -506,7 +522,8 @@ void World::runFrame(double realDt) {
   auto& il = interfaceList_.items;
   const size_t ni = il.size();
   for (size_t i = 0; i < ni && i < il.size(); ++i)
-    if (Component* c = il[i]; c && c->live_ && c->started_ && (c->hooks_ & Component::kInterfaceHook)) {
+    if (Component* c = il[i];
+        c && c->live_ && c->started_ && (c->hooks_ & Component::kInterfaceHook) && runsThisFrame(*c)) {
       c->onInterface();
       if (!(c->hooks_ & Component::kInterfaceHook)) interfaceList_.drop(i, c);
     }

@@ -7,6 +7,9 @@
 // step, which steps the physics world and delivers collision hooks); before-first-frame steps, then
 // per-frame steps of live components in creation order; due delayed calls and routines; modules' late
 // step; interface hooks; removals due; a requested scene change.
+//
+// The game may be held (holdGame: a full-screen ad is over it): then it stands exactly where it was
+// while the frames go on for what is over it (see holdGame).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -164,12 +167,15 @@ class World {
   bool inFrame() const { return inFrame_; }
 
   // ---- time
-  // Scaled seconds since the open scene opened.
+  // Scaled seconds since the open scene opened; it stands while the game is held.
   double time() const { return time_; }
-  // Scaled frame time (during a physics step: the physics step).
+  // Scaled frame time (during a physics step: the physics step); 0 in a held frame.
   double deltaTime() const { return inPhysicsStep_ ? kPhysicsStep : dt_; }
   double unscaledDeltaTime() const { return unscaledDt_; }
   double realTime() const { return realTime_; }
+  // Real seconds of the frames that were not held: for what the game times in real seconds (a replay
+  // that lingers whatever the time scale) and must stand with it.
+  double playRealTime() const { return playRealTime_; }
   static constexpr double kPhysicsStep = 0.02;
   double physicsStepLength() const { return kPhysicsStep; }
   float timeScale() const { return timeScale_; }
@@ -179,6 +185,20 @@ class World {
   // A frame runs at most this many physics steps; a longer backlog is dropped (with a log line) so a
   // slow frame can never make the next one slower still.
   static constexpr int kMaxPhysicsStepsPerFrame = 100;
+
+  // ---- holding the game: something covers it as a screen of its own (a full-screen ad)
+  // While held, the game stands exactly where it was: game time does not advance (deltaTime() is 0),
+  // no physics step runs, components get no first-frame, per-frame or interface calls, and their
+  // routines, delayed calls and timed removals do not come due; the time scale stays as it was set.
+  // What goes on: the modules' frame steps (input, the interface, the ad networks), calls posted from
+  // other threads, removals and scene changes requested, and whatever runs while held
+  // (Component::setRunsWhileHeld). Holds are counted; a hold taken or let go during a frame applies
+  // from the next one, as the time scale does. A release without a hold does nothing.
+  void holdGame() { ++holds_; }
+  void releaseGame() { holds_ = std::max(0, holds_ - 1); }
+  bool gameHeld() const { return holds_ > 0; }
+  // Whether the current frame is held (decided when it began).
+  bool heldFrame() const { return heldFrame_; }
 
   // ---- quit: runs every quit hook, then the modules' quit (prefs flush), at the end of the frame or now.
   void quit();
@@ -254,7 +274,7 @@ class World {
 
  private:
   struct Delayed {
-    double due;
+    double due;  // on the game clock, or in real time for what runs while held
     uint64_t seq;
     Ref<Component> target;
     std::string op;
@@ -269,6 +289,7 @@ class World {
     Ref<Component> owner;
     Routine routine;
     RoutineWait wait;
+    bool realClock = false;  // its owner runs while held: it waits real seconds
     double resumeAt = 0;
     uint64_t frameStarted = 0;
     bool stopped = false;
@@ -283,6 +304,10 @@ class World {
   void updateLive(Component& c);
   void resumeRoutine(RoutineSlot& s);
   void runDue();
+  void runDueCalls(std::vector<Delayed>& heap, double now);
+  double clockOf(bool realClock) const { return realClock ? realTime_ : time_; }
+  // Whether the frame calls c's hooks (a held frame calls only what runs while held).
+  bool runsThisFrame(const Component& c) const { return !heldFrame_ || c.runsWhileHeld(); }
   void flushRemovals();
   void destroyTree(SceneObject* o);
   void destroyComponent(Component* c);
@@ -349,9 +374,10 @@ class World {
   std::vector<Ref<Component>> pendingCreate_;
   int batch_ = 0;
 
-  std::vector<Delayed> delayed_;  // a heap (Delayed::later)
-  std::vector<Delayed> dueNow_;   // the calls of this frame, reused
-  size_t delayedKept_ = 0;        // calls left after the last pruning of calls whose component went
+  std::vector<Delayed> delayed_;      // a heap (Delayed::later), on the game clock
+  std::vector<Delayed> delayedReal_;  // the same in real time: the calls of what runs while held
+  std::vector<Delayed> dueNow_;       // the calls of this frame, reused
+  size_t delayedKept_ = 0;            // calls left after the last pruning of calls whose component went
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
   RoutineId nextRoutine_ = 1;
   uint64_t seq_ = 0;
@@ -369,10 +395,11 @@ class World {
   std::vector<Module*> moduleOrder_;
   std::vector<Module*> moduleBySlot_;
 
-  double time_ = 0, dt_ = 0, unscaledDt_ = 0, realTime_ = 0, physicsAcc_ = 0;
+  double time_ = 0, dt_ = 0, unscaledDt_ = 0, realTime_ = 0, playRealTime_ = 0, physicsAcc_ = 0;
+  int holds_ = 0;
+  bool heldFrame_ = false;
   bool droppingPhysics_ = false;  // the last frame dropped physics backlog (logged once per run of them)
   float timeScale_ = 1;
-  float frameScale_ = 1;
   uint64_t frame_ = 0;
   bool inFrame_ = false;
   bool inPhysicsStep_ = false;

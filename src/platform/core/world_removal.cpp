@@ -191,9 +191,11 @@ void World::closeScene() {
   for (SceneObject* r : roots) destroyTree(r);
   compact();
   pendingRemoval_.clear();
-  std::erase_if(delayed_, [](const Delayed& d) { return !d.target; });
-  std::make_heap(delayed_.begin(), delayed_.end(), Delayed::later);
-  delayedKept_ = delayed_.size();
+  for (auto* h : {&delayed_, &delayedReal_}) {
+    std::erase_if(*h, [](const Delayed& d) { return !d.target; });
+    std::make_heap(h->begin(), h->end(), Delayed::later);
+  }
+  delayedKept_ = delayed_.size() + delayedReal_.size();
 }
 
 }  // namespace rl

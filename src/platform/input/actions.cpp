@@ -188,7 +188,7 @@ void InputModule::setAim(const AimSettings& a) {
 }
 
 void InputModule::padSnapshot(World& w) {
-  for (Switch& s : pad_) s.snapshot();
+  for (Switch& s : pad_) s.snapshot(swallowing());
   Vec2 look = mouseDelta_ * aim_.mouseSensitivity;
   if (padConnected_) {
     const Vec2 stick = outsideDeadZone(

@@ -103,22 +103,32 @@ void InputModule::Switch::set(bool on) {
   }
 }
 
-void InputModule::Switch::snapshot() {
-  down = up = false;
+void InputModule::Switch::snapshot(bool swallowNew) {
+  bool wentDown = false, cameUp = false;
   const bool want = asserted || holdFrames > 0;
   if (holdFrames > 0) --holdFrames;
-  if (held) {
+  if (isDown) {
     if (!want) {
-      held = false;
-      up = true;
+      isDown = false;
+      cameUp = true;
     } else {
       taps = 0;  // pressing a key that is held down changes nothing
     }
   } else if (taps > 0 || want) {
     if (taps > 0) --taps;
-    held = down = true;
+    isDown = wentDown = true;
   }
   rose = false;
+  if (wentDown) swallowed = swallowNew;
+  held = isDown && !swallowed;
+  down = wentDown && !swallowed;
+  up = cameUp && !swallowed;
+  if (cameUp) swallowed = false;
+}
+
+void InputModule::Switch::swallow() {
+  held = down = up = false;
+  if (isDown) swallowed = true;
 }
 
 // ---------------------------------------------------------------- reading
@@ -140,7 +150,7 @@ bool InputModule::anyKeyDown() const {
 }
 
 const Touch* InputModule::touch(int id) const {
-  for (const Touch& t : touches_)
+  for (const Touch& t : touches())
     if (t.id == id) return &t;
   return nullptr;
 }
@@ -214,12 +224,35 @@ void InputModule::releaseAll() {
 
 // ---------------------------------------------------------------- the snapshot
 
+void InputModule::swallowPresses(double seconds) {
+  swallowUntil_ = std::max(swallowUntil_, now_ + std::max(0.0, seconds));
+  button_.swallow();
+  button2_.swallow();
+  button3_.swallow();
+  for (const Touch& t : touches_)
+    if (std::find(swallowedFingers_.begin(), swallowedFingers_.end(), t.id) == swallowedFingers_.end())
+      swallowedFingers_.push_back(t.id);
+  hideSwallowedFingers();
+}
+
+void InputModule::hideSwallowedFingers() {
+  std::erase_if(swallowedFingers_, [&](int id) {
+    return std::none_of(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
+  });
+  shownTouches_.clear();
+  for (const Touch& t : touches_)
+    if (std::find(swallowedFingers_.begin(), swallowedFingers_.end(), t.id) == swallowedFingers_.end())
+      shownTouches_.push_back(t);
+}
+
 void InputModule::frameStart(World& w) {
   keysTaken_ = false;
-  for (Switch& s : keys_) s.snapshot();
-  button_.snapshot();
-  button2_.snapshot();
-  button3_.snapshot();
+  now_ = w.realTime();
+  const bool swallow = swallowing();
+  for (Switch& s : keys_) s.snapshot(swallow);
+  button_.snapshot(swallow);
+  button2_.snapshot(swallow);
+  button3_.snapshot(swallow);
 
   pointerDelta_ = pendingPointer_ - pointer_;
   pointer_ = pendingPointer_;
@@ -272,6 +305,10 @@ void InputModule::frameStart(World& w) {
       t->phase = TouchPhase::Moved;
   }
   fingerEvents_ = std::move(later);
+  if (swallow)
+    for (const Touch& t : touches_)
+      if (t.phase == TouchPhase::Began) swallowedFingers_.push_back(t.id);
+  if (!swallowedFingers_.empty()) hideSwallowedFingers();
 }
 
 InputModule& installInput(World& w) {

@@ -63,12 +63,19 @@ class InputModule : public Module {
   // For the rest of this frame the keys, the wheel and mouse motion read as idle (something over the
   // game has them, such as a full-screen ad); the pointer still reads as it is, for the widgets.
   void takeKeysThisFrame() { keysTaken_ = true; }
-  const std::vector<Touch>& touches() const { return touches_; }
+  const std::vector<Touch>& touches() const { return swallowedFingers_.empty() ? touches_ : shownTouches_; }
   const Touch* touch(int id) const;
 
   // While aiming the window hides the cursor and reports relative motion through mouseDelta.
   void setAimMode(bool on) { aimMode_ = on; }
   bool aimMode() const { return aimMode_; }
+
+  // For what closes over the game (a full-screen ad): the pointer press and the fingers under way, and
+  // every press (keys, mouse buttons, gamepad buttons, fingers) that goes down in the next `seconds`
+  // of real time, read as idle until they are let go, to every reader, from now on: the clicks that
+  // closed it never reach what was under it. Keys held already are left as they are.
+  void swallowPresses(double seconds);
+  bool swallowing() const { return now_ < swallowUntil_; }
 
   // ---- the player's controls (bindings.h): the bound key or mouse control, or the gamepad's
   // Whether the action's control went down in this frame (the wheel: turned this frame).
@@ -144,11 +151,14 @@ class InputModule : public Module {
     bool rose = false;      // asserted since the last snapshot
     int taps = 0;           // presses waiting for their frame
     int holdFrames = 0;     // frames left of a console hold
-    // snapshot
+    // snapshot: what readers see; a swallowed press reads idle from its start to its end
     bool held = false, down = false, up = false;
+    bool isDown = false;  // down, swallowed or not
+    bool swallowed = false;
     void press() { ++taps; }
     void set(bool on);
-    void snapshot();
+    void snapshot(bool swallowNew);
+    void swallow();
   };
   struct FingerEvent {
     int id;
@@ -178,6 +188,10 @@ class InputModule : public Module {
   std::vector<FingerEvent> fingerEvents_;
   bool aimMode_ = false;
   bool keysTaken_ = false;
+  double now_ = 0, swallowUntil_ = -1;  // real time
+  std::vector<int> swallowedFingers_;
+  std::vector<Touch> shownTouches_;  // touches_ without the swallowed fingers
+  void hideSwallowedFingers();
 };
 
 // Adds the input module to the world (add it first: others read it at their frame start).

@@ -88,8 +88,9 @@ void ActionCamera::bulletHit(Vec3 point, SceneObject* hitRoot) {
   lookAtTarget = hitRoot;
   if (hitRoot)
     if (auto* r = hitRoot->getComponentInChildren<Ragdoll>(true); r && r->lookAt) lookAtTarget = r->lookAt;
-  // Counted in real seconds: the slow motion goes on while the camera watches.
-  holdUntil_ = world().realTime() + holdTime;
+  // Counted in real seconds of play: the slow motion goes on while the camera watches, and a held game
+  // (an ad over it) keeps the replay where it was.
+  holdUntil_ = world().playRealTime() + holdTime;
   if (holdUntil_ <= 0) holdUntil_ = 1e-9;
 }
 
@@ -124,7 +125,7 @@ void ActionCamera::onUpdate() {
     const SceneObject* target = lookAtTarget ? lookAtTarget.get() : targetRoot.get();
     const Vec3 at = target ? target->position() : hitPoint_;
     if (glm::distance(at, object().position()) > 1e-4f) object().setForward(at - object().position());
-    if (world().realTime() >= holdUntil_) {
+    if (world().playRealTime() >= holdUntil_) {
       finish();
       return;
     }

@@ -79,6 +79,7 @@ VoiceId OpenAlBackend::play(const VoiceRequest& r) {
   const Vec3 p = r.spatial ? r.position : Vec3(0);
   alSource3f(s, AL_POSITION, p.x, p.y, p.z);
   alSourcePlay(s);
+  if (paused_) alSourcePause(s);
   if (alGetError() != AL_NO_ERROR) return 0;
   free->id = next_++;
   return free->id;
@@ -97,7 +98,19 @@ bool OpenAlBackend::playing(VoiceId v) const {
   if (!x) return false;
   ALint state = 0;
   alGetSourcei(x->source, AL_SOURCE_STATE, &state);
-  return state == AL_PLAYING;
+  return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+void OpenAlBackend::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  for (const Voice& v : voices_) {
+    if (v.id == 0) continue;
+    ALint state = 0;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    if (paused && state == AL_PLAYING) alSourcePause(v.source);
+    if (!paused && state == AL_PAUSED) alSourcePlay(v.source);
+  }
 }
 
 void OpenAlBackend::updateVoice(VoiceId v, float volume, float pitch, Vec3 position) {

@@ -29,6 +29,7 @@ class OpenAlBackend : public AudioBackend {
   void setListener(Vec3 position, Quat rotation) override;
   void setMasterVolume(float volume) override;
   void update(double realDt) override;
+  void setPaused(bool paused) override;
 
   size_t voicesInUse() const;
 
@@ -45,6 +46,7 @@ class OpenAlBackend : public AudioBackend {
   // Keeps each clip alive while its buffer exists, so a freed clip's address is never mistaken for it.
   std::map<const SoundClip*, std::pair<ClipHandle, unsigned>> buffers_;
   VoiceId next_ = 1;
+  bool paused_ = false;
 };
 
 // The default sound device's back end, or null with one log line when there is no device (the game

@@ -62,6 +62,23 @@ TEST_F(Sources, AClipPlaysForItsLengthOverThePitch) {
   EXPECT_TRUE(looped.isPlaying());
 }
 
+// The game's sound stands while the game is held (an ad over it) and goes on where it stood.
+TEST_F(Sources, AHeldGameHoldsItsSoundWhereItStood) {
+  AudioSource& s = source("A", "long");  // 1 s
+  s.play();
+  advance(0.5);
+  world->holdGame();
+  advance(3);
+  EXPECT_TRUE(s.isPlaying());
+  EXPECT_TRUE(backend->paused());
+  world->releaseGame();
+  advance(0.4);
+  EXPECT_FALSE(backend->paused());
+  EXPECT_TRUE(s.isPlaying());
+  advance(0.2);
+  EXPECT_FALSE(s.isPlaying());
+}
+
 TEST_F(Sources, PitchChangesReachVoicesAlreadyPlaying) {
   AudioSource& s = source("Gun", "long");
   s.spatial = true;

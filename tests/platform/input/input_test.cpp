@@ -168,15 +168,20 @@ std::string phases(const InputModule& in) {
   return s.empty() ? "-" : s;
 }
 
-TEST(InputTouches, PhasesOverFrames) {
-  World w;
-  InputModule& in = installInput(w);
-  std::vector<std::string> got;
-  auto frame = [&](const Feed& f) {
+// Feeds f, steps the world and records the fingers' phases of the new frame.
+auto touchFrames(World& w, InputModule& in, std::vector<std::string>& got) {
+  return [&](const Feed& f) {
     if (f) f(in);
     w.step();
     got.push_back(phases(in));
   };
+}
+
+TEST(InputTouches, PhasesOverFrames) {
+  World w;
+  InputModule& in = installInput(w);
+  std::vector<std::string> got;
+  auto frame = touchFrames(w, in, got);
   frame([](InputModule& i) { i.touch(0, 10, 10, TouchPhase::Began); });
   frame([](InputModule& i) {
     i.touch(0, 14, 13, TouchPhase::Moved);
@@ -195,6 +200,69 @@ TEST(InputTouches, PhasesOverFrames) {
   frame(none);
   EXPECT_EQ(got, (std::vector<std::string>{"0:began", "0:moved 1:began", "0:stationary 1:stationary",
                                            "0:stationary 1:cancelled", "0:ended 2:began", "2:ended", "-"}));
+}
+
+// After something that covered the game closes (swallowPresses before frame 2, for 0.25 s of real
+// time: frames 2 and 3 of 0.1 s), the press under way and those that begin meanwhile read idle to
+// their end; what begins after it, and keys already held, read as they are.
+TEST(InputSwallow, PressesAroundACloseReadIdleToTheirEnd) {
+  const Feed swallow = [](InputModule& in) { in.swallowPresses(0.25); };
+  auto both = [](Feed a, Feed b) {
+    return [a, b](InputModule& in) {
+      a(in);
+      b(in);
+    };
+  };
+  const Feed pDown = [](InputModule& in) { in.pointerButton(true); };
+  const Feed pUp = [](InputModule& in) { in.pointerButton(false); };
+  const Feed pTap = [](InputModule& in) {
+    in.pointerButton(true);
+    in.pointerButton(false);
+  };
+  struct Case {
+    const char* name;
+    bool key;  // read the key F, else the pointer
+    std::vector<Feed> feeds;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the pointer press under way", false, {pDown, none, swallow, none, pUp, pDown}, "DH---D"},
+      {"a press begun in the window, held past it",
+       false,
+       {none, none, swallow, pDown, none, pUp, pDown},
+       "------D"},
+      {"a double click's second click", false, {pTap, none, both(swallow, pTap), none, pTap}, "DU--DU"},
+      {"a tap after the window", false, {none, none, swallow, none, pTap}, "----DU"},
+      {"a key held from before", true, {down, none, swallow, none, up}, "DHHHU-"},
+      {"a key pressed in the window", true, {none, none, swallow, press, none, press}, "-----D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w{WorldConfig{1, 0.1, ""}};
+    InputModule& in = installInput(w);
+    std::string got;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      if (i < c.feeds.size() && c.feeds[i]) c.feeds[i](in);
+      w.step();
+      got += c.key ? keyLetter(in, Key::F) : pointerLetter(in);
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST(InputSwallow, FingersDownAtTheCloseOrBegunInTheWindowAreHiddenToTheirEnd) {
+  World w{WorldConfig{1, 0.1, ""}};
+  InputModule& in = installInput(w);
+  std::vector<std::string> got;
+  auto frame = touchFrames(w, in, got);
+  frame([](InputModule& i) { i.touch(3, 10, 10, TouchPhase::Began); });
+  frame([](InputModule& i) { i.swallowPresses(0.25); });
+  EXPECT_EQ(in.touch(3), nullptr);
+  frame([](InputModule& i) { i.touch(4, 20, 20, TouchPhase::Began); });
+  frame([](InputModule& i) { i.touch(3, 10, 10, TouchPhase::Ended); });
+  frame([](InputModule& i) { i.touch(5, 30, 30, TouchPhase::Began); });
+  frame([](InputModule& i) { i.touch(4, 20, 20, TouchPhase::Ended); });
+  EXPECT_EQ(got, (std::vector<std::string>{"3:began", "-", "-", "-", "5:began", "5:stationary"}));
 }
 
 TEST(InputKeys, NamesRoundTripAndAliases) {

@@ -109,6 +109,25 @@ TEST_F(ActionCameraTest, AfterTheHitItWatchesTheTargetForTheHoldTimeThenHandsBac
   EXPECT_FLOAT_EQ(world->timeScale(), 1);
 }
 
+// An ad that holds the game while the camera watches: the watch goes on where it stood afterwards.
+TEST_F(ActionCameraTest, AHeldGameKeepsTheWatchWhereItStood) {
+  soldier(-30);
+  action->holdTime = 0.5f;
+  shot(true).destroyOnHit = true;
+  for (int i = 0; i < 120 && hits.empty(); ++i) frames(1);
+  ASSERT_EQ(hits.size(), 1u);
+  frames(10);
+  world->holdGame();
+  frames(120);  // two seconds under the ad
+  world->releaseGame();
+  frames(15);  // 25 frames of watching in all
+  EXPECT_TRUE(action->following());
+  EXPECT_FLOAT_EQ(world->timeScale(), action->slowMotion);
+  frames(10);
+  EXPECT_FALSE(action->following());
+  EXPECT_FLOAT_EQ(world->timeScale(), 1);
+}
+
 TEST_F(ActionCameraTest, ABulletThatStopsWithoutAReceiverHandsBackAtOnce) {
   SceneObject& wall = make("Wall", nullptr, Vec3(0, 0, -10));
   wall.addComponent<BoxCollider>().size = Vec3(4, 4, 0.5f);

@@ -218,3 +218,48 @@ TEST(UiClick, ProgrammaticClickOfAButtonWithoutAreaOrOffCanvasFails) {
 
 }  // namespace
 }  // namespace rl::test
+
+namespace rl::test {
+namespace {
+
+// An overlay's close button: its click takes the overlay away and swallows the presses right after,
+// as the ad networks do when a full-screen ad closes.
+class OverlayCloser : public Component {
+ public:
+  void Close() {
+    world().remove(object().root());
+    world().module<InputModule>()->swallowPresses(0.3);
+  }
+};
+
+TEST(UiClick, ClicksRightAfterAnOverlayClosesReachNothingBeneathIt) {
+  UiWorld u;
+  Registry::global().add<OverlayCloser>("OverlayCloser").op("Close", &OverlayCloser::Close);
+  u.button("Back", nullptr, {200, 80});
+  SceneObject& overlay = u.world.createObject("Overlay");
+  overlay.addComponent<Canvas>().sortOrder = 10;
+  SceneObject& close = u.world.createObject("Close", &overlay);
+  auto& r = close.addComponent<UiRect>();
+  r.size = {120, 60};
+  close.addComponent<OverlayCloser>();
+  Binding b;
+  b.target = &close;
+  b.type = "OverlayCloser";
+  b.op = "Close";
+  close.addComponent<Button>().onClick.push_back(b);
+  u.world.step();
+  const Vec2 at(640, 360);
+  u.tap(at);  // closes the overlay
+  EXPECT_EQ(u.world.findAny("Overlay"), nullptr);
+  u.tap(at);  // the second click of a double click
+  u.press(at);
+  for (int i = 0; i < 30; ++i) u.world.step();  // held well past the window: still the same press
+  u.release(at);
+  EXPECT_TRUE(UiRecorder::calls().empty());
+  EXPECT_FALSE(u.ui.pointerOnWidget());
+  u.tap(at);  // half a second on
+  EXPECT_EQ(UiRecorder::calls(), Calls{"Back.A"});
+}
+
+}  // namespace
+}  // namespace rl::test
