@@ -71,8 +71,9 @@ LevelManager::Briefing LevelManager::briefing(int mission) {
 
 bool LevelManager::unlocks(int currentLevel, int buttonNumber) {
   if (buttonNumber < kFirstButton || buttonNumber > kLastButton) return false;
-  if (currentLevel < 1 || currentLevel > 10) return false;
-  if (buttonNumber == kLastButton) return currentLevel == 10;
+  // kMissions: every mission won; the player keeps them all rather than seeing them lock again.
+  if (currentLevel < 1 || currentLevel > kMissions) return false;
+  if (buttonNumber == kLastButton) return currentLevel >= 10;
   return buttonNumber <= currentLevel + 1;
 }
 
