@@ -72,8 +72,10 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
           [](std::string& s) -> std::string {
             uint64_t v = 0;
             const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-            if (ec == std::errc::result_out_of_range) return "must be at most 2^64-1 (" + std::to_string(UINT64_MAX) + "), not " + s;
-            if (ec != std::errc() || end != s.data() + s.size()) return "must be a whole number from 0 to 2^64-1, not " + s;
+            if (ec == std::errc::result_out_of_range)
+              return "must be at most 2^64-1 (" + std::to_string(UINT64_MAX) + "), not " + s;
+            if (ec != std::errc() || end != s.data() + s.size())
+              return "must be a whole number from 0 to 2^64-1, not " + s;
             return {};
           },
           ""));

@@ -137,6 +137,7 @@ void Driver::openByConsole(const std::string& scene, const std::string& why) {
   e.index = s->index;
   e.name = s->name;
   e.because = "the console route (" + why + ")";
+  e.reload = s->index == sceneIndex_ && s->name == sceneName_;  // the open scene opens again
   pending_ = e;
   pendingUntil_ = w_.frameCount() + 2;
   exec({"open", scene});
@@ -182,6 +183,7 @@ void Driver::observe(bool afterFrame) {
 
 void Driver::sceneChanged(bool reopened) {
   const std::string from = sceneName_;
+  cameFrom_ = from;
   sceneIndex_ = w_.sceneIndex();
   sceneName_ = w_.sceneName();
   controller_ = GameController::Instance.get();
@@ -192,6 +194,7 @@ void Driver::sceneChanged(bool reopened) {
   sceneSteps_ = 0;
   wants_.clear();
   planned_ = false;
+  buysThisVisit_ = 0;
   remember("# now in \"" + sceneName_ + "\"");
   if (failed_) return;
   if (!pending_) {
@@ -280,7 +283,8 @@ void Driver::missionLeft() {
          << ledger_.peakRssKb() / 1024 << " MB\n";
   }
   if (n % 50 == 0 || n == o_.missions) {
-    const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() / 60;
+    const double minutes =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() / 60;
     log_ << "soak: " << n << " missions, " << formatNumber(minutes > 0 ? n / minutes : 0, 1)
          << " a minute, credit " << ledger_.credit() << ", purchases " << ledger_.purchases() << ", players "
          << res_.figures.players << ", resident " << rss / 1024 << " MB\n"
@@ -328,6 +332,7 @@ Result Driver::run() {
   // About twenty samples of resident memory over the run, at round mission counts.
   res_.figures.sampleEvery = std::max(10, (o_.missions / 20 + 9) / 10 * 10);
   ledger_.begin(w_);
+  knowsShowroom_ = rng_.value() < 0.5f;
   ledger_.setMemoryReportOnly(o_.memoryReportOnly);
   sceneIndex_ = w_.sceneIndex();
   sceneName_ = w_.sceneName();

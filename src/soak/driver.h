@@ -70,7 +70,8 @@ class Driver {
   void step();
   void answerAds();
   void closeAdByConsole(const Button& close);
-  // A weapon the player lacks and the credit pays for (at the showroom's price, the lower).
+  // A weapon the player lacks and the credit pays for: at the showroom's price (the lower) for a player
+  // who knows the showroom, else at the shop's, with the progress it asks for.
   bool wantsToBuy() const;
   bool ownsEverything() const;
   bool newPlayerDue();
@@ -121,9 +122,12 @@ class Driver {
   uint64_t adSince_ = 0, adWait_ = 0;  // an ad's close button: since when it shows, how long to wait
   bool inMission_ = false;
   MissionRun m_;
-  bool resetting_ = false;  // a new player's keys are being written: the ledger waits for the last
-  int allOwnedSince_ = -1;  // the mission count at which the player owned every weapon
-  int newPlayerIn_ = 0;     // missions after that until a new player takes over
+  bool resetting_ = false;     // a new player's keys are being written: the ledger waits for the last
+  int allOwnedSince_ = -1;     // the mission count at which the player owned every weapon
+  int newPlayerIn_ = 0;        // missions after that until a new player takes over
+  std::string cameFrom_;       // the scene before the open one
+  int buysThisVisit_ = 0;      // purchases tried in the open shop or showroom
+  bool knowsShowroom_ = true;  // buys there; else shops in the weapon shop (and finds it now and then)
 };
 
 }  // namespace rl::soak

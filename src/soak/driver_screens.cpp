@@ -5,9 +5,9 @@
 
 #include "platform/core/commands.h"
 #include "platform/core/object.h"
-#include "platform/prefs/prefs.h"
 #include "platform/core/values.h"
 #include "platform/core/world.h"
+#include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "soak/buttons.h"
 #include "soak/driver.h"
@@ -27,9 +27,11 @@ const char* weaponFor(int mission) {
 }  // namespace
 
 bool Driver::wantsToBuy() const {
-  const int credit = pref(keys::kScore);
+  const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
   for (const Weapon& weapon : kWeaponsForSale)
-    if (pref(weapon.flag) == 0 && credit >= weapon.showroomPrice) return true;
+    if (pref(weapon.flag) == 0 && (knowsShowroom_ ? credit >= weapon.showroomPrice
+                                                  : credit >= weapon.shopPrice && level >= weapon.shopLevel))
+      return true;
   return false;
 }
 
@@ -53,6 +55,7 @@ void Driver::newPlayer() {
   resetting_ = false;
   ledger_.newPlayer(w_);
   ++res_.figures.players;
+  knowsShowroom_ = rng_.value() < 0.5f;
   allOwnedSince_ = -1;
   openByConsole(std::to_string(keys::kMainMenuScene), "a new player");
 }
@@ -134,17 +137,9 @@ void Driver::menuStep() {
 void Driver::shopStep() {
   if (anyButtonOf(w_, "PurchaseSystem")) {
     if (followWants()) return;
-    if (planned_) {
-      // The purchase went through or was refused: on to the level select, or back home.
-      want({{"PurchaseSystem", "OK", kAnyArg, 2},
-            {"PurchaseSystem", "SSSniper", kAnyArg, 0.5},
-            {"PurchaseSystem", "SASniper", kAnyArg, 0.5},
-            {"PurchaseSystem", "SRL", kAnyArg, 0.5},
-            {"PurchaseSystem", "Back", kAnyArg, 2}});
-      return;
-    }
     // A weapon the player lacks: bought here when the credit and the progress allow, or in the
-    // showroom (cheaper) when only its price is paid, and now and then when both are.
+    // showroom (cheaper) when only its price is paid, and now and then when both are; one after
+    // another while the credit lasts.
     const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
     const Weapon* here = nullptr;
     bool showroom = false;
@@ -153,12 +148,24 @@ void Driver::shopStep() {
       if (!here && credit >= weapon.shopPrice && level >= weapon.shopLevel) here = &weapon;
       showroom = showroom || credit >= weapon.showroomPrice;
     }
-    if (showroom && (!here || rng_.value() < 0.35f)) {
+    // Not straight back to the showroom it came from: what it could buy there is bought.
+    if (buysThisVisit_ < kWeapons && showroom && knowsShowroom_ && cameFrom_ != keys::kShowroomScene &&
+        (!here || rng_.value() < 0.35f)) {
       want({{"SceneLink", "Open", kAnyArg, 3}});
       return;
     }
-    if (here) {
+    if (buysThisVisit_ < kWeapons && here) {
+      ++buysThisVisit_;
       want({{"PurchaseSystem", here->shopView, kAnyArg, 3}, {"PurchaseSystem", "Buy", kAnyArg, 3, true}});
+      return;
+    }
+    if (planned_) {
+      // The purchases went through or were refused: on to the level select, or back home.
+      want({{"PurchaseSystem", "OK", kAnyArg, 2},
+            {"PurchaseSystem", "SSSniper", kAnyArg, 0.5},
+            {"PurchaseSystem", "SASniper", kAnyArg, 0.5},
+            {"PurchaseSystem", "SRL", kAnyArg, 0.5},
+            {"PurchaseSystem", "Back", kAnyArg, 2}});
       return;
     }
     if (rng_.value() < 0.2f)
@@ -237,17 +244,19 @@ void Driver::levelSelectStep() {
 
 void Driver::showroomStep() {
   if (followWants()) return;
+  // Its items 1 to 3 are the weapons the shop sells, cheaper: bought one after another while the
+  // credit lasts.
+  const int credit = pref(keys::kScore);
+  for (const Weapon& weapon : kWeaponsForSale)
+    if (buysThisVisit_ < kWeapons && pref(weapon.flag) == 0 && credit >= weapon.showroomPrice) {
+      ++buysThisVisit_;
+      want({{"GunPurchaser", "SelectSniper", weapon.showroomItem, 3}, {"GunPurchaser", "Buyy", kAnyArg, 3}});
+      return;
+    }
   if (planned_) {
     want({{"GunPurchaser", "Next", kAnyArg, 2}, {"SceneLink", "Open", kAnyArg, 2}});
     return;
   }
-  // Its items 1 to 3 are the weapons the shop sells, cheaper.
-  const int credit = pref(keys::kScore);
-  for (const Weapon& weapon : kWeaponsForSale)
-    if (pref(weapon.flag) == 0 && credit >= weapon.showroomPrice) {
-      want({{"GunPurchaser", "SelectSniper", weapon.showroomItem, 3}, {"GunPurchaser", "Buyy", kAnyArg, 3}});
-      return;
-    }
   want({{"GunPurchaser", "SelectSniper", rng_.range(0, 7), 3}, {"GunPurchaser", "Next", kAnyArg, 3}});
 }
 

@@ -49,14 +49,14 @@ struct Figures {
   int purchases = 0;
   std::array<std::array<int, 2>, 3> bought{};  // by weapon (ledger.h's kWeaponsForSale) and place
   int players = 1;                             // the first one and every new player
-  int monkey = 0;         // monkey actions
-  int consoleRoutes = 0;  // steps that crossed a placeholder screen through the console
+  int monkey = 0;                              // monkey actions
+  int consoleRoutes = 0;                       // steps that crossed a placeholder screen through the console
   long steps = 0;
   uint64_t frames = 0;
   // (missions played, resident kB) every sampleEvery missions and at the end.
   std::vector<std::pair<int, long>> rssKb;
   int sampleEvery = 10;
-  int warmup = 0;                           // the mission at which the warm-up ended (0: not yet)
+  int warmup = 0;  // the mission at which the warm-up ended (0: not yet)
   long rssLimitKb = 0;
   double seconds = 0;
 };

@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--seed", "18446744073709551615"},
                    -1,
                    [](const AppOptions& o) { return o.seed == UINT64_MAX; }},
-        OptionCase{"a seed past 2^64-1", {"--seed", "18446744073709551616"}, 2, nullptr, "--seed: must be at most"},
+        OptionCase{
+            "a seed past 2^64-1", {"--seed", "18446744073709551616"}, 2, nullptr, "--seed: must be at most"},
         OptionCase{"a seed far past 2^64-1", {"--seed", "99999999999999999999999"}, 2, nullptr, "--seed"},
         OptionCase{"a negative seed", {"--seed=-1"}, 2, nullptr, "--seed"},
         OptionCase{"missing content folder", {"--content", "/nonexistent/ridgeline"}, 2, nullptr, "content"},

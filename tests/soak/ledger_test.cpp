@@ -134,7 +134,9 @@ TEST(LedgerPlayers, ANewPlayerStartsOverUnderTheSameRules) {
   p.setInts({{keys::kScore, 15600}, {keys::kDragonSniperPurchased, 1}});
   ASSERT_TRUE(l.check(w, &why)) << why;
 
-  p.setInts({{keys::kScore, 0}, {keys::kBaseProgress, 0}, {keys::kASniperPurchased, 0},
+  p.setInts({{keys::kScore, 0},
+             {keys::kBaseProgress, 0},
+             {keys::kASniperPurchased, 0},
              {keys::kDragonSniperPurchased, 0}});
   l.newPlayer(w);
   ASSERT_TRUE(l.check(w, &why)) << why;

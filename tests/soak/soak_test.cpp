@@ -80,8 +80,8 @@ TEST(Soak, AShortRunPassesAndRepeatsWithItsSeed) {
 
   std::ostringstream report;
   printReport(a, o, report);
-  for (const char* line : {" by 1 player", "in the shop", "in the showroom",
-                           "missions a minute", "resident memory: mission 3 "})
+  for (const char* line :
+       {" by 1 player", "in the shop", "in the showroom", "missions a minute", "resident memory: mission 3 "})
     EXPECT_NE(report.str().find(line), std::string::npos) << line << "\n" << report.str();
 
   o.seed = 6;
@@ -117,15 +117,19 @@ TEST(Soak, AnOwnerOfEverythingGivesWayToANewPlayer) {
   o.newPlayerAfter = 1;
   o.lastSteps = 1000000;  // all of them
   const Result r = soak(o, [](Prefs& p) {
-    p.setInts({{keys::kASniperPurchased, 1}, {keys::kDragonSniperPurchased, 1},
-               {keys::kRocketLancherPurchased, 1}, {keys::kScore, 500}, {keys::kBaseProgress, 6}});
+    p.setInts({{keys::kASniperPurchased, 1},
+               {keys::kDragonSniperPurchased, 1},
+               {keys::kRocketLancherPurchased, 1},
+               {keys::kScore, 500},
+               {keys::kBaseProgress, 6}});
   });
   std::string steps;
   for (const std::string& line : r.lastSteps) steps += line + "\n";
   ASSERT_TRUE(r.passed) << r.failure << "\n" << steps.substr(steps.size() > 3000 ? steps.size() - 3000 : 0);
   EXPECT_GE(r.figures.players, 2);
   bool startedOver = false;
-  for (const std::string& s : r.lastSteps) startedOver = startedOver || s == "setprefs RocketLancherPurchased 0";
+  for (const std::string& s : r.lastSteps)
+    startedOver = startedOver || s == "setprefs RocketLancherPurchased 0";
   EXPECT_TRUE(startedOver) << ::testing::PrintToString(r.lastSteps);
 }
 

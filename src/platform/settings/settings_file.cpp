@@ -153,7 +153,8 @@ struct Reader {
           ok = ok || (i.section == std::string_view(section) && k.str() == i.key);
       }
       if (!ok)
-        log.warning(printable("settings: " + path + ": unknown setting " + section + "." + std::string(k.str())));
+        log.warning(
+            printable("settings: " + path + ": unknown setting " + section + "." + std::string(k.str())));
     }
   }
 };

@@ -15,7 +15,8 @@ TEST(Printable, KeepsPrintableTextAndEscapesControlsAndStrayBytes) {
     std::string in, out;
   } cases[] = {
       {"plain text", "Game Play: 3 enemies", "Game Play: 3 enemies"},
-      {"UTF-8 letters stay", "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xaf", "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xaf"},
+      {"UTF-8 letters stay", "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xaf",
+       "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xaf"},
       {"controls", std::string("a\nb\x1b\x7f\0c", 7), "a\\x0Ab\\x1B\\x7F\\x00c"},
       {"a lone lead byte, and one cut short at the end", "A\xc3 B\xe2\x82", "A\\xC3 B\\xE2\\x82"},
       {"a continuation byte alone", "\x80x", "\\x80x"},
