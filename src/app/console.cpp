@@ -283,7 +283,7 @@ Console::Reply Console::execute(std::string_view rawLine, const std::string& loc
 
   auto fail = [&](Outcome o, const std::string& text) {
     reply.outcome = o;
-    reply.error = location + ": " + text + "\n";
+    reply.error = printableLines(location + ": " + text) + "\n";
     return reply;
   };
 
@@ -315,10 +315,12 @@ Console::Reply Console::execute(std::string_view rawLine, const std::string& loc
       const CommandResult r = cmd->run(ctx);
       reply.output = out.str();
       if (!reply.output.empty() && reply.output.back() != '\n') reply.output += '\n';
-      if (r.status == CommandResult::Status::Failed) reply.error = location + ": error: " + r.message + "\n";
+      // A script's words and a file's text reach the messages as they are.
+      if (r.status == CommandResult::Status::Failed)
+        reply.error = printableLines(location + ": error: " + r.message) + "\n";
       if (r.status == CommandResult::Status::Malformed) {
         reply.outcome = Outcome::Malformed;
-        reply.error = location + ": " + r.message + "\n";
+        reply.error = printableLines(location + ": " + r.message) + "\n";
         return reply;
       }
     }

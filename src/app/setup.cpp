@@ -1,6 +1,8 @@
 #include "app/setup.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -63,7 +65,20 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
             return s.empty() ? std::string("needs a file path, not an empty one") : std::string();
           },
           ""));
-  app.add_option("--seed", o.seed, "Seed of the random source")->type_name("N");
+  // CLI11 turns a number past 2^64-1 into 2^64-1 without a word; a seed must be the one asked for.
+  app.add_option("--seed", o.seed, "Seed of the random source, 0 to 2^64-1")
+      ->type_name("N")
+      ->check(CLI::Validator(
+          [](std::string& s) -> std::string {
+            uint64_t v = 0;
+            const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (ec == std::errc::result_out_of_range)
+              return "must be at most 2^64-1 (" + std::to_string(UINT64_MAX) + "), not " + s;
+            if (ec != std::errc() || end != s.data() + s.size())
+              return "must be a whole number from 0 to 2^64-1, not " + s;
+            return {};
+          },
+          ""));
   app.add_option("--content", o.contentDir, "Content folder (default: the source tree's)")
       ->type_name("DIR")
       ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
@@ -242,6 +257,21 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   return {};
 }
 
+bool openScript(const std::string& path, std::ifstream& file, std::ostream& err) {
+  // A folder opens as a stream that reads nothing, which would run an empty script and pass.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    err << "ridgeline: the script " << printable(path) << " is a folder, not a file\n";
+    return false;
+  }
+  file.open(path);
+  if (!file) {
+    err << "ridgeline: cannot read the script " << printable(path) << "\n";
+    return false;
+  }
+  return true;
+}
+
 int runHeadless(const AppOptions& o, std::ostream& out, std::ostream& err) {
   if (o.script.empty()) {
     err << "ridgeline: --headless needs --script FILE (or --script - for standard input)\n";
@@ -251,11 +281,7 @@ int runHeadless(const AppOptions& o, std::ostream& out, std::ostream& err) {
   std::istream* in = &std::cin;
   std::string source = "<stdin>";
   if (o.script != "-") {
-    file.open(o.script);
-    if (!file) {
-      err << "ridgeline: cannot read the script " << o.script << "\n";
-      return 2;
-    }
+    if (!openScript(o.script, file, err)) return 2;
     in = &file;
     source = o.script;
   }

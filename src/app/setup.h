@@ -2,6 +2,7 @@
 // Start-up shared by the headless runner and the windowed game: options, registration, services,
 // content and the first scene.
 #include <cstdint>
+#include <fstream>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -83,6 +84,9 @@ std::string settingsPathFor(const AppOptions& o);
 
 // The build, as --version says it: "ridgeline 0.1.0 (git 1a2b3c4, RelWithDebInfo)".
 std::string versionText();
+
+// Opens a console script file; false, with a message on err, when it is a folder or cannot be read.
+bool openScript(const std::string& path, std::ifstream& file, std::ostream& err);
 
 // The headless runner: sets up a world and runs the options' script through the console.
 // Returns the process exit status (0, 1 for a failed expect, 2 for bad input).

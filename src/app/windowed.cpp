@@ -16,11 +16,7 @@ int runWindowedGame(const AppOptions& o, std::ostream& err) {
       err << "ridgeline: a windowed game reads its script from a file, not standard input\n";
       return 2;
     }
-    script.open(o.script);
-    if (!script) {
-      err << "ridgeline: cannot read the script " << o.script << "\n";
-      return 2;
-    }
+    if (!openScript(o.script, script, err)) return 2;
   }
 
   World world(worldConfigFor(o));

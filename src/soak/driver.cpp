@@ -2,6 +2,7 @@
 #include "soak/driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -136,6 +137,7 @@ void Driver::openByConsole(const std::string& scene, const std::string& why) {
   e.index = s->index;
   e.name = s->name;
   e.because = "the console route (" + why + ")";
+  e.reload = s->index == sceneIndex_ && s->name == sceneName_;  // the open scene opens again
   pending_ = e;
   pendingUntil_ = w_.frameCount() + 2;
   exec({"open", scene});
@@ -146,7 +148,7 @@ void Driver::openByConsole(const std::string& scene, const std::string& why) {
 void Driver::observe(bool afterFrame) {
   if (failed_) return;
   std::string why;
-  if (!ledger_.check(w_, &why)) {
+  if (!resetting_ && !ledger_.check(w_, &why)) {
     fail(why);
     return;
   }
@@ -183,6 +185,7 @@ void Driver::observe(bool afterFrame) {
 
 void Driver::sceneChanged(bool reopened) {
   const std::string from = sceneName_;
+  cameFrom_ = from;
   sceneIndex_ = w_.sceneIndex();
   sceneName_ = w_.sceneName();
   controller_ = GameController::Instance.get();
@@ -193,6 +196,7 @@ void Driver::sceneChanged(bool reopened) {
   sceneSteps_ = 0;
   wants_.clear();
   planned_ = false;
+  buysThisVisit_ = 0;
   remember("# now in \"" + sceneName_ + "\"");
   if (failed_) return;
   if (!pending_) {
@@ -271,7 +275,7 @@ void Driver::missionLeft() {
   ++res_.missions;
   const long rss = residentKb();
   const int n = res_.missions;
-  if (n == 10 || n == 100 || n == 1000 || n == 10000) res_.figures.rssKb.emplace_back(n, rss);
+  if (n % res_.figures.sampleEvery == 0) res_.figures.rssKb.emplace_back(n, rss);
   const bool wasWarm = ledger_.warmedUp();
   std::string why;
   if (!ledger_.missionEnded(rss, &why)) fail(why);
@@ -280,10 +284,14 @@ void Driver::missionLeft() {
     log_ << "soak: warm-up over at mission " << n << ", resident memory peaked at "
          << ledger_.peakRssKb() / 1024 << " MB\n";
   }
-  if (n % 50 == 0 || n == o_.missions)
-    log_ << "soak: " << n << " missions, credit " << ledger_.credit() << ", resident " << rss / 1024
-         << " MB\n"
+  if (n % 50 == 0 || n == o_.missions) {
+    const double minutes =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() / 60;
+    log_ << "soak: " << n << " missions, " << formatNumber(minutes > 0 ? n / minutes : 0, 1)
+         << " a minute, credit " << ledger_.credit() << ", purchases " << ledger_.purchases() << ", players "
+         << res_.figures.players << ", resident " << rss / 1024 << " MB\n"
          << std::flush;
+  }
   if (o_.fault == Fault::ObjectLeftBehind && !failed_) {
     remember("# planted: an object left behind by the mission");
     SceneObject& o = w_.createObject("Left Behind");
@@ -292,6 +300,22 @@ void Driver::missionLeft() {
 }
 
 // ---------------------------------------------------------------- the routes
+
+// Two full-screen ads of one network and kind on the screen at once share a path, which `press`
+// cannot tell apart: the console's own command closes the network's ad instead ("admob interstitial"
+// names the network and the kind).
+void Driver::closeAdByConsole(const Button& close) {
+  const SceneObject* ad = close.object().parent();
+  const std::string name = ad ? ad->name() : std::string();
+  const size_t space = name.find(' ');
+  if (space == std::string::npos) {
+    fail("an ad's close button under \"" + name + "\" cannot be pressed");
+    return;
+  }
+  note("two full-screen ads on the screen at once under one name (\"" + name +
+       "\"): closed with the console's adnet close");
+  exec({"adnet", name.substr(0, space), name.substr(space + 1), "close"});
+}
 
 // Headless, the ad networks hold every load for a script to answer; the soak lets them answer on
 // their own, with a fill, an error rate and a latency of the seed's choosing, so ads show, fail and
@@ -306,7 +330,11 @@ void Driver::answerAds() {
 }
 
 Result Driver::run() {
+  start_ = std::chrono::steady_clock::now();
+  // About twenty samples of resident memory over the run, at round mission counts.
+  res_.figures.sampleEvery = std::max(10, (o_.missions / 20 + 9) / 10 * 10);
   ledger_.begin(w_);
+  knowsShowroom_ = rng_.value() < 0.5f;
   ledger_.setMemoryReportOnly(o_.memoryReportOnly);
   sceneIndex_ = w_.sceneIndex();
   sceneName_ = w_.sceneName();
@@ -328,6 +356,8 @@ Result Driver::run() {
   res_.passed = !failed_;
   res_.lastSteps.assign(history_.begin(), history_.end());
   res_.figures.purchases = ledger_.purchases();
+  static_assert(kWeapons == 3 && kPlaces == 2, "Figures::bought has a row per weapon, a column per place");
+  res_.figures.bought = ledger_.bought();
   res_.figures.rssLimitKb = ledger_.warmedUp() ? ledger_.rssLimitKb() : 0;
   if (res_.missions > 0 && (res_.figures.rssKb.empty() || res_.figures.rssKb.back().first != res_.missions))
     res_.figures.rssKb.emplace_back(res_.missions, residentKb());
@@ -360,7 +390,7 @@ void Driver::step() {
     Button* close = buttonFor(w_, "AdSurface", "Close");
     if (close && w_.frameCount() - adSince_ >= adWait_) {
       adSince_ = 0;
-      press(close);
+      if (!press(close)) closeAdByConsole(*close);
     } else {
       frames(chunk());
     }
@@ -371,6 +401,10 @@ void Driver::step() {
     planted_ = true;
     remember("# planted: a purchase that forgets its price");
     exec({"setprefs", keys::kASniperPurchased, "1"});
+    return;
+  }
+  if (!inMission_ && newPlayerDue()) {
+    newPlayer();
     return;
   }
   if (inMission_)

@@ -1,6 +1,7 @@
 #pragma once
 // The soak's player: picks each step with its own seeded random source, runs it as a console command,
 // steps the frames and asks the ledger and the transition table after each of them.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <iosfwd>
@@ -63,10 +64,17 @@ class Driver {
   void startMission();
   void missionLeft();
   void plant();
+  void newPlayer();
 
   // ---- the routes
   void step();
   void answerAds();
+  void closeAdByConsole(const Button& close);
+  // A weapon the player lacks and the credit pays for: at the showroom's price (the lower) for a player
+  // who knows the showroom, else at the shop's, with the progress it asks for.
+  bool wantsToBuy() const;
+  bool ownsEverything() const;
+  bool newPlayerDue();
   void menuStep();
   void shopStep();
   void showroomStep();
@@ -84,6 +92,7 @@ class Driver {
 
   World& w_;
   Options o_;
+  std::chrono::steady_clock::time_point start_;
   std::ostream& log_;
   Random rng_;
   Ledger ledger_;
@@ -113,6 +122,12 @@ class Driver {
   uint64_t adSince_ = 0, adWait_ = 0;  // an ad's close button: since when it shows, how long to wait
   bool inMission_ = false;
   MissionRun m_;
+  bool resetting_ = false;     // a new player's keys are being written: the ledger waits for the last
+  int allOwnedSince_ = -1;     // the mission count at which the player owned every weapon
+  int newPlayerIn_ = 0;        // missions after that until a new player takes over
+  std::string cameFrom_;       // the scene before the open one
+  int buysThisVisit_ = 0;      // purchases tried in the open shop or showroom
+  bool knowsShowroom_ = true;  // buys there; else shops in the weapon shop (and finds it now and then)
 };
 
 }  // namespace rl::soak

@@ -112,6 +112,8 @@ void Driver::leaveOutcome(bool succeeded) {
   static const Choice kLost[] = {{"Replay", 0.4f}, {"Levels", 0.3f}, {"Home", 0.3f}};
   const auto& choices = succeeded ? kWon : kLost;
   float r = rng_.value();
+  // With credit to spend, home (to the store) mostly.
+  if (wantsToBuy() && r < 0.6f && pressOp("Home")) return;
   int first = 2;
   for (int i = 0; i < 3; ++i) {
     if (r < choices[i].weight) {

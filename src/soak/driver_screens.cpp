@@ -7,6 +7,7 @@
 #include "platform/core/object.h"
 #include "platform/core/values.h"
 #include "platform/core/world.h"
+#include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "soak/buttons.h"
 #include "soak/driver.h"
@@ -24,6 +25,40 @@ const char* weaponFor(int mission) {
 }
 
 }  // namespace
+
+bool Driver::wantsToBuy() const {
+  const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
+  for (const Weapon& weapon : kWeaponsForSale)
+    if (pref(weapon.flag) == 0 && (knowsShowroom_ ? credit >= weapon.showroomPrice
+                                                  : credit >= weapon.shopPrice && level >= weapon.shopLevel))
+      return true;
+  return false;
+}
+
+bool Driver::ownsEverything() const {
+  for (const Weapon& weapon : kWeaponsForSale)
+    if (pref(weapon.flag) != 1) return false;
+  return true;
+}
+
+// Someone else plays on from nothing (a new install): every saved key back to 0, the main menu opened
+// again so that its first-run set-up runs. Only a player who owns everything gives way, so each player
+// has weapons to save up for. It happens on a menu screen, between missions.
+void Driver::newPlayer() {
+  remember("# a new player: the saved progress starts over");
+  std::vector<std::string> keys;
+  if (const Prefs* p = w_.module<Prefs>())
+    for (const auto& [key, value] : p->all())
+      if (value != 0) keys.push_back(key);
+  resetting_ = true;
+  for (const std::string& key : keys) exec({"setprefs", key, "0"});
+  resetting_ = false;
+  ledger_.newPlayer(w_);
+  ++res_.figures.players;
+  knowsShowroom_ = rng_.value() < 0.5f;
+  allOwnedSince_ = -1;
+  openByConsole(std::to_string(keys::kMainMenuScene), "a new player");
+}
 
 bool Driver::followWants() {
   if (wants_.empty()) return false;
@@ -59,6 +94,15 @@ void Driver::want(std::vector<Want> ws) {
   planned_ = true;
 }
 
+bool Driver::newPlayerDue() {
+  if (o_.newPlayerAfter <= 0 || !ownsEverything()) return false;
+  if (allOwnedSince_ < 0) {
+    allOwnedSince_ = res_.missions;
+    newPlayerIn_ = rng_.range(std::max(1, o_.newPlayerAfter / 2), o_.newPlayerAfter * 3 / 2 + 1);
+  }
+  return res_.missions - allOwnedSince_ >= newPlayerIn_;
+}
+
 void Driver::menuStep() {
   if (anyButtonOf(w_, "StartScene")) {
     // The exit dialog (a monkey press) is closed, never confirmed.
@@ -68,9 +112,10 @@ void Driver::menuStep() {
       return;
     }
     if (followWants()) return;
-    // Mode 4 and 2/3 lead to the level select; mode 1 and the store lead to the shop.
+    // Mode 4 and 2/3 lead to the level select; mode 1 and the store lead to the shop. A player who
+    // can pay for a weapon they lack mostly goes shopping first.
     const float r = rng_.value();
-    if (r < 0.1f) {
+    if (r < 0.1f || (wantsToBuy() && r < 0.8f)) {
       want({{"StartScene", "Store", kAnyArg, 10}});
       return;
     }
@@ -92,8 +137,30 @@ void Driver::menuStep() {
 void Driver::shopStep() {
   if (anyButtonOf(w_, "PurchaseSystem")) {
     if (followWants()) return;
+    // A weapon the player lacks: bought here when the credit and the progress allow, or in the
+    // showroom (cheaper) when only its price is paid, and now and then when both are; one after
+    // another while the credit lasts.
+    const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
+    const Weapon* here = nullptr;
+    bool showroom = false;
+    for (const Weapon& weapon : kWeaponsForSale) {
+      if (pref(weapon.flag) != 0) continue;
+      if (!here && credit >= weapon.shopPrice && level >= weapon.shopLevel) here = &weapon;
+      showroom = showroom || credit >= weapon.showroomPrice;
+    }
+    // Not straight back to the showroom it came from: what it could buy there is bought.
+    if (buysThisVisit_ < kWeapons && showroom && knowsShowroom_ && cameFrom_ != keys::kShowroomScene &&
+        (!here || rng_.value() < 0.35f)) {
+      want({{"SceneLink", "Open", kAnyArg, 3}});
+      return;
+    }
+    if (buysThisVisit_ < kWeapons && here) {
+      ++buysThisVisit_;
+      want({{"PurchaseSystem", here->shopView, kAnyArg, 3}, {"PurchaseSystem", "Buy", kAnyArg, 3, true}});
+      return;
+    }
     if (planned_) {
-      // The purchase went through or was refused: on to the level select, or back home.
+      // The purchases went through or were refused: on to the level select, or back home.
       want({{"PurchaseSystem", "OK", kAnyArg, 2},
             {"PurchaseSystem", "SSSniper", kAnyArg, 0.5},
             {"PurchaseSystem", "SASniper", kAnyArg, 0.5},
@@ -101,20 +168,6 @@ void Driver::shopStep() {
             {"PurchaseSystem", "Back", kAnyArg, 2}});
       return;
     }
-    const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
-    struct Offer {
-      const char* flag;
-      int price, level;
-      const char* view;
-    };
-    static const Offer kOffers[] = {{keys::kRocketLancherPurchased, 10000, 0, "RLView"},
-                                    {keys::kASniperPurchased, 2400, 1, "ASniperView"},
-                                    {keys::kDragonSniperPurchased, 3000, 2, "DragonSniperView"}};
-    for (const Offer& o : kOffers)
-      if (pref(o.flag) == 0 && credit >= o.price && level >= o.level) {
-        want({{"PurchaseSystem", o.view, kAnyArg, 3}, {"PurchaseSystem", "Buy", kAnyArg, 3, true}});
-        return;
-      }
     if (rng_.value() < 0.2f)
       want({{"SceneLink", "Open", kAnyArg, 3}});
     else
@@ -142,6 +195,11 @@ void Driver::levelSelectStep() {
       else
         want({{"LevelManager", "Close", kAnyArg, 1}});
       planned_ = false;
+      return;
+    }
+    // Credit to spend: back to the main menu and its store, as often as not.
+    if (wantsToBuy() && rng_.value() < 0.5f) {
+      want({{"LevelManager", "Back", kAnyArg, 3}});
       return;
     }
     // The missions the level select opened (it wrote "CurrentLevel" before its first frame); one in a
@@ -186,25 +244,19 @@ void Driver::levelSelectStep() {
 
 void Driver::showroomStep() {
   if (followWants()) return;
+  // Its items 1 to 3 are the weapons the shop sells, cheaper: bought one after another while the
+  // credit lasts.
+  const int credit = pref(keys::kScore);
+  for (const Weapon& weapon : kWeaponsForSale)
+    if (buysThisVisit_ < kWeapons && pref(weapon.flag) == 0 && credit >= weapon.showroomPrice) {
+      ++buysThisVisit_;
+      want({{"GunPurchaser", "SelectSniper", weapon.showroomItem, 3}, {"GunPurchaser", "Buyy", kAnyArg, 3}});
+      return;
+    }
   if (planned_) {
     want({{"GunPurchaser", "Next", kAnyArg, 2}, {"SceneLink", "Open", kAnyArg, 2}});
     return;
   }
-  // Its items 1 to 3 are the weapons the shop sells, cheaper.
-  struct Item {
-    int pick;
-    const char* flag;
-    int price;
-  };
-  static const Item kItems[] = {{1, keys::kASniperPurchased, 1000},
-                                {2, keys::kDragonSniperPurchased, 2000},
-                                {3, keys::kRocketLancherPurchased, 4000}};
-  const int credit = pref(keys::kScore);
-  for (const Item& i : kItems)
-    if (pref(i.flag) == 0 && credit >= i.price) {
-      want({{"GunPurchaser", "SelectSniper", i.pick, 3}, {"GunPurchaser", "Buyy", kAnyArg, 3}});
-      return;
-    }
   want({{"GunPurchaser", "SelectSniper", rng_.range(0, 7), 3}, {"GunPurchaser", "Next", kAnyArg, 3}});
 }
 

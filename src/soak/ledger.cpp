@@ -15,17 +15,13 @@
 
 namespace rl::soak {
 
-namespace {
+const std::array<Weapon, kWeapons> kWeaponsForSale = {{
+    {keys::kASniperPurchased, 2400, 1, "ASniperView", 1, 1000},
+    {keys::kDragonSniperPurchased, 3000, 2, "DragonSniperView", 2, 2000},
+    {keys::kRocketLancherPurchased, 10000, 0, "RLView", 3, 4000},
+}};
 
-struct Flag {
-  const char* key;
-  int shopPrice, showroomPrice;  // either one pays for it
-};
-constexpr Flag kFlags[3] = {
-    {keys::kASniperPurchased, 2400, 1000},
-    {keys::kDragonSniperPurchased, 3000, 2000},
-    {keys::kRocketLancherPurchased, 10000, 4000},
-};
+namespace {
 
 struct ModeKeys {
   const char* progress;
@@ -63,9 +59,18 @@ long residentKb() {
 }
 
 void Ledger::begin(World& w) {
-  credit0_ = credit_ = pref(w, keys::kScore);
+  credit_ = pref(w, keys::kScore);
+  credit0_ = credit_;
   for (int m = 0; m < 2; ++m) progress_[m] = pref(w, kModes[m].progress);
-  for (int f = 0; f < 3; ++f) flags_[f] = pref(w, kFlags[f].key);
+  for (int f = 0; f < kWeapons; ++f) flags_[f] = pref(w, kWeaponsForSale[f].flag);
+}
+
+void Ledger::newPlayer(World& w) {
+  // The credit identity carries on: credit = start + banked - spent, with the start moved.
+  credit_ = pref(w, keys::kScore);
+  credit0_ = credit_ - banked_ + spent_;
+  for (int m = 0; m < 2; ++m) progress_[m] = pref(w, kModes[m].progress);
+  for (int f = 0; f < kWeapons; ++f) flags_[f] = pref(w, kWeaponsForSale[f].flag);
 }
 
 void Ledger::setWarmup(int minMissions, int maxMissions, int levelsToSee) {
@@ -112,22 +117,23 @@ bool Ledger::check(World& w, std::string* why) {
 }
 
 bool Ledger::checkFlags(World& w, int creditNow, std::string* why) {
-  for (int f = 0; f < 3; ++f) {
-    const int now = pref(w, kFlags[f].key);
+  for (int f = 0; f < kWeapons; ++f) {
+    const Weapon& weapon = kWeaponsForSale[f];
+    const int now = pref(w, weapon.flag);
     if (now == flags_[f]) continue;
-    const std::string key = kFlags[f].key;
+    const std::string key = weapon.flag;
     if (flags_[f] != 0 || now != 1)
       return fail(why, key + " went from " + std::to_string(flags_[f]) + " to " + std::to_string(now));
     const int64_t drop = static_cast<int64_t>(credit_) - creditNow;
-    if (drop != kFlags[f].shopPrice && drop != kFlags[f].showroomPrice)
+    if (drop != weapon.shopPrice && drop != weapon.showroomPrice)
       return fail(why, key + " was set while the credit went from " + std::to_string(credit_) + " to " +
-                           std::to_string(creditNow) + " (its price is " +
-                           std::to_string(kFlags[f].shopPrice) + " or " +
-                           std::to_string(kFlags[f].showroomPrice) + ")");
+                           std::to_string(creditNow) + " (its price is " + std::to_string(weapon.shopPrice) +
+                           " or " + std::to_string(weapon.showroomPrice) + ")");
     flags_[f] = now;
     spent_ += drop;
     credit_ = creditNow;
     ++purchases_;
+    ++bought_[f][drop == weapon.shopPrice ? kShop : kShowroom];
   }
   return true;
 }

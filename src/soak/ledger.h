@@ -13,6 +13,7 @@
 // - after the warm-up, resident memory stays within a margin of its peak during the warm-up.
 //
 // Each check returns false with a message when an invariant is broken; the ledger stays as it was.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -27,10 +28,26 @@ class GameController;
 
 namespace rl::soak {
 
+// The weapons for sale: the purchase flag, the shop's price and the mission progress it asks for, the
+// shop's view control, and the showroom's item and (lower) price.
+struct Weapon {
+  const char* flag;
+  int shopPrice, shopLevel;
+  const char* shopView;
+  int showroomItem, showroomPrice;
+};
+inline constexpr int kWeapons = 3;
+extern const std::array<Weapon, kWeapons> kWeaponsForSale;
+
+enum Place { kShop, kShowroom, kPlaces };
+
 class Ledger {
  public:
   // Reads the start state: credit, progress, flags.
   void begin(World& w);
+  // A new player takes over with the saved progress started over (every key back to 0): the flags and
+  // the progress may go back this once; what was banked and bought stays counted.
+  void newPlayer(World& w);
 
   // After every frame and every command: the prefs invariants and the singletons.
   bool check(World& w, std::string* why);
@@ -48,6 +65,8 @@ class Ledger {
   void setMemoryReportOnly(bool on) { memoryReportOnly_ = on; }
 
   int purchases() const { return purchases_; }
+  // Purchases by weapon (kWeaponsForSale's order) and place, told apart by the price paid.
+  const std::array<std::array<int, kPlaces>, kWeapons>& bought() const { return bought_; }
   int64_t banked() const { return banked_; }
   int64_t spent() const { return spent_; }
   int credit() const { return credit_; }
@@ -62,11 +81,13 @@ class Ledger {
   bool checkProgress(World& w, std::string* why);
   bool checkSingletons(World& w, std::string* why);
 
-  int credit0_ = 0, credit_ = 0;
+  int64_t credit0_ = 0;  // the credit at the start, moved when a new player starts over
+  int credit_ = 0;
   int64_t banked_ = 0, spent_ = 0, bankedOpening_ = 0;
   int purchases_ = 0;
+  std::array<std::array<int, kPlaces>, kWeapons> bought_{};
   int progress_[2] = {0, 0};
-  int flags_[3] = {0, 0, 0};
+  int flags_[kWeapons] = {0, 0, 0};
   Ref<GameController> controller_;
   int controllerBanked_ = 0;
   std::set<std::string> singletonsSeen_;

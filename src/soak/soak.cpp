@@ -11,6 +11,7 @@
 #include "app/setup.h"
 #include "platform/core/world.h"
 #include "soak/driver.h"
+#include "soak/ledger.h"
 
 namespace rl::soak {
 
@@ -61,10 +62,22 @@ void printReport(const Result& r, const Options& o, std::ostream& out) {
   };
   row("base", f.base);
   row("city", f.city);
-  out << "  purchases " << f.purchases << ", monkey actions " << f.monkey << ", console-route steps "
-      << f.consoleRoutes << ", invariant failures " << (r.passed ? 0 : 1) << "\n";
+  out << "  purchases " << f.purchases << " by " << f.players << (f.players == 1 ? " player" : " players")
+      << ", monkey actions " << f.monkey << ", console-route steps " << f.consoleRoutes
+      << ", invariant failures " << (r.passed ? 0 : 1) << "\n";
+  static const char* const kPlaceNames[] = {"shop", "showroom"};
+  for (size_t place = 0; place < 2; ++place) {
+    out << "  in the " << std::left << std::setw(9) << kPlaceNames[place] << std::right;
+    for (size_t weapon = 0; weapon < f.bought.size(); ++weapon)
+      out << " " << kWeaponsForSale[weapon].flag << " " << f.bought[weapon][place];
+    out << "\n";
+  }
+  out << "  " << std::setprecision(1) << (f.seconds > 0 ? r.missions * 60.0 / f.seconds : 0.0)
+      << " missions a minute\n";
   out << "  resident memory:";
-  for (const auto& [mission, kb] : f.rssKb) out << " mission " << mission << " " << megabytes(kb) << ";";
+  for (size_t i = 0; i < f.rssKb.size(); ++i)
+    out << (i > 0 && i % 5 == 0 ? "\n   " : "") << " mission " << f.rssKb[i].first << " "
+        << megabytes(f.rssKb[i].second) << ";";
   if (f.warmup > 0)
     out << " warm-up to mission " << f.warmup << ", limit " << megabytes(f.rssLimitKb)
         << (o.memoryReportOnly ? " (reported only)" : "");

@@ -6,6 +6,7 @@
 // Each step is a console command (press, key, wheel, slider, autoplay, open ...), run through the
 // console's own table, so the last steps of a failed run read as a script. Screens that are still
 // placeholders are crossed through the console instead of their buttons, and the log says so.
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -34,6 +35,9 @@ struct Options {
   int lastSteps = 30;  // steps shown when a run fails
   Fault fault = Fault::None;
   bool memoryReportOnly = false;  // sample resident memory without holding it to the margin
+  // Once the player owns every weapon, about this many missions later (half to one and a half times,
+  // by the seed) a new player takes over with the saved progress started over. 0: never.
+  int newPlayerAfter = 10;
 };
 
 struct ModeFigures {
@@ -43,12 +47,16 @@ struct ModeFigures {
 struct Figures {
   ModeFigures base, city;
   int purchases = 0;
-  int monkey = 0;         // monkey actions
-  int consoleRoutes = 0;  // steps that crossed a placeholder screen through the console
+  std::array<std::array<int, 2>, 3> bought{};  // by weapon (ledger.h's kWeaponsForSale) and place
+  int players = 1;                             // the first one and every new player
+  int monkey = 0;                              // monkey actions
+  int consoleRoutes = 0;                       // steps that crossed a placeholder screen through the console
   long steps = 0;
   uint64_t frames = 0;
-  std::vector<std::pair<int, long>> rssKb;  // (missions played, resident kB) at 10, 100, 1000 and the end
-  int warmup = 0;                           // the mission at which the warm-up ended (0: not yet)
+  // (missions played, resident kB) every sampleEvery missions and at the end.
+  std::vector<std::pair<int, long>> rssKb;
+  int sampleEvery = 10;
+  int warmup = 0;  // the mission at which the warm-up ended (0: not yet)
   long rssLimitKb = 0;
   double seconds = 0;
 };

@@ -28,6 +28,7 @@ inline constexpr int kWeaponShopScene = 1;
 inline constexpr int kLevelSelectScene = 2;
 inline constexpr char kBaseMissionScene[] = "Game Play";  // also the key of its success flag
 inline constexpr char kCityMissionScene[] = "City";       // also the key of its success flag
+inline constexpr char kShowroomScene[] = "Showroom";      // reached from the weapon shop
 // Scenes whose enemies animate faster (the later a scene, the faster).
 inline constexpr char kScene2[] = "Scene 2";
 inline constexpr char kScene3[] = "Scene 3";

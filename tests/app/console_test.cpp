@@ -109,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"a failed expect stops the script", "expect frame == 1\nframe\n", 1, "", "t.rlc:1:"},
         StatusCase{"unknown command", "frames 1\n\nbogus 3\nframe\n", 2, "",
                    "t.rlc:3: unknown command \"bogus\""},
+        StatusCase{"a script's stray byte reaches the message escaped", "bogus\xff 3\n", 2, "",
+                   "t.rlc:1: unknown command \"bogus\\xFF\" (help"},
+        StatusCase{"and its control characters",
+                   "get Nob\x1b"
+                   "dy Probe.pings\n",
+                   0, "", "t.rlc:1: error: no object named \"Nob\\x1Bdy\""},
         StatusCase{"bad argument", "frames two\n", 2, "", "t.rlc:1: frames needs a whole number"},
         StatusCase{"wrong number of arguments", "frames\n", 2, "", "t.rlc:1: usage: frames <n>"},
         StatusCase{"unterminated quote", "active \"Player\n", 2, "", "t.rlc:1: unterminated quote"},

@@ -84,6 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"frame time negative", {"--frame-time=-0.1"}, 2, nullptr, "frame-time"},
         OptionCase{"frame time not a number", {"--frame-time", "fast"}, 2, nullptr, "frame-time"},
         OptionCase{"seed not a number", {"--seed", "many"}, 2, nullptr, "seed"},
+        OptionCase{"the largest seed",
+                   {"--seed", "18446744073709551615"},
+                   -1,
+                   [](const AppOptions& o) { return o.seed == UINT64_MAX; }},
+        OptionCase{
+            "a seed past 2^64-1", {"--seed", "18446744073709551616"}, 2, nullptr, "--seed: must be at most"},
+        OptionCase{"a seed far past 2^64-1", {"--seed", "99999999999999999999999"}, 2, nullptr, "--seed"},
+        OptionCase{"a negative seed", {"--seed=-1"}, 2, nullptr, "--seed"},
         OptionCase{"missing content folder", {"--content", "/nonexistent/ridgeline"}, 2, nullptr, "content"},
         OptionCase{"unknown option", {"--fly"}, 2, nullptr, "--fly"},
         OptionCase{"an empty prefs path",
@@ -186,12 +194,21 @@ TEST_F(SetupTest, ErrorsThatStopTheStart) {
   }
 }
 
-TEST_F(SetupTest, RunHeadlessReportsAMissingScript) {
-  AppOptions o = options();
-  o.script = (dir / "nothing.rlc").string();
-  std::ostringstream out, err;
-  EXPECT_EQ(runHeadless(o, out, err), 2);
-  EXPECT_NE(err.str().find(o.script), std::string::npos) << err.str();
+TEST_F(SetupTest, RunHeadlessRefusesAScriptItCannotRead) {
+  fs::create_directories(dir / "scripts.rlc");
+  const struct {
+    std::string script, says;
+  } cases[] = {{(dir / "nothing.rlc").string(), "cannot read the script"},
+               {(dir / "scripts.rlc").string(), "is a folder, not a file"},
+               {dir.string(), "is a folder, not a file"}};
+  for (const auto& c : cases) {
+    AppOptions o = options();
+    o.script = c.script;
+    std::ostringstream out, err;
+    EXPECT_EQ(runHeadless(o, out, err), 2) << c.script;
+    EXPECT_NE(err.str().find(c.script), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+  }
 }
 
 // Reads one line from fd within a few seconds; "" when none comes.

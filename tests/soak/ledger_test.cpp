@@ -118,6 +118,43 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"AdsManager\" is gone"}),
     test::ByPrint());
 
+// Purchases are counted by weapon and by place (told apart by the price); a new player's saved
+// progress goes back to nothing once, and from there the same rules hold.
+TEST(LedgerPlayers, ANewPlayerStartsOverUnderTheSameRules) {
+  test::resetGameStatics();
+  World w;
+  installPrefs(w, Prefs::inMemory());
+  Prefs& p = *w.module<Prefs>();
+  p.setInts({{keys::kScore, 20000}, {keys::kBaseProgress, 4}});
+  Ledger l;
+  l.begin(w);
+  std::string why;
+  p.setInts({{keys::kScore, 17600}, {keys::kASniperPurchased, 1}});
+  ASSERT_TRUE(l.check(w, &why)) << why;
+  p.setInts({{keys::kScore, 15600}, {keys::kDragonSniperPurchased, 1}});
+  ASSERT_TRUE(l.check(w, &why)) << why;
+
+  p.setInts({{keys::kScore, 0},
+             {keys::kBaseProgress, 0},
+             {keys::kASniperPurchased, 0},
+             {keys::kDragonSniperPurchased, 0}});
+  l.newPlayer(w);
+  ASSERT_TRUE(l.check(w, &why)) << why;
+  p.setInts({{keys::kScore, 0}, {keys::kASniperPurchased, 1}});
+  EXPECT_FALSE(l.check(w, &why)) << "the new player's weapon has its price too";
+  EXPECT_NE(why.find("ASniperPurchased was set while the credit went from 0 to 0"), std::string::npos) << why;
+  p.setInts({{keys::kScore, 0}, {keys::kASniperPurchased, 0}});
+  ASSERT_TRUE(l.check(w, &why)) << why;
+  p.setInt(keys::kScore, 30);
+  EXPECT_FALSE(l.check(w, &why));
+  EXPECT_NE(why.find("the credit is 30, expected 0"), std::string::npos) << why;
+
+  EXPECT_EQ(l.purchases(), 2);
+  EXPECT_EQ(l.bought()[0][kShop], 1);
+  EXPECT_EQ(l.bought()[1][kShowroom], 1);
+  EXPECT_EQ(l.spent(), 4400);
+}
+
 TEST(LedgerScenes, EachSceneOpensAsItDidAndKeptObjectsStayUnique) {
   test::resetGameStatics();
   World w;

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 
 #include "app/setup.h"
 #include "platform/core/world.h"
+#include "platform/prefs/prefs.h"
+#include "soak/ledger.h"
 #include "soak/soak.h"
+#include "state/keys.h"
 #include "support/case_names.h"
 #include "support/support.h"
 
@@ -44,9 +48,11 @@ class GameWorld {
   fs::path dir_;
 };
 
-Result soak(const Options& o) {
+// `start` writes the saved progress the player begins with.
+Result soak(const Options& o, const std::function<void(Prefs&)>& start = nullptr) {
   GameWorld g(o.seed);
   EXPECT_EQ(g.errors, std::vector<std::string>{});
+  if (start) start(*g.world->module<Prefs>());
   std::ostringstream log;
   return run(*g.world, o, log);
 }
@@ -72,10 +78,59 @@ TEST(Soak, AShortRunPassesAndRepeatsWithItsSeed) {
   EXPECT_EQ(b.figures.monkey, f.monkey);
   EXPECT_EQ(b.lastSteps, a.lastSteps);
 
+  std::ostringstream report;
+  printReport(a, o, report);
+  for (const char* line :
+       {" by 1 player", "in the shop", "in the showroom", "missions a minute", "resident memory: mission 3 "})
+    EXPECT_NE(report.str().find(line), std::string::npos) << line << "\n" << report.str();
+
   o.seed = 6;
   const Result c = soak(o);
   ASSERT_TRUE(c.passed) << c.failure;
   EXPECT_NE(c.lastSteps, a.lastSteps);
+}
+
+// A player with credit for weapons they lack goes and buys them, in the shop or the showroom, soon.
+TEST(Soak, ThePlayerBuysTheWeaponsTheCreditPaysFor) {
+  int purchases = 0, showroom = 0;
+  for (uint64_t seed : {1, 2, 3, 4}) {
+    Options o;
+    o.missions = 2;
+    o.seed = seed;
+    o.newPlayerAfter = 0;
+    const Result r = soak(o, [](Prefs& p) { p.setInts({{keys::kScore, 16000}, {keys::kCurrentLevel, 2}}); });
+    ASSERT_TRUE(r.passed) << r.failure << "\n" << ::testing::PrintToString(r.lastSteps);
+    EXPECT_GE(r.figures.purchases, 1) << "seed " << seed;
+    purchases += r.figures.purchases;
+    for (const auto& weapon : r.figures.bought) showroom += weapon[kShowroom];
+  }
+  EXPECT_GE(purchases, 8) << "of the 12 weapons the four players lacked";
+  EXPECT_GT(showroom, 0);
+}
+
+// A player who owns everything gives way to a new one, who starts over and buys again; the ledger
+// holds the new player to every rule.
+TEST(Soak, AnOwnerOfEverythingGivesWayToANewPlayer) {
+  Options o;
+  o.missions = 4;
+  o.seed = 3;
+  o.newPlayerAfter = 1;
+  o.lastSteps = 1000000;  // all of them
+  const Result r = soak(o, [](Prefs& p) {
+    p.setInts({{keys::kASniperPurchased, 1},
+               {keys::kDragonSniperPurchased, 1},
+               {keys::kRocketLancherPurchased, 1},
+               {keys::kScore, 500},
+               {keys::kBaseProgress, 6}});
+  });
+  std::string steps;
+  for (const std::string& line : r.lastSteps) steps += line + "\n";
+  ASSERT_TRUE(r.passed) << r.failure << "\n" << steps.substr(steps.size() > 3000 ? steps.size() - 3000 : 0);
+  EXPECT_GE(r.figures.players, 2);
+  bool startedOver = false;
+  for (const std::string& s : r.lastSteps)
+    startedOver = startedOver || s == "setprefs RocketLancherPurchased 0";
+  EXPECT_TRUE(startedOver) << ::testing::PrintToString(r.lastSteps);
 }
 
 struct FaultCase {

@@ -140,7 +140,7 @@ struct Checker {
   const std::string& file;
   std::vector<std::string> errors;
   void err(const std::string& ptr, const std::string& what) {
-    errors.push_back(file + ": " + (ptr.empty() ? "/" : ptr) + ": " + what);
+    errors.push_back(fileError(file, ptr.empty() ? "/" : ptr, what));
   }
 };
 

@@ -413,13 +413,13 @@ SoundLibrary::Entry SoundLibrary::load(const std::string& name) const {
     JsonError bad;
     auto j = parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &bad);
     if (!j) {
-      e.error = shown + (bad.pointer.empty() ? ": not valid JSON: " + bad.what
-                                             : ": " + bad.pointer + ": " + bad.what);
+      e.error = bad.pointer.empty() ? shown + ": not valid JSON: " + bad.what
+                                    : fileError(shown, bad.pointer, bad.what);
       return e;
     }
     auto recipe = parseRecipe(*j, &why);
     if (!recipe) {
-      e.error = shown + ": " + why;
+      e.error = shown + ": " + printable(why);
       return e;
     }
     clip->samples = synthesize(*recipe);

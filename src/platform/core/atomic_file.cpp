@@ -1,11 +1,11 @@
 #include "platform/core/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -18,23 +18,33 @@ bool fail(std::string* why, const std::string& what) {
   return false;
 }
 
-// Temporary files of writes that were killed before their rename: a write takes milliseconds, so one
-// this old belongs to no write still running.
-void removeStaleTemporaries(const std::filesystem::path& dir, const std::string& prefix) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const auto now = fs::file_time_type::clock::now();
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    std::error_code e2;
-    if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
-    const auto when = it->last_write_time(e2);
-    if (!e2 && now - when > std::chrono::minutes(10)) fs::remove(it->path(), e2);
-  }
+// The temporary files of the writes to `target`: "." + its name + "." + six characters of mkstemp's.
+std::string temporaryPrefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".";
 }
 
 }  // namespace
+
+void removeAbandonedTemporaries(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = temporaryPrefix(target);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string p = it->path().string();
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Removed only while we hold its lock, and only the file we locked.
+    struct stat held, there;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(p.c_str(), &there) == 0 && there.st_dev == held.st_dev && there.st_ino == held.st_ino)
+      ::unlink(p.c_str());
+    ::close(fd);
+  }
+}
 
 bool writeFileAtomically(const std::string& path, std::string_view content, std::string* why,
                          bool makeFolder) {
@@ -47,16 +57,30 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
     if (why) *why = "cannot make the folder " + dir.string() + ": " + ec.message();
     return false;
   }
-  // A name of our own beside the target: mkstemp never opens a file that is already there.
-  const std::string prefix = "." + target.filename().string() + ".";
-  removeStaleTemporaries(dir, prefix);
-  std::string tmp = (dir / (prefix + "XXXXXX")).string();
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return fail(why, "cannot make a temporary file in " + dir.string());
+  removeAbandonedTemporaries(path);
+  // A name of our own beside the target: mkstemp never opens a file that is already there. The lock
+  // says "a write in progress" to every other copy of the game until the rename.
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    tmp = (dir / (temporaryPrefix(target) + "XXXXXX")).string();
+    fd = ::mkstemp(tmp.data());
+    if (fd < 0) return fail(why, "cannot make a temporary file in " + dir.string());
+    // Between mkstemp and the lock another copy may have taken it for a dead write's and removed it.
+    struct stat st;
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
+    errno = EAGAIN;
+    return fail(why, "cannot keep a temporary file in " + dir.string());
+  }
   auto abandon = [&](const std::string& what) {
     const int saved = errno;
-    ::close(fd);
     ::unlink(tmp.c_str());
+    ::close(fd);
     errno = saved;
     return fail(why, what);
   };
@@ -74,16 +98,9 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
     done += static_cast<size_t>(n);
   }
   if (::fsync(fd) != 0) return abandon("cannot flush " + tmp);
-  if (::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    return fail(why, "cannot close " + tmp);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
-    ::unlink(tmp.c_str());
-    errno = saved;
-    return fail(why, "cannot rename " + tmp + " to " + path);
-  }
+  // Renamed while still open and locked; the bytes are flushed, so the close cannot lose them.
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return abandon("cannot rename " + tmp + " to " + path);
+  ::close(fd);
   // The rename is in the folder's own data: flush it too (a failure here loses no data of ours).
   if (const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
     ::fsync(d);

@@ -15,6 +15,12 @@
 
 namespace rl {
 
+// The temporary files beside `path` that writes killed before their rename left. A write holds a lock
+// on its temporary file until the rename, and the kernel drops the lock when the writer dies, so a
+// temporary nobody holds belongs to no running copy of the game: it is removed, whatever its age.
+// writeFileAtomically calls it; a reader calls it at start.
+void removeAbandonedTemporaries(const std::string& path);
+
 bool writeFileAtomically(const std::string& path, std::string_view content, std::string* why,
                          bool makeFolder = false);
 

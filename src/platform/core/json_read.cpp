@@ -1,5 +1,7 @@
 #include "platform/core/json_read.h"
 
+#include "platform/core/log.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -15,6 +17,15 @@ void appendPointerKey(std::string& out, std::string_view key) {
     else
       out += c;
   }
+}
+
+std::string fileError(std::string_view file, std::string_view pointer, std::string_view what) {
+  std::string line(file);
+  line += ": ";
+  line += pointer;
+  line += ": ";
+  line += what;
+  return printable(line);
 }
 
 JsonPointer::Level JsonPointer::push(std::string_view key) {
@@ -63,6 +74,13 @@ class Reader {
     path_ += '/';
     appendPointerKey(path_, k);
     f.keyed = true;
+    if (f.value->contains(k)) {
+      if (err_) {
+        err_->pointer = path_;
+        err_->what = "key \"" + printable(k) + "\" given twice in one object";
+      }
+      return false;
+    }
     slot_ = &(*f.value)[k];
     return true;
   }
@@ -74,14 +92,15 @@ class Reader {
     if (ex.id == 406) {
       // Only a number too large for a double gets here.
       err_->pointer = here();
-      err_->what = "number out of range: " + token;
+      err_->what = "number out of range: " + printable(token);
       return false;
     }
     // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
     const std::string what = ex.what();
     const size_t line = what.find("at line ");
     err_->pointer.clear();
-    err_->what = "JSON syntax error " + (line == std::string::npos ? what : what.substr(line));
+    // Its "last read" part quotes the file's bytes as they are.
+    err_->what = printable("JSON syntax error " + (line == std::string::npos ? what : what.substr(line)));
     return false;
   }
 

@@ -20,7 +20,8 @@ struct JsonError {
   std::string what;     // "JSON syntax error at line 3, column 5: ...", "number out of range: 1e999"
 };
 
-// Parses text. On failure returns nothing and fills *err (when given). Never throws.
+// Parses text. On failure returns nothing and fills *err (when given). Never throws. A key given twice
+// in one object is an error at the second one's pointer: the library would keep the last in silence.
 std::optional<Json> parseJson(std::string_view text, JsonError* err = nullptr, int maxDepth = kMaxJsonDepth);
 
 // A number a float holds: finite and within float's range.
@@ -54,6 +55,10 @@ class JsonPointer {
  private:
   std::string s_;
 };
+
+// One error of a content file, "file: /json/pointer: what". Keys and values quoted from the file are
+// made printable (printable() in core/log.h): a line never carries a raw control or stray byte.
+std::string fileError(std::string_view file, std::string_view pointer, std::string_view what);
 
 // A key as a pointer segment: '~' becomes "~0" and '/' becomes "~1".
 void appendPointerKey(std::string& out, std::string_view key);

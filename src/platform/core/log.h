@@ -13,8 +13,12 @@ namespace rl {
 
 enum class LogLevel { Info, Warning, Error };
 
-// Outside text made safe for one log line: control and non-ASCII bytes become \xNN.
+// Outside text (a file's, a script's, a network's) made safe for one log or error line: control
+// characters and bytes that are not well-formed UTF-8 become \xNN; printable characters, UTF-8 ones
+// included, stay. printable(printable(s)) == printable(s), so a line may pass through it twice.
 std::string printable(std::string_view text);
+// The same for text of several lines: the line breaks stay.
+std::string printableLines(std::string_view text);
 
 struct LogLine {
   LogLevel level;

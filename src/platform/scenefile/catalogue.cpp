@@ -14,7 +14,7 @@ void readCatalogue(const std::string& contentDir, std::vector<std::string>& erro
                    std::vector<SceneEntry>& scenes) {
   const std::string file = kFile;
   auto err = [&](const std::string& ptr, const std::string& what) {
-    errors.push_back(file + ": " + ptr + ": " + what);
+    errors.push_back(fileError(file, ptr, what));
   };
   JsonError why;
   auto j = parseFile(fs::path(contentDir) / file, &why);
@@ -78,15 +78,16 @@ void readCatalogue(const std::string& contentDir, std::vector<std::string>& erro
     if (!ok) continue;
     // The file must parse, and a name it gives must agree with the catalogue's.
     if (auto sj = parseFile(fs::path(contentDir) / s.file, &why); !sj) {
-      errors.push_back(s.file + ": " + why.pointer + ": " + why.what);
+      errors.push_back(fileError(s.file, why.pointer, why.what));
     } else {
       if (sj->is_object() && sj->contains("name")) {
         const Json& n = (*sj)["name"];
         if (!n.is_string())
-          errors.push_back(s.file + ": /name: expected string");
+          errors.push_back(fileError(s.file, "/name", "expected string"));
         else if (n.get<std::string>() != s.name)
-          errors.push_back(s.file + ": /name: scene is named " + inQuotes(n.get<std::string>()) +
-                           " here but " + inQuotes(s.name) + " in the catalogue");
+          errors.push_back(fileError(s.file, "/name",
+                                     "scene is named " + inQuotes(n.get<std::string>()) + " here but " +
+                                         inQuotes(s.name) + " in the catalogue"));
       }
     }
     scenes.push_back(std::move(s));
@@ -101,7 +102,7 @@ std::vector<std::string> loadCatalogue(const std::string& contentDir, std::vecto
   try {
     readCatalogue(contentDir, errors, scenes);
   } catch (const std::exception& e) {
-    errors.push_back(std::string(kFile) + ": : cannot load: " + e.what());
+    errors.push_back(fileError(kFile, "", std::string("cannot load: ") + e.what()));
   }
   if (errors.empty() && out) *out = std::move(scenes);
   return errors;

@@ -113,7 +113,7 @@ std::vector<std::string> FileCtx::errors() {
   std::stable_sort(found.begin(), found.end(),
                    [](auto& x, auto& y) { return pointerLess(x.first, y.first); });
   std::vector<std::string> out;
-  for (auto& [ptr, what] : found) out.push_back(file + ": " + ptr + ": " + what);
+  for (auto& [ptr, what] : found) out.push_back(fileError(file, ptr, what));
   return out;
 }
 

@@ -36,7 +36,7 @@ std::vector<std::string> SceneFileBuilder::check(World& w, const SceneEntry& sce
   } catch (const std::exception& e) {
     // Every file's reading is guarded; this is the last line, and what was cached may be half-made.
     forget();
-    errors = {scene.file + ": : cannot load: " + e.what()};
+    errors = {fileError(scene.file, "", std::string("cannot load: ") + e.what())};
   }
   if (errors.empty()) {
     impl_->prepared = std::move(tree);

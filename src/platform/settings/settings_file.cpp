@@ -75,7 +75,8 @@ struct Reader {
   Log& log;
 
   void warn(const std::string& key, const std::string& why, const std::string& def) {
-    log.warning("settings: " + path + ": " + key + " " + why + "; using the default " + def);
+    // Keys and values quoted from the file may hold control characters (TOML escapes).
+    log.warning(printable("settings: " + path + ": " + key + " " + why + "; using the default " + def));
   }
 
   const toml::node* find(const char* section, const char* key) {
@@ -151,7 +152,9 @@ struct Reader {
         for (const SettingsField& i : settingsFields())
           ok = ok || (i.section == std::string_view(section) && k.str() == i.key);
       }
-      if (!ok) log.warning("settings: " + path + ": unknown setting " + section + "." + std::string(k.str()));
+      if (!ok)
+        log.warning(
+            printable("settings: " + path + ": unknown setting " + section + "." + std::string(k.str())));
     }
   }
 };
@@ -163,7 +166,7 @@ struct Reader {
 SettingsRead readSettingsText(const std::string& path, Log& log, std::string* text, bool quiet) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   auto warn = [&](const std::string& w) {
-    if (!quiet) log.warning("settings: " + path + ": " + w);
+    if (!quiet) log.warning(printable("settings: " + path + ": " + w));
   };
   if (fd < 0) {
     if (errno == ENOENT) return SettingsRead::Missing;
@@ -198,8 +201,8 @@ bool parseSettingsToml(const std::string& text, toml::table* out, std::string* w
   } catch (const toml::parse_error& e) {
     const auto& where = e.source().begin;
     if (why)
-      *why = path + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ": " +
-             std::string(e.description());
+      *why = printable(path + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ": " +
+                       std::string(e.description()));
     return false;
   }
 }
@@ -314,6 +317,8 @@ std::string defaultSettingsPath() {
 
 Settings readSettings(const std::string& path, Log& log) {
   Settings s;
+  // A copy killed while saving left its temporary file; one that no running copy holds goes now.
+  if (!path.empty()) removeAbandonedTemporaries(path);
   toml::table root;
   if (!readSettingsToml(path, log, &root, "the defaults")) return s;
   Reader r{root, path, log};

@@ -1,10 +1,11 @@
 #include "platform/core/atomic_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,17 +40,25 @@ TEST_F(AtomicFile, ReplacesTheFileAndLeavesNothingBeside) {
   EXPECT_EQ(entries(), 1u);
 }
 
-TEST_F(AtomicFile, WhatAKilledWriteLeftIsClearedOnceItIsOld) {
+// A temporary file that no running write holds is a killed write's, however new; one held by a
+// running copy (its lock) stays, and so do other files' temporaries.
+TEST_F(AtomicFile, WhatAKilledWriteLeftIsClearedUnlessAWriteHoldsIt) {
   const fs::path p = dir / "a.txt";
-  const fs::path old = dir / ".a.txt.Ab12Cd", fresh = dir / ".a.txt.Ef34Gh", other = dir / ".b.txt.Ab12Cd";
-  for (const auto& f : {old, fresh, other}) std::ofstream(f) << "half";
-  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  fs::last_write_time(old, longAgo);
-  fs::last_write_time(other, longAgo);
+  const fs::path dead = dir / ".a.txt.Ab12Cd", running = dir / ".a.txt.Ef34Gh", other = dir / ".b.txt.Ab12Cd",
+                 longer = dir / ".a.txt.Ab12Cde";
+  for (const auto& f : {dead, running, other, longer}) std::ofstream(f) << "half";
+  const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
   ASSERT_TRUE(writeFileAtomically(p.string(), "new", nullptr));
-  EXPECT_FALSE(fs::exists(old));
-  EXPECT_TRUE(fs::exists(fresh)) << "it may be another copy's write in progress";
+  EXPECT_FALSE(fs::exists(dead)) << "a killed write's, written a moment ago";
+  EXPECT_TRUE(fs::exists(running)) << "another copy's write in progress";
   EXPECT_TRUE(fs::exists(other)) << "another file's";
+  EXPECT_TRUE(fs::exists(longer)) << "not a name of ours";
+  ::close(held);
+  removeAbandonedTemporaries(p.string());
+  EXPECT_FALSE(fs::exists(running)) << "its copy let go of it";
+  EXPECT_EQ(read(p), "new");
 }
 
 TEST_F(AtomicFile, ALinkIsReplacedNotFollowed) {

@@ -55,6 +55,27 @@ INSTANTIATE_TEST_SUITE_P(
             {": JSON syntax error at line 2, column 16: syntax error while parsing object key - unexpected "
              "'}'; expected string literal"}},
         BrokenCase{"not a scene at all", "[1, 2]", {": expected an object with \"objects\""}},
+        BrokenCase{
+            "a key given twice: the second is an error at its pointer, not a silent winner",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1, "speed": 2}]}]})",
+            {"/objects/0/components/0/speed: key \"speed\" given twice in one object"}},
+        BrokenCase{"a key given twice at the top",
+                   R"({"objects": [], "name": "Broken", "objects": []})",
+                   {"/objects: key \"objects\" given twice in one object"}},
+        BrokenCase{"the same key in two objects is no duplicate",
+                   R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "A"}]}]})",
+                   {}},
+        // The file's bytes reach the line escaped: a stray byte, control characters from escapes.
+        BrokenCase{
+            "a byte that is not UTF-8",
+            "{\"objects\": [{\"name\": \"A\xff\"}]}",
+            {": JSON syntax error at line 1, column 25: syntax error while parsing value - invalid string: "
+             "ill-formed UTF-8 byte; last read: '\"A\\xFF'"}},
+        BrokenCase{
+            "control characters in a key and a value",
+            R"({"objects": [{"name": "A", "co\u001blour": 1, "components": [{"type": "Caf\u00e9\u0007"}]}]})",
+            {"/objects/0/co\\x1Blour: unknown key \"co\\x1Blour\"",
+             "/objects/0/components/0/type: unknown component type \"Caf\u00e9\\x07\""}},
         BrokenCase{"no objects list", "{\"name\": \"Broken\"}", {": missing \"objects\""}},
         BrokenCase{"scene name disagrees with the catalogue",
                    R"({"name": "Elsewhere", "objects": []})",
@@ -248,6 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
              "catalogue.json: /scenes/1/index: unknown key \"index\"",
              "catalogue.json: /scenes/1/file: expected string",
              "catalogue.json: /scenes/2: expected an object with \"name\" and \"file\""}},
+        CatalogueCase{"a key given twice",
+                      R"({"scenes": [{"name": "A", "file": "scenes/named.json", "name": "B"}]})",
+                      {"catalogue.json: /scenes/0/name: key \"name\" given twice in one object"}},
         CatalogueCase{"missing scene file",
                       R"({"scenes": [{"name": "A", "file": "scenes/gone.json"}]})",
                       {"catalogue.json: /scenes/0/file: no scene file \"scenes/gone.json\""}},

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -71,7 +72,7 @@ TEST(KillWhileSaving, TheSettingsAndPrefsSurviveWhole) {
 
   std::mt19937 random(15);
   std::uniform_int_distribution<int> delayUs(0, 3000);
-  int killed = 0, changed = 0;
+  int killed = 0, changed = 0, leftBehind = 0;
   constexpr int kRounds = 60;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -105,6 +106,16 @@ TEST(KillWhileSaving, TheSettingsAndPrefsSurviveWhole) {
     Log log;
     auto sink = std::make_shared<MemoryLogSink>();
     log.addSink(sink);
+    // The next start reads the settings: what the killed save left beside them goes.
+    auto temporaries = [&] {
+      int n = 0;
+      for (const auto& e : fs::directory_iterator(dir))
+        n += e.path().filename().string().rfind(".settings.toml.", 0) == 0;
+      return n;
+    };
+    leftBehind += temporaries();
+    readSettings(settings.string(), log);
+    EXPECT_EQ(temporaries(), 0);
     auto store = Prefs::open(prefs.string(), log);
     const int score = store->getInt("Score");
     EXPECT_TRUE(score == 0 || score == 111 || score == 222) << score;
@@ -113,6 +124,7 @@ TEST(KillWhileSaving, TheSettingsAndPrefsSurviveWhole) {
   // Not a test that cannot fail: the rounds must have caught the game in the middle of its saving.
   EXPECT_GT(killed, kRounds / 2);
   EXPECT_GT(changed, kRounds / 2);
+  std::cout << "kills that left a temporary file: " << leftBehind << " of " << kRounds << "\n";
   fs::remove_all(dir);
 }
 

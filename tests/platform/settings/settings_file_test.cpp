@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <toml++/toml.h>
 #include <unistd.h>
@@ -134,6 +136,24 @@ TEST_F(SettingsWrite, ABrokenFileIsKeptAsideWholeNotLost) {
   EXPECT_NE(warnings().back().find(path_ + ".broken"), std::string::npos) << warnings().back();
 }
 
+// A save killed before its rename leaves its temporary file; the next start removes it at once, not
+// minutes later, but never the one another running copy is writing (it holds a lock on it).
+TEST_F(SettingsWrite, AStartRemovesWhatAKilledSaveLeftButNotARunningSave) {
+  put("[audio]\nmusic_volume = 0.5\n");
+  const std::string killed = (dir_ / ".settings.toml.Ab12Cd").string(),
+                    running = (dir_ / ".settings.toml.Ef34Gh").string();
+  put("[audio]\nmusic_vol", killed);
+  put("[audio]\nmusic_volume = 0.", running);
+  const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_EQ(readSettings(path_, log_).musicVolume, 0.5f);
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(running));
+  ::close(held);
+  EXPECT_TRUE(warnings().empty()) << warnings().front();
+}
+
 TEST_F(SettingsWrite, ThePlayersPermissionsAreKept) {
   put("[window]\nwidth = 1600\n");
   ::chmod(path_.c_str(), 0600);
@@ -194,6 +214,28 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValue{"[bindings]\nreload = \"F11\"", "bindings.reload"},
                       BadValue{"[bindings]\njump = \"Space\"", "bindings.jump"}),
     ::rl::test::ByPrint());
+
+// Keys and values quoted from the file reach the log escaped: no control character or stray byte of
+// the file's makes it into a line.
+TEST_F(SettingsWrite, TheFilesTextIsEscapedInItsWarnings) {
+  const struct {
+    std::string toml, says;
+  } cases[] = {
+      {"[bindings]\nfire = \"La\\u0007ser\"", "is \"La\\x07ser\", not a key"},
+      {"[window]\n\"wi\\u001bdth\" = 1", "unknown setting window.wi\\x1Bdth"},
+      {"[bindings]\nfire = \"\xff\xfe\"", "settings: " + path_},
+      {"[window]\nwidth = 1 \xc3", "settings: " + path_},
+  };
+  for (const auto& c : cases) {
+    sink_->take();
+    put(c.toml);
+    readSettings(path_, log_);
+    const auto lines = sink_->take();
+    ASSERT_EQ(lines.size(), 1u) << c.toml;
+    EXPECT_NE(lines[0].text.find(c.says), std::string::npos) << lines[0].text;
+    EXPECT_EQ(lines[0].text, printable(lines[0].text)) << c.toml;
+  }
+}
 
 TEST(SettingsFields, TextRoundTripsAndRangesHold) {
   struct Case {
