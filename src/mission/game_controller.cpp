@@ -333,6 +333,8 @@ void GameController::Home() {
 
 void GameController::reward() {
   if (SceneObject* o = failedwindow.get()) o->setActive(false);
+  // The rectangle belongs to the failure window; left up in play it would cover the fire button.
+  AdManager::Instance(world()).Hiderect();
   world().setTimeScale(1);
   timerToClear = kRevivalSeconds;
   // Back into play: what the failure switched off comes back on.
