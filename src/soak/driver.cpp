@@ -158,8 +158,9 @@ void Driver::observe(bool afterFrame) {
   }
   const GameController* g = GameController::Instance.get();
   const bool changed = w_.sceneIndex() != sceneIndex_ || w_.sceneName() != sceneName_;
-  const bool reopened = !changed && (w_.time() < lastTime_ || (g && g != controller_ && controller_));
-  lastTime_ = w_.time();
+  const bool reopened =
+      !changed && (w_.sceneSerial() != lastSerial_ || (g && g != controller_ && controller_));
+  lastSerial_ = w_.sceneSerial();
   if (changed || reopened) {
     sceneChanged(reopened);
     return;
@@ -338,7 +339,7 @@ Result Driver::run() {
   ledger_.setMemoryReportOnly(o_.memoryReportOnly);
   sceneIndex_ = w_.sceneIndex();
   sceneName_ = w_.sceneName();
-  lastTime_ = w_.time();
+  lastSerial_ = w_.sceneSerial();
   sceneFrame_ = w_.frameCount();
   remember("# seed " + std::to_string(o_.seed) + ", in \"" + sceneName_ + "\"");
   answerAds();

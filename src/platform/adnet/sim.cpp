@@ -152,6 +152,10 @@ void AdNetworks::complete(SimAd& ad) {
 bool AdNetworks::show(SimAd& ad, Rect units) {
   if (ad.phase != AdPhase::Loaded && !(ad.phase == AdPhase::Showing && !ad.fullScreen())) return false;
   if (ad.fullScreen()) {
+    // One full-screen ad at a time, as on a phone: another asked for while one is up is refused and
+    // stays loaded for the next time.
+    for (const auto& p : ads_)
+      if (p.get() != &ad && p->fullScreen() && p->onScreen) return false;
     const Vec2 s = screenUnits();
     ad.units = {0, 0, s.x, s.y};
     ad.closable = ad.kind == AdKind::Interstitial && settings_.closeAfter <= 0;

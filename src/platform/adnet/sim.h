@@ -15,7 +15,9 @@
 //
 // Shows. Banners and rectangles sit where their SDK puts them, with one banner on the screen at a
 // time: a banner that goes up takes the place of any other banner (which stays loaded and can be
-// shown again). Interstitials and rewarded videos cover the screen. An interstitial offers its close button after closeAfter seconds; a rewarded
+// shown again). Interstitials and rewarded videos cover the screen, one at a time (a show asked for
+// while one is up is refused, and that ad stays loaded). An interstitial offers its close button
+// after closeAfter seconds; a rewarded
 // video plays for videoSeconds with a progress bar and a skip button, then earns and offers close.
 // They are widgets of the interface on canvases above every other ("Ad Overlay" for banners and
 // rectangles, "Ad Screen" above it for full-screen ads, both kept across scenes),

@@ -156,6 +156,9 @@ class World {
   std::vector<std::string> openSceneNow(const SceneEntry& scene);
   int sceneIndex() const { return openScene_.index; }
   const std::string& sceneName() const { return openScene_.name; }
+  // Changes with every scene opened, the same one again included (its game time may not tell: a
+  // scene opened under a full-screen ad stands at 0).
+  int sceneSerial() const { return sceneCounter_; }
   // Errors of the last scene change that failed (the old scene stayed open).
   const std::vector<std::string>& sceneErrors() const { return sceneErrors_; }
   bool scenePending() const { return pendingScene_.has_value(); }

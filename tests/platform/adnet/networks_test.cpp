@@ -273,6 +273,28 @@ TEST(SimulatedNetworks, OneBannerIsOnTheScreenAtATimeAndTheNewestTakesItsPlace) 
   EXPECT_EQ(n.net->screenText(), "fb banner at 0,2 1280x50; fb rect at 0,100 320x250");
 }
 
+TEST(SimulatedNetworks, OneFullScreenAdAtATimeAndARefusedOneStaysLoaded) {
+  Net n(1, {0, 0, 1, 0, true});
+  n.w->module<UiModule>()->setDpi(160);
+  admob::Interstitial first(*n.w, "u"), second(*n.w, "u");
+  first.loadAd({});
+  second.loadAd({});
+  SceneObject& o = n.w->createObject("Owner");
+  fb::Interstitial fbAd(*n.w, "p");
+  fbAd.registerWith(o);
+  fbAd.loadAd();
+  n.frames(2);
+  first.show();
+  second.show();  // the same network's, under the same name on the screen
+  EXPECT_FALSE(fbAd.show());
+  EXPECT_EQ(n.net->screenText(), "admob interstitial at 0,0 1280x720");
+  std::string why;
+  ASSERT_TRUE(n.net->close(Network::Admob, "interstitial", &why)) << why;
+  EXPECT_EQ(n.net->screenText(), "none");
+  EXPECT_TRUE(fbAd.show()) << "refused while the other was up, still loaded";
+  EXPECT_EQ(n.net->screenText(), "fb interstitial at 0,0 1280x720");
+}
+
 TEST(SimulatedNetworks, ANetworkFillsNoInterstitialWithinMinIntervalOfItsLastOne) {
   Net n(1, {0, 0, 1, 0, true});
   ASSERT_EQ(n.net->settings().minInterval, 90);
