@@ -156,7 +156,7 @@ void Driver::observe(bool afterFrame) {
     fail("the game quit");
     return;
   }
-  const GameController* g = GameController::Instance.get();
+  const GameController* g = GameController::Instance(w_).get();
   const bool changed = w_.sceneIndex() != sceneIndex_ || w_.sceneName() != sceneName_;
   const bool reopened = !changed && (w_.time() < lastTime_ || (g && g != controller_ && controller_));
   lastTime_ = w_.time();
@@ -188,7 +188,7 @@ void Driver::sceneChanged(bool reopened) {
   cameFrom_ = from;
   sceneIndex_ = w_.sceneIndex();
   sceneName_ = w_.sceneName();
-  controller_ = GameController::Instance.get();
+  controller_ = GameController::Instance(w_).get();
   if (inMission_) missionLeft();
   inMission_ = false;
   settlePending_ = true;
@@ -221,7 +221,7 @@ void Driver::settle() {
     if (!handler_.empty()) break;
   }
   std::string key = sceneName_;
-  const GameController* g = GameController::Instance.get();
+  const GameController* g = GameController::Instance(w_).get();
   if (isMissionScene(sceneName_)) {
     if (!g) {
       fail("no mission controller in \"" + sceneName_ + "\"");
@@ -242,7 +242,7 @@ void Driver::settle() {
 
 void Driver::startMission() {
   using P = MissionRun::Plan;
-  const GameController* g = GameController::Instance.get();
+  const GameController* g = GameController::Instance(w_).get();
   m_ = MissionRun{};
   inMission_ = true;
   m_.base = sceneName_ == keys::kBaseMissionScene;

@@ -91,9 +91,4 @@ inline void installModules(World& w, unsigned modules, std::unique_ptr<Prefs> pr
   installServices(w, std::move(s));
 }
 
-// Every static of the game and the kit back to its start value.
-inline void resetGameStatics() {
-  resetEveryStatic();
-}
-
 }  // namespace rl::test
