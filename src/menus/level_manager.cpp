@@ -1,4 +1,4 @@
-// The level select's behaviour (the class and its statics are in state/level_manager.h).
+// The level select's behaviour (the class and its state are in state/level_manager.h).
 #include "state/level_manager.h"
 
 #include "ads/ad_manager.h"

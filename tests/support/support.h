@@ -1,7 +1,7 @@
 #pragma once
 // What every fixture needs and should not build for itself: a scene builder over code instead of
-// files that creates its objects as one batch, as the scene-file builder does; the modules in the
-// game's order; and the reset of every process-wide value.
+// files that creates its objects as one batch, as the scene-file builder does; and the modules in the
+// game's order.
 #include <functional>
 #include <map>
 #include <memory>
