@@ -107,35 +107,39 @@ TEST(WorldState, EachWorldGetsItsOwnAdManager) {
   EXPECT_EQ(&AdManager::Instance(a), &ma) << "a second call makes no second manager";
 }
 
-// The names the console and the scenes use ("get Player Gun.Zooming") read the fact of the world the
-// component lives in.
-TEST(WorldState, RegisteredNamesReadTheirOwnWorld) {
+// The names the console and the scenes use ("set Player Gun.Zooming true") write and read the fact
+// of the world the component lives in.
+struct NoRefs : RefResolver {
+  SceneObject* object(const std::string&) const override { return nullptr; }
+};
+
+template <class T>
+Component& make(World& w) {
+  return host<T>(w, "Host");
+}
+
+TEST(WorldState, RegisteredNamesReachTheirOwnWorld) {
   ASSERT_EQ(registerEverything(), std::vector<std::string>{});
   struct Named {
     const char* type;
     const char* setting;
     Component& (*make)(World&);
-    void (*set)(World&);
-    nlohmann::json set_to;
+    nlohmann::json value;  // not the start value
   };
   const Named kNamed[] = {
-      {"Gun", "Zooming", [](World& w) -> Component& { return host<Gun>(w, "Gun"); },
-       [](World& w) { Gun::Zooming(w) = true; }, true},
-      {"ZoomController", "value", [](World& w) -> Component& { return host<ZoomController>(w, "Zoom"); },
-       [](World& w) { ZoomController::value(w) = 12; }, 12.0},
-      {"HideLancher", "lancher", [](World& w) -> Component& { return host<HideLancher>(w, "Rocket"); },
-       [](World& w) { HideLancher::lancher(w) = false; }, false},
-      {"StatusGame", "tank", [](World& w) -> Component& { return host<StatusGame>(w, "Tank"); },
-       [](World& w) { StatusGame::tank(w) = 2; }, 2},
-      {"LevelFailureforHeli", "Failed",
-       [](World& w) -> Component& { return host<LevelFailureforHeli>(w, "Trigger"); },
-       [](World& w) { PathEnd::Failed(w) = true; }, true},
-      {"LevelManager", "levelLoaded", [](World& w) -> Component& { return host<LevelManager>(w, "Select"); },
-       [](World& w) { LevelManager::levelLoaded(w) = 7; }, 7},
-      {"GameController", "escape",
-       [](World& w) -> Component& { return host<GameController>(w, "Controller"); },
-       [](World& w) { GameController::escape(w) = true; }, true},
+      {"Gun", "Zooming", make<Gun>, true},
+      {"ZoomController", "value", make<ZoomController>, 12.0},
+      {"ZoomController", "getvaltochange", make<ZoomController>, true},
+      {"HideLancher", "lancher", make<HideLancher>, false},
+      {"StatusGame", "solider", make<StatusGame>, 3},
+      {"StatusGame", "tank", make<StatusGame>, 2},
+      {"StatusGame", "heli", make<StatusGame>, 1},
+      {"LevelFailureforHeli", "Failed", make<LevelFailureforHeli>, true},
+      {"LevelManager", "levelLoaded", make<LevelManager>, 7},
+      {"LevelManager", "message", make<LevelManager>, "Clear the base"},
+      {"GameController", "escape", make<GameController>, true},
   };
+  const NoRefs noRefs;
   for (const Named& n : kNamed) {
     SCOPED_TRACE(std::string(n.type) + "." + n.setting);
     const ComponentType* t = Registry::global().find(n.type);
@@ -146,10 +150,10 @@ TEST(WorldState, RegisteredNamesReadTheirOwnWorld) {
     Component& ca = n.make(a);
     Component& cb = n.make(b);
     const nlohmann::json start = s->get(cb);
-    n.set(a);
-    EXPECT_EQ(s->get(ca), n.set_to);
-    EXPECT_EQ(s->get(cb), start);
-    EXPECT_NE(s->get(cb), n.set_to);
+    ASSERT_NE(start, n.value);
+    s->set(ca, n.value, noRefs);
+    EXPECT_EQ(s->get(ca), n.value);
+    EXPECT_EQ(s->get(cb), start) << "the other world sees it";
   }
 }
 
