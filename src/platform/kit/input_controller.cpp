@@ -39,7 +39,7 @@ void FPSInputController::zoomToggle() {
   if (GunHandler* h = handler.get()) h->zoom();
   Slider* s = zoomSlider.get();
   if (!s) return;
-  if (s->value < ScopeZoom::kNoZoom) {
+  if (ScopeZoom::zoomedAt(s->value)) {
     lastZoom_ = s->value;
     s->setValue(ScopeZoom::kNoZoom);
   } else {
@@ -72,7 +72,7 @@ void FPSInputController::desktop(InputModule& in) {
     if (FirstPersonController* c = controller.get()) {
       Vec2 look = in.aimDelta();
       const Slider* s = zoomSlider.get();
-      if (s && s->value < ScopeZoom::kNoZoom) look *= in.aim().scopedSensitivity;
+      if (s && ScopeZoom::zoomedAt(s->value)) look *= in.aim().scopedSensitivity;
       c->look(look);
     }
 }
@@ -115,7 +115,7 @@ void FPSInputController::touchScreen(InputModule& in) {
 void FPSInputController::onUpdate() {
   InputModule* in = world().module<InputModule>();
   if (in) {
-    if (Slider* s = zoomSlider.get(); s && s->value < ScopeZoom::kNoZoom) lastZoom_ = s->value;
+    if (Slider* s = zoomSlider.get(); s && ScopeZoom::zoomedAt(s->value)) lastZoom_ = s->value;
     if (!in->touches().empty()) {
       touchScreen(*in);
     } else {
