@@ -44,8 +44,6 @@ std::string runName(int scene, int variant) {
 // The scene open at its densest mission, with every weapon owned; null (and the error set) when it
 // does not open.
 std::unique_ptr<World> openMission(benchmark::State& state, const char* scene, Variant v) {
-  resetEveryStatic();
-  LevelManager::levelLoaded = kDensest;
   AppOptions o;
   o.headless = true;
   o.contentDir = RL_SOURCE_DIR "/content";
@@ -59,6 +57,7 @@ std::unique_ptr<World> openMission(benchmark::State& state, const char* scene, V
     state.SkipWithError(("the mission does not open: " + errors.front()).c_str());
     return nullptr;
   }
+  LevelManager::levelLoaded(*w) = kDensest;
   // The weapons a mission hands out are decided when its scene opens: own them all, then open it again.
   if (Prefs* p = w->module<Prefs>())
     for (const char* k :

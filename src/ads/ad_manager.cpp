@@ -13,9 +13,11 @@
 
 namespace rl {
 
-Ref<AdManager> AdManager::ins;
-
 namespace {
+
+struct TheManager {
+  Ref<AdManager> ins;
+};
 
 constexpr double kBannerFallbackSeconds = 0.2;
 constexpr const char* kAdmobPrefix = "admob-pub-";
@@ -59,18 +61,19 @@ std::string AdManager::idError(std::string_view name, std::string_view v) {
 }
 
 AdManager& AdManager::Instance(World& w) {
-  AdManager* m = ins.get();
-  if (!m || &m->world() != &w) {
+  Ref<AdManager>& the = ins(w);
+  AdManager* m = the.get();
+  if (!m) {
     SceneObject& o = w.createObject(kObjectName);
     m = &o.addComponent<AdManager>();
-    ins = m;
+    the = m;
     w.keepAcrossScenes(&o);
   }
   return *m;
 }
 
-void AdManager::resetStatics() {
-  ins.reset();
+Ref<AdManager>& AdManager::ins(World& w) {
+  return w.state<TheManager>().ins;
 }
 
 AdManager::~AdManager() {

@@ -135,8 +135,6 @@ class AdManager : public Component, public vexo::Listener {
   const std::deque<std::string>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
 
-  static void resetStatics();
-
   // The fields, in their declared order. Nothing reads those marked so; they are kept as the game
   // has them.
  private:
@@ -221,7 +219,7 @@ class AdManager : public Component, public vexo::Listener {
   void log(const std::string& line) const;
   void stopAdmob();
 
-  static Ref<AdManager> ins;
+  static Ref<AdManager>& ins(World& w);     // the world's manager, made by Instance
   Ref<AdManager> self_;                     // made on the main thread before any handler is subscribed
   std::atomic<int> failures_[kSlots] = {};  // failed loads in a row
   bool retryPending_[kSlots] = {};

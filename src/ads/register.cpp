@@ -149,7 +149,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& adsFolder() {
-  static const Folder f{"ads", registerAdComponents, kCommands, AdManager::resetStatics};
+  static const Folder f{"ads", registerAdComponents, kCommands};
   return f;
 }
 

@@ -450,7 +450,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& appFolder() {
-  static const Folder f{"app", registerAppComponents, kCommands, nullptr};
+  static const Folder f{"app", registerAppComponents, kCommands};
   return f;
 }
 

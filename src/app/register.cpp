@@ -42,8 +42,4 @@ std::vector<std::string> registerEverything() {
   return registerFolders(gameFolders(), Registry::global(), Commands::global());
 }
 
-void resetEveryStatic() {
-  resetStatics(gameFolders());
-}
-
 }  // namespace rl

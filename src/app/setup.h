@@ -48,16 +48,12 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
 std::string contentDirFor(const AppOptions& o);
 WorldConfig worldConfigFor(const AppOptions& o);
 
-// Every folder of the game, each named once, platform first: what registerEverything registers and
-// resetEveryStatic resets.
+// Every folder of the game, each named once, platform first: what registerEverything registers.
 std::span<const Folder* const> gameFolders();
 
 // Registers every folder's component types and console commands into the global tables. Returns the
 // errors (a console command declared by two folders); empty on success. Safe to call more than once.
 std::vector<std::string> registerEverything();
-
-// Every process-wide value of the game and the kit back to its start value (tests; a fresh run).
-void resetEveryStatic();
 
 // The modules a world gets, always added in the game's order. Tests switch off what they leave out.
 struct Services {

@@ -24,8 +24,4 @@ struct Folder;
 // The enemy components and "kills", "failed" and "damage".
 const Folder& enemiesFolder();
 
-// The kill counters back to 0 and PathEnd::Failed back to false. They otherwise live for the whole
-// run, as the game needs.
-void resetEnemyStatics();
-
 }  // namespace rl

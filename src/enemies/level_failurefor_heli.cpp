@@ -7,14 +7,14 @@
 namespace rl {
 
 void LevelFailureforHeli::onStart() {
-  PathEnd::Failed = false;
+  PathEnd::Failed(world()) = false;
   world().setTimeScale(1);
 }
 
 void LevelFailureforHeli::onCollision(const Collision& c) {
   SceneObject* o = c.other.get();
   if (!o || o->name() != "Heli") return;
-  PathEnd::Failed = true;
+  PathEnd::Failed(world()) = true;
   // It got through: held out of sight for a revival, like an enemy at the end of its path.
   if (o->tag() == "Enemy") holdEscaped(*o);
 }

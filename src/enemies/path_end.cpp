@@ -16,6 +16,10 @@ namespace {
 
 constexpr const char* kEnemyTag = "Enemy";
 
+struct FailureFlag {
+  bool Failed = false;
+};
+
 struct EscapedList {
   std::vector<Ref<SceneObject>> held;
 };
@@ -33,10 +37,8 @@ bool dying(const SceneObject& o) {
 
 }  // namespace
 
-bool PathEnd::Failed = false;
-
-void PathEnd::resetStatics() {
-  Failed = false;
+bool& PathEnd::Failed(World& w) {
+  return w.state<FailureFlag>().Failed;
 }
 
 void PathEnd::pathEnded(PathFollower& follower) {
@@ -44,7 +46,7 @@ void PathEnd::pathEnded(PathFollower& follower) {
   SceneObject& o = follower.object();
   if (o.tag() != kEnemyTag) return;
   holdEscaped(o);
-  Failed = true;
+  Failed(o.world()) = true;
 }
 
 void holdEscaped(SceneObject& enemy) {

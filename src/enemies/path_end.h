@@ -9,10 +9,10 @@
 // is won only by killing it too. A dying enemy (its kill already counted) that gets through still
 // fails the mission but is removed at once, as there is nothing left to deal with.
 //
-// Process-wide flag (a plain static, kept for the whole run). Writers: this end-of-path action (true),
-// the helicopter failure trigger (false before its first frame, true on a touch by "Heli") and the
-// mission controller (false when created and on a revival). PathEnd::resetStatics() sets it false.
-// The held enemies are the world's (World::state), so they end with their scene's objects.
+// The flag is the world's (false in a new world, kept from one scene to the next). Writers: this
+// end-of-path action (true), the helicopter failure trigger (false before its first frame, true on a
+// touch by "Heli") and the mission controller (false when created and on a revival). The held enemies
+// are the world's too, so they end with their scene's objects.
 #include "platform/paths/path_follower.h"
 
 namespace rl {
@@ -21,11 +21,9 @@ class SceneObject;
 
 class PathEnd : public PathEndAction {
  public:
-  static bool Failed;
+  static bool& Failed(World& w);
 
   void pathEnded(PathFollower& follower) override;
-
-  static void resetStatics();
 };
 
 // An enemy got through (the end of its path, or a helicopter at the failure trigger): a live one is

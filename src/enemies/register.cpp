@@ -1,5 +1,4 @@
-// The enemies folder: the enemy components, their console commands and the reset of their
-// process-wide values.
+// The enemies folder: the enemy components and their console commands.
 #include <glm/geometric.hpp>
 #include <ostream>
 #include <string>
@@ -29,13 +28,15 @@ TypeBuilder<T>& receiverSettings(TypeBuilder<T>& b) {
 }
 
 CommandResult cmdKills(CommandContext& c) {
-  c.out << formatNumbers({double(StatusGame::solider), double(StatusGame::tank), double(StatusGame::heli)})
+  World& w = c.world;
+  c.out << formatNumbers(
+               {double(StatusGame::solider(w)), double(StatusGame::tank(w)), double(StatusGame::heli(w))})
         << "\n";
   return CommandResult::ok();
 }
 
 CommandResult cmdFailed(CommandContext& c) {
-  c.out << (PathEnd::Failed ? "true" : "false") << "\n";
+  c.out << (PathEnd::Failed(c.world) ? "true" : "false") << "\n";
   return CommandResult::ok();
 }
 
@@ -72,11 +73,6 @@ constexpr CommandSpec kCommands[] = {
 
 }  // namespace
 
-void resetEnemyStatics() {
-  StatusGame::resetStatics();
-  PathEnd::resetStatics();
-}
-
 void registerEnemyComponents(Registry& r) {
   auto sg = r.add<StatusGame>("StatusGame");
   sg.doc(
@@ -86,14 +82,17 @@ void registerEnemyComponents(Registry& r) {
                "dead-body templates: 0 and 1 for body hits, 2 for head hits")
       .setting("hp", &StatusGame::hp, "hit points; at 0 or below the enemy is dead")
       .property<int>(
-          "solider", [](const StatusGame&) { return StatusGame::solider; },
-          [](StatusGame&, int v) { StatusGame::solider = v; }, "process-wide: soldiers killed this mission")
+          "solider", [](const StatusGame& s) { return StatusGame::solider(s.world()); },
+          [](StatusGame& s, int v) { StatusGame::solider(s.world()) = v; },
+          "the world's: soldiers killed this mission")
       .property<int>(
-          "tank", [](const StatusGame&) { return StatusGame::tank; },
-          [](StatusGame&, int v) { StatusGame::tank = v; }, "process-wide: tanks killed this mission")
+          "tank", [](const StatusGame& s) { return StatusGame::tank(s.world()); },
+          [](StatusGame& s, int v) { StatusGame::tank(s.world()) = v; },
+          "the world's: tanks killed this mission")
       .property<int>(
-          "heli", [](const StatusGame&) { return StatusGame::heli; },
-          [](StatusGame&, int v) { StatusGame::heli = v; }, "process-wide: helicopters killed this mission")
+          "heli", [](const StatusGame& s) { return StatusGame::heli(s.world()); },
+          [](StatusGame& s, int v) { StatusGame::heli(s.world()) = v; },
+          "the world's: helicopters killed this mission")
       .property<Vec3>(
           "velositydamage", [](const StatusGame& s) { return s.lastPush(); }, [](StatusGame&, Vec3) {},
           "read-only: the push of the last damage taken");
@@ -124,14 +123,15 @@ void registerEnemyComponents(Registry& r) {
   r.add<LevelFailureforHeli>("LevelFailureforHeli")
       .doc("The failure trigger: a touch by an object named exactly \"Heli\" fails the mission.")
       .property<bool>(
-          "Failed", [](const LevelFailureforHeli&) { return PathEnd::Failed; },
-          [](LevelFailureforHeli&, bool v) { PathEnd::Failed = v; }, "process-wide: an enemy got through");
+          "Failed", [](const LevelFailureforHeli& l) { return PathEnd::Failed(l.world()); },
+          [](LevelFailureforHeli& l, bool v) { PathEnd::Failed(l.world()) = v; },
+          "the world's: an enemy got through");
   r.add<Rotate>("Rotate").doc("Turns its object about its up axis by 0.5 degrees a frame.");
   r.add<RotateWing>("RotateWing").doc("Spins a rotor about its up axis by 1000 degrees a frame.");
 }
 
 const Folder& enemiesFolder() {
-  static const Folder f{"enemies", registerEnemyComponents, kCommands, resetEnemyStatics};
+  static const Folder f{"enemies", registerEnemyComponents, kCommands};
   return f;
 }
 

@@ -30,18 +30,28 @@ struct SceneSpeed {
 constexpr SceneSpeed kSceneSpeeds[] = {
     {keys::kScene2, 1.5f}, {keys::kScene3, 1.75f}, {keys::kScene4, 2.0f}, {keys::kScene5, 2.25f}};
 
+struct KillCounters {
+  int solider = 0;
+  int tank = 0;
+  int heli = 0;
+};
+
 }  // namespace
 
-int StatusGame::solider = 0;
-int StatusGame::tank = 0;
-int StatusGame::heli = 0;
+int& StatusGame::solider(World& w) {
+  return w.state<KillCounters>().solider;
+}
 
-void StatusGame::resetStatics() {
-  solider = tank = heli = 0;
+int& StatusGame::tank(World& w) {
+  return w.state<KillCounters>().tank;
+}
+
+int& StatusGame::heli(World& w) {
+  return w.state<KillCounters>().heli;
 }
 
 void StatusGame::onCreate() {
-  heli = tank = solider = 0;
+  world().state<KillCounters>() = {};
   SceneBuilder* b = world().sceneBuilder();
   explodeEffect = b && b->hasTemplate(kExplosionTemplate) ? TemplateRef{kExplosionTemplate} : TemplateRef{};
   sound = object().getComponent<AudioSource>();
@@ -64,13 +74,13 @@ void StatusGame::ApplyDamage(int damage, Vec3 velosity, int deadIndex) {
 void StatusGame::count() {
   switch (kind()) {
     case EnemyKind::Soldier:
-      ++solider;
+      ++solider(world());
       break;
     case EnemyKind::Tank:
-      ++tank;
+      ++tank(world());
       break;
     case EnemyKind::Heli:
-      ++heli;
+      ++heli(world());
       break;
     case EnemyKind::None:
       break;
@@ -98,7 +108,7 @@ void StatusGame::explode() {
 }
 
 void StatusGame::Dead(int index) {
-  const DeathSteps steps = deathSteps(LevelManager::levelLoaded, object().name());
+  const DeathSteps steps = deathSteps(LevelManager::levelLoaded(world()), object().name());
   if (steps.count) count();
   if (steps.stop) stop();
   if (steps.sound) playSound();

@@ -4,9 +4,9 @@
 // the kill is counted by kind, the enemy stops, plays its death sound and its death animation or an
 // explosion (by mission and kind), is swapped for a dead body in its pose, and is removed.
 //
-// Process-wide kill counters (plain statics, kept for the whole run): StatusGame::solider, tank and
-// heli. Every enemy's creation sets all three to 0; each counted kill adds 1; the mission controller
-// reads them on a success. StatusGame::resetStatics() sets them to 0 (tests; a fresh run).
+// The kill counters StatusGame::solider, tank and heli are the world's (0 in a new world, kept from
+// one scene to the next). Every enemy's creation sets all three to 0; each counted kill adds 1; the
+// mission controller reads them on a success.
 //
 // Missing pieces are skipped silently: no animation state machine, no path follower, no audio
 // source, no "Fire" template, no action camera, a dead body without a ragdoll or rigid body, and a
@@ -32,9 +32,9 @@ class StatusGame : public Component {
   std::vector<TemplateRef> deadbody;  // 0 and 1: body hits, 2: head hits
   int hp = 100;
 
-  static int solider;
-  static int tank;
-  static int heli;
+  static int& solider(World& w);
+  static int& tank(World& w);
+  static int& heli(World& w);
 
   // Seconds a dying enemy stays in the scene (a helicopter's wreck flies on meanwhile).
   static constexpr double kDyingLife = 3;
@@ -49,8 +49,6 @@ class StatusGame : public Component {
   EnemyKind kind() const { return enemyKindOf(object().name()); }
   Vec3 lastPush() const { return velositydamage; }
   const TemplateRef& explosion() const { return explodeEffect; }
-
-  static void resetStatics();
 
  private:
   // The steps of the per-mission handling.

@@ -1,4 +1,4 @@
-// The level select's behaviour (the class and its statics are in state/level_manager.h).
+// The level select's behaviour (the class and its state are in state/level_manager.h).
 #include "state/level_manager.h"
 
 #include "ads/ad_manager.h"
@@ -91,7 +91,7 @@ void LevelManager::setStart(bool on) {
 }
 
 void LevelManager::onCreate() {
-  levelLoaded = 0;
+  levelLoaded(world()) = 0;
   std::string missing;
   auto look = [&](const char* name) {
     SceneObject* o = world().find(name);
@@ -143,13 +143,13 @@ void LevelManager::onUpdate() {
 }
 
 void LevelManager::LoadLevel(int level) {
-  levelLoaded = level;
+  levelLoaded(world()) = level;
   if (SceneObject* t = world().find("Target"))
     if (Label* l = t->getComponent<Label>()) l->text.clear();
   const Briefing b = briefing(level);
   if (!b.text) return;
   if (Prefs* p = world().module<Prefs>()) p->setInt(keys::kSelectedLevel, level);
-  message = b.text;
+  message(world()) = b.text;
   if (!b.needs || readPref(b.needs) == 1) {
     setStart(true);
     startRoutine(TypeText());
@@ -161,7 +161,7 @@ void LevelManager::LoadLevel(int level) {
 Routine LevelManager::TypeText() {
   ++typing_;
   co_await wait(kTypeDelay);
-  const std::string letters = message;
+  const std::string letters = message(world());
   for (char c : letters) {
     if (SceneObject* t = world().find("Target")) {
       if (Label* l = t->getComponent<Label>()) l->text += c;
@@ -189,7 +189,7 @@ void LevelManager::LetsPlay() {
   click();
   setStart(false);
   startRoutine(Load());
-  message.clear();
+  message(world()).clear();
   AdManager& ads = AdManager::Instance(world());
   ads.Admob_showInterstitial();
   ads.Admob_HideBanner();
@@ -206,7 +206,7 @@ void LevelManager::TryOther() {
   click();
   stopAllRoutines();
   typing_ = 0;
-  message.clear();
+  message(world()).clear();
   setStart(false);
   AdManager::Instance(world()).Admob_showInterstitial();
 }

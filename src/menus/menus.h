@@ -16,6 +16,5 @@ struct Folder;
 void registerMenuComponents(Registry& r);
 // The menu components and the commands panel, interactable and typed.
 const Folder& menusFolder();
-void resetMenuStatics();
 
 }  // namespace rl

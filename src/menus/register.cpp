@@ -25,9 +25,9 @@ void registerMenuComponents(Registry& r) {
       .setting("StoreDeveloperUrl", &StartScene::StoreDeveloperUrl, "the maker's page (more games)")
       .setting("PrivacyPolicyUrl", &StartScene::PrivacyPolicyUrl, "the privacy policy page")
       .property<Ref<SceneObject>>(
-          "removead", [](const StartScene&) { return StartScene::removead; },
-          [](StartScene&, Ref<SceneObject> o) { StartScene::removead = o; },
-          "process-wide: the remove-ads object, hidden while \"RemoveAD\" is 1")
+          "removead", [](const StartScene& s) { return StartScene::removead(s.world()); },
+          [](StartScene& s, Ref<SceneObject> o) { StartScene::removead(s.world()) = o; },
+          "the world's: the remove-ads object, hidden while \"RemoveAD\" is 1")
       .op("Play", &StartScene::Play)
       .op("Back", &StartScene::Back)
       .op("Mode", &StartScene::Mode)
@@ -47,13 +47,13 @@ void registerMenuComponents(Registry& r) {
           "mission's briefing into \"Target\" or brings in \"WarningPanel\", and opens the mission scene 1 s "
           "after play.")
       .property<int>(
-          "levelLoaded", [](const LevelManager&) { return LevelManager::levelLoaded; },
-          [](LevelManager&, int v) { LevelManager::levelLoaded = v; },
-          "process-wide: the mission being chosen or played, counted from 0")
+          "levelLoaded", [](const LevelManager& l) { return LevelManager::levelLoaded(l.world()); },
+          [](LevelManager& l, int v) { LevelManager::levelLoaded(l.world()) = v; },
+          "the world's: the mission being chosen or played, counted from 0")
       .property<std::string>(
-          "message", [](const LevelManager&) { return LevelManager::message; },
-          [](LevelManager&, std::string v) { LevelManager::message = std::move(v); },
-          "process-wide: the briefing being typed")
+          "message", [](const LevelManager& l) { return LevelManager::message(l.world()); },
+          [](LevelManager& l, std::string v) { LevelManager::message(l.world()) = std::move(v); },
+          "the world's: the briefing being typed")
       .setting("letterPause", &LevelManager::letterPause, "seconds between two letters of the briefing")
       .range(0, 10)
       .setting("sound", &LevelManager::sound, "the sound of each typed letter (may be empty)")
@@ -91,10 +91,6 @@ void registerMenuComponents(Registry& r) {
       .setting("scrollbar", &ListTrack::scrollbar, "the list's scroll bar")
       .setting("spacing", &ListTrack::spacing, "canvas units between items")
       .range(0, 10000);
-}
-
-void resetMenuStatics() {
-  StartScene::resetStatics();
 }
 
 namespace {
@@ -154,7 +150,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& menusFolder() {
-  static const Folder f{"menus", registerMenuComponents, kCommands, resetMenuStatics};
+  static const Folder f{"menus", registerMenuComponents, kCommands};
   return f;
 }
 

@@ -12,10 +12,14 @@
 
 namespace rl {
 
-Ref<SceneObject> StartScene::removead;
+namespace {
+struct RemoveAdsObject {
+  Ref<SceneObject> removead;
+};
+}  // namespace
 
-void StartScene::resetStatics() {
-  removead.reset();
+Ref<SceneObject>& StartScene::removead(World& w) {
+  return w.state<RemoveAdsObject>().removead;
 }
 
 int StartScene::readPref(const char* key) const {
@@ -77,7 +81,7 @@ void StartScene::onStart() {
 
 void StartScene::onUpdate() {
   if (readPref(keys::kRemoveAD) == 1)
-    if (SceneObject* r = removead.get()) r->setActive(false);
+    if (SceneObject* r = removead(world()).get()) r->setActive(false);
 }
 
 void StartScene::onQuit() {

@@ -3,8 +3,8 @@
 // ("GameStarted"), the Admob banner six seconds after every visit, and the menu's buttons: play and the
 // mode panel, the weapon shop, share, rate, more games, the privacy policy and the exit dialog.
 //
-// Process-wide: StartScene::removead, the remove-ads object, hidden while "RemoveAD" reads 1. The game
-// never assigns it; a scene may name one through the setting of the same name. resetStatics() clears it.
+// The world's: StartScene::removead, the remove-ads object, hidden while "RemoveAD" reads 1. The game
+// never assigns it; a scene may name one through the setting of the same name. A new world has none.
 //
 // Choices where the game's rules are open:
 // - The addresses are the project's own pages under the reserved example domain until it has its own.
@@ -24,7 +24,7 @@ class Label;
 
 class StartScene : public Component {
  public:
-  static Ref<SceneObject> removead;
+  static Ref<SceneObject>& removead(World& w);
 
   static constexpr double kOpeningSeconds = 6;  // the opening panel, and the banner's delay
   static constexpr char kStartLogLine[] = "Qorv Player Pref Val On start ";
@@ -67,8 +67,6 @@ class StartScene : public Component {
   int openingChoice() const { return ranNum; }
   // The store page of this game: StoreDetailsUrlPrefix and the application identifier.
   std::string storePage() const;
-
-  static void resetStatics();
 
  private:
   void click();

@@ -179,7 +179,7 @@ void Autoplay::onUpdate() {
   target_ = best ? best->enemy : nullptr;
 
   Gun* gun = dynamic_cast<Gun*>(gh->current());
-  Slider* zoom = ZoomController::slider.get();
+  Slider* zoom = ZoomController::slider(world()).get();
   if (!best) {
     // A lull: the scope down, and a part-used magazine topped up before the next one shows.
     if (zoom && zoom->value != ZoomController::kNoZoom) zoom->setValue(ZoomController::kNoZoom);

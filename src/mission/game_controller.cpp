@@ -22,9 +22,6 @@
 
 namespace rl {
 
-bool GameController::escape = false;
-Ref<GameController> GameController::Instance;
-
 namespace {
 constexpr float kPauseScale = 0.1f;
 constexpr float kRevivalSeconds = 200;
@@ -52,9 +49,19 @@ int missionPoints(float t, float S, int soldiers, int tanks, int helis) {
   return static_cast<int32_t>(p);
 }
 
-void GameController::resetStatics() {
-  escape = false;
-  Instance.reset();
+namespace {
+struct MissionFlags {
+  bool escape = false;
+  Ref<GameController> Instance;
+};
+}  // namespace
+
+bool& GameController::escape(World& w) {
+  return w.state<MissionFlags>().escape;
+}
+
+Ref<GameController>& GameController::Instance(World& w) {
+  return w.state<MissionFlags>().Instance;
 }
 
 int GameController::readPref(const char* key) const {
@@ -79,20 +86,21 @@ void GameController::click() {
 }
 
 void GameController::onCreate() {
-  Instance = this;
+  Instance(world()) = this;
   // Kills are counted afresh for this opening, before any level's enemies are made.
-  StatusGame::solider = StatusGame::tank = StatusGame::heli = 0;
+  StatusGame::solider(world()) = StatusGame::tank(world()) = StatusGame::heli(world()) = 0;
   if (levels.empty()) {
     world().log().warning("GameController: no level objects; the scene plays as it stands");
   } else {
     const int last = static_cast<int>(levels.size()) - 1;
-    if (LevelManager::levelLoaded < 0 || LevelManager::levelLoaded > last) {
-      const int to = std::clamp(LevelManager::levelLoaded, 0, last);
-      world().log().warning("GameController: no mission " + std::to_string(LevelManager::levelLoaded + 1) +
+    if (LevelManager::levelLoaded(world()) < 0 || LevelManager::levelLoaded(world()) > last) {
+      const int to = std::clamp(LevelManager::levelLoaded(world()), 0, last);
+      world().log().warning("GameController: no mission " +
+                            std::to_string(LevelManager::levelLoaded(world()) + 1) +
                             " here; playing mission " + std::to_string(to + 1));
-      LevelManager::levelLoaded = to;
+      LevelManager::levelLoaded(world()) = to;
     }
-    level_ = LevelManager::levelLoaded;
+    level_ = LevelManager::levelLoaded(world());
     if (SceneObject* l = levels[level_].get())
       l->setActive(true);
     else
@@ -100,7 +108,7 @@ void GameController::onCreate() {
   }
   counter = 0;
   counter2 = 0;
-  escape = false;
+  escape(world()) = false;
   currentScore = readPref(keys::kScore);
 
   std::string missing;
@@ -120,7 +128,7 @@ void GameController::onCreate() {
   GamePlay = look("GamePlay");
   if (!missing.empty()) world().log().warning("GameController: no active " + missing + " in the scene");
 
-  PathEnd::Failed = false;
+  PathEnd::Failed(world()) = false;
   if (SceneObject* g = GamePlay.get()) g->setActive(true);
   if (Gun* g = gun()) g->setEnabled(true);
 }
@@ -132,7 +140,7 @@ void GameController::onStart() {
   world().setTimeScale(1);
   for (SceneObject* w : {failedwindow.get(), successwindow.get(), pausewindow.get()})
     if (w) w->setActive(false);
-  Gun::Zooming = false;
+  Gun::Zooming(world()) = false;
   counter = 0;
   if (SceneObject* p = world().find("Player")) {
     gh = p->getComponent<GunHandler>();
@@ -169,15 +177,15 @@ void GameController::progressUpdate() {
                                               : nullptr;
   // The newest mission is the one "CurrentLevel" names, the level select's copy of the progress, or
   // the one the mode's progress names now (a replay after a win plays it without that copy).
-  const bool newest = LevelManager::levelLoaded == readPref(keys::kCurrentLevel) ||
-                      (key && LevelManager::levelLoaded == readPref(key));
+  const bool newest = LevelManager::levelLoaded(world()) == readPref(keys::kCurrentLevel) ||
+                      (key && LevelManager::levelLoaded(world()) == readPref(key));
   // One step, to the mission after this one: it is unlocked now or was already, so a replay or the
   // shop's OK never lands on a locked mission.
-  LevelManager::levelLoaded += 1;
+  LevelManager::levelLoaded(world()) += 1;
   if (newest) {
     // "CurrentLevel" mirrors the mode last opened in the level select, so a mission reached another
     // way (the shop's OK after a mode change) may match it: progress is never taken back.
-    if (Prefs* p = world().module<Prefs>(); p && key) p->raiseInt(key, LevelManager::levelLoaded);
+    if (Prefs* p = world().module<Prefs>(); p && key) p->raiseInt(key, LevelManager::levelLoaded(world()));
   }
 }
 
@@ -191,7 +199,7 @@ void GameController::onUpdate() {
     l->text = std::to_string(static_cast<long long>(whole));
   }
 
-  if (PathEnd::Failed || timerToClear <= 0) {
+  if (PathEnd::Failed(world()) || timerToClear <= 0) {
     Gun* g = gun();
     if (g && g->enabled()) {
       g->setEnabled(false);
@@ -203,7 +211,7 @@ void GameController::onUpdate() {
     }
     flushPrefs();
     if (counter <= 0) {
-      if (ZoomController::slider) ZoomController::slider->setValue(ZoomController::kNoZoom);
+      if (Slider* z = ZoomController::slider(world()).get()) z->setValue(ZoomController::kNoZoom);
       if (SceneObject* o = GamePlay.get()) o->setActive(false);
       if (SceneObject* o = failedwindow.get()) o->setActive(true);
       if (!oneTimer) {
@@ -218,7 +226,7 @@ void GameController::onUpdate() {
   }
 
   // An enemy that got through is held out of sight, not dealt with: it blocks the win as well.
-  succeededLast_ = Enemies.empty() && !PathEnd::Failed && escapedEnemies(world()) == 0;
+  succeededLast_ = Enemies.empty() && !PathEnd::Failed(world()) && escapedEnemies(world()) == 0;
   if (succeededLast_) {
     if (Gun* g = gun(); g && g->enabled()) g->setEnabled(false);
     if (counter <= 0) {
@@ -227,8 +235,8 @@ void GameController::onUpdate() {
       counter += 1;
     }
     if (counter2 <= 0) {
-      const int points =
-          missionPoints(timerToClear, starterTimer, StatusGame::solider, StatusGame::tank, StatusGame::heli);
+      const int points = missionPoints(timerToClear, starterTimer, StatusGame::solider(world()),
+                                       StatusGame::tank(world()), StatusGame::heli(world()));
       // Added to the stored credit (another copy may have spent some), saturating: never wraps.
       if (Prefs* p = world().module<Prefs>()) p->addInt(keys::kScore, points, 0, INT_MAX);
       counter2 += 1;
@@ -238,7 +246,7 @@ void GameController::onUpdate() {
       l->text = std::to_string(
           static_cast<int32_t>(static_cast<uint32_t>(score) - static_cast<uint32_t>(currentScore)));
     if (Label* l = ts.get()) l->text = std::to_string(score);
-    Gun::Zooming = false;
+    Gun::Zooming(world()) = false;
     GUIHandler(false);
     writePref(world().sceneName(), 1);
     if (SceneObject* o = successwindow.get()) o->setActive(true);
@@ -251,7 +259,7 @@ void GameController::onUpdate() {
   }
 
   float scale = 1;
-  if (escape) {
+  if (escape(world())) {
     scale = kPauseScale;
     GUIHandler(false);
     if (SceneObject* o = pausewindow.get()) o->setActive(true);
@@ -265,11 +273,12 @@ void GameController::onUpdate() {
 }
 
 int GameController::pointsSoFar() const {
-  return missionPoints(timerToClear, starterTimer, StatusGame::solider, StatusGame::tank, StatusGame::heli);
+  return missionPoints(timerToClear, starterTimer, StatusGame::solider(world()), StatusGame::tank(world()),
+                       StatusGame::heli(world()));
 }
 
 GameController::State GameController::state() const {
-  if (escape) return State::Paused;
+  if (escape(world())) return State::Paused;
   if (succeededLast_) return State::Succeeded;
   if (counter > 0) return State::Failed;
   return State::Playing;
@@ -277,11 +286,11 @@ GameController::State GameController::state() const {
 
 void GameController::Paused() {
   if (Gun* g = gun()) g->setEnabled(false);
-  Gun::Zooming = false;
+  Gun::Zooming(world()) = false;
   GUIHandler(false);
   if (SceneObject* o = GamePlay.get()) o->setActive(false);
   click();
-  escape = true;
+  escape(world()) = true;
   AdManager& ads = AdManager::Instance(world());
   ads.LoadRect(ads.FbRectId);
 }
@@ -290,7 +299,7 @@ void GameController::Resume() {
   if (Gun* g = gun()) g->setEnabled(true);
   click();
   if (SceneObject* o = GamePlay.get()) o->setActive(true);
-  escape = !escape;
+  escape(world()) = !escape(world());
   GUIHandler(true);
   world().setTimeScale(1);
   AdManager::Instance(world()).Hiderect();
@@ -302,10 +311,10 @@ void GameController::Replay() {
   // The credit at mission start comes back by taking back what this mission banked: nothing while
   // paused (a success behind the pause window, a round in flight, keeps its points). Writing the start
   // value itself would undo what another copy bought or earned meanwhile.
-  if (escape) flushPrefs();
+  if (escape(world())) flushPrefs();
   AdManager::Instance(world()).Hiderect();
   // A win raised the index to the mission after it; never past what the progress unlocks.
-  LevelManager::keepUnlocked(world().module<Prefs>(), world().sceneName());
+  LevelManager::keepUnlocked(world(), world().module<Prefs>(), world().sceneName());
   world().openScene(world().sceneIndex());
 }
 
@@ -323,7 +332,7 @@ void GameController::Levels() {
 }
 
 void GameController::Home() {
-  escape = false;
+  escape(world()) = false;
   click();
   world().openScene(keys::kMainMenuScene);
   AdManager& ads = AdManager::Instance(world());
@@ -347,7 +356,7 @@ void GameController::reward() {
   // The enemies that got through come again from where they set out: the mission is won only by
   // killing them too.
   returnEscaped(world());
-  PathEnd::Failed = false;
+  PathEnd::Failed(world()) = false;
   counter = 0;
 }
 

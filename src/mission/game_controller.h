@@ -3,8 +3,8 @@
 // (time up, or an enemy got through) and success (no enemy left). It owns the pause window, the
 // outcome windows, their buttons and the mission scene's ad calls.
 //
-// Process-wide: GameController::escape (the pause flag) and GameController::Instance, both reset when
-// the next mission scene's controller is created.
+// The world's: GameController::escape (the pause flag) and GameController::Instance, both set again
+// when the next mission scene's controller is created; a new world starts unpaused with neither.
 //
 // Choices where the game's rules are open:
 // - No gun in the scene: the gun steps do nothing; on failure the player objects are deactivated.
@@ -53,8 +53,8 @@ class GameController : public Component {
  public:
   enum class State { Playing, Paused, Failed, Succeeded };
 
-  static bool escape;
-  static Ref<GameController> Instance;
+  static bool& escape(World& w);
+  static Ref<GameController>& Instance(World& w);
 
   std::vector<Ref<SceneObject>> levels;
   float timerToClear = 0;
@@ -81,8 +81,6 @@ class GameController : public Component {
   // The mission's points at the remaining time now, with the kills so far.
   int pointsSoFar() const;
   int levelIndex() const { return level_; }
-
-  static void resetStatics();
 
  private:
   void GUIHandler(bool value);

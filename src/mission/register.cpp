@@ -20,8 +20,8 @@ void registerMissionComponents(Registry& r) {
       .setting("levels", &GameController::levels, "one level object per mission, index 0 first (inactive)")
       .setting("timerToClear", &GameController::timerToClear, "seconds left; the scene gives the time limit")
       .property<bool>(
-          "escape", [](const GameController&) { return GameController::escape; },
-          [](GameController&, bool v) { GameController::escape = v; }, "process-wide pause flag")
+          "escape", [](const GameController& g) { return GameController::escape(g.world()); },
+          [](GameController& g, bool v) { GameController::escape(g.world()) = v; }, "the world's pause flag")
       .property<float>(
           "starterTimer", [](const GameController& g) { return g.startTime(); },
           [](GameController&, float) {}, "read-only: the time limit as it stood before the first frame")
@@ -73,8 +73,9 @@ const char* stateName(GameController::State s) {
 }
 
 CommandResult cmdMission(CommandContext& c) {
+  int& levelLoaded = LevelManager::levelLoaded(c.world);
   if (c.args.empty()) {
-    c.out << LevelManager::levelLoaded << '\n';
+    c.out << levelLoaded << '\n';
     return CommandResult::ok();
   }
   const std::string& a = c.args[0];
@@ -85,14 +86,15 @@ CommandResult cmdMission(CommandContext& c) {
     if (!parseIntArg(a, &v) || v < 0 || v > kMaxMission)
       return CommandResult::malformed(
           "mission: an index from 0 to 99, or state, time, enemies, kills, points or all");
-    LevelManager::levelLoaded = v;
-    c.out << LevelManager::levelLoaded << '\n';
+    levelLoaded = v;
+    c.out << levelLoaded << '\n';
     return CommandResult::ok();
   }
   GameController* g = c.world.findComponent<GameController>();
   if (!g) return CommandResult::failed("no GameController in the scene");
-  const std::string kills = "soldier " + std::to_string(StatusGame::solider) + " tank " +
-                            std::to_string(StatusGame::tank) + " heli " + std::to_string(StatusGame::heli);
+  const std::string kills = "soldier " + std::to_string(StatusGame::solider(c.world)) + " tank " +
+                            std::to_string(StatusGame::tank(c.world)) + " heli " +
+                            std::to_string(StatusGame::heli(c.world));
   const std::string time = formatNumber(static_cast<float>(static_cast<long long>(g->timerToClear)));
   if (a == "state") c.out << stateName(g->state()) << '\n';
   if (a == "time") c.out << time << '\n';
@@ -101,7 +103,7 @@ CommandResult cmdMission(CommandContext& c) {
   if (a == "points") c.out << g->pointsSoFar() << '\n';
   if (a == "all")
     // The mission on the field, not the index a success has already moved on.
-    c.out << "mission " << ((g->levelIndex() >= 0 ? g->levelIndex() : LevelManager::levelLoaded) + 1) << ' '
+    c.out << "mission " << ((g->levelIndex() >= 0 ? g->levelIndex() : levelLoaded) + 1) << ' '
           << stateName(g->state()) << ", time " << time << ", enemies " << g->enemiesLeft() << ", kills "
           << kills << ", points " << g->pointsSoFar() << '\n';
   return CommandResult::ok();
@@ -137,7 +139,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& missionFolder() {
-  static const Folder f{"mission", registerMissionComponents, kCommands, GameController::resetStatics};
+  static const Folder f{"mission", registerMissionComponents, kCommands};
   return f;
 }
 

@@ -23,7 +23,7 @@ void RewardedRevival::Watch() {
   if (watching_) return;
   watching_ = true;
   Ref<RewardedRevival> self(this);
-  Ref<GameController> controller = GameController::Instance;
+  Ref<GameController> controller = GameController::Instance(world());
   AdManager::Instance(world()).showRewardedVideo([self, controller](bool earned) {
     if (RewardedRevival* r = self.get()) r->watching_ = false;
     if (GameController* c = controller.get(); c && earned) c->reward();

@@ -23,7 +23,7 @@ void registerSettingsScreen(Registry& r) {
 }  // namespace
 
 const Folder& settingsScreenFolder() {
-  static const Folder f{"settings", registerSettingsScreen, {}, nullptr};
+  static const Folder f{"settings", registerSettingsScreen, {}};
   return f;
 }
 

@@ -156,7 +156,7 @@ void Driver::observe(bool afterFrame) {
     fail("the game quit");
     return;
   }
-  const GameController* g = GameController::Instance.get();
+  const GameController* g = GameController::Instance(w_).get();
   const bool changed = w_.sceneIndex() != sceneIndex_ || w_.sceneName() != sceneName_;
   const bool reopened =
       !changed && (w_.sceneSerial() != lastSerial_ || (g && g != controller_ && controller_));
@@ -189,7 +189,7 @@ void Driver::sceneChanged(bool reopened) {
   cameFrom_ = from;
   sceneIndex_ = w_.sceneIndex();
   sceneName_ = w_.sceneName();
-  controller_ = GameController::Instance.get();
+  controller_ = GameController::Instance(w_).get();
   if (inMission_) missionLeft();
   inMission_ = false;
   settlePending_ = true;
@@ -222,7 +222,7 @@ void Driver::settle() {
     if (!handler_.empty()) break;
   }
   std::string key = sceneName_;
-  const GameController* g = GameController::Instance.get();
+  const GameController* g = GameController::Instance(w_).get();
   if (isMissionScene(sceneName_)) {
     if (!g) {
       fail("no mission controller in \"" + sceneName_ + "\"");
@@ -243,7 +243,7 @@ void Driver::settle() {
 
 void Driver::startMission() {
   using P = MissionRun::Plan;
-  const GameController* g = GameController::Instance.get();
+  const GameController* g = GameController::Instance(w_).get();
   m_ = MissionRun{};
   inMission_ = true;
   m_.base = sceneName_ == keys::kBaseMissionScene;

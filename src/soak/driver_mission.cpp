@@ -31,7 +31,7 @@ constexpr const char* kMonkeyKeys[] = {"Escape", "F",      "R",   "Q",     "Left
 void Driver::missionStep() {
   using P = MissionRun::Plan;
   using S = GameController::State;
-  GameController* g = GameController::Instance.get();
+  GameController* g = GameController::Instance(w_).get();
   if (!g) {
     fail("no mission controller in \"" + sceneName_ + "\"");
     return;

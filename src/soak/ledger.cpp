@@ -89,7 +89,7 @@ long Ledger::rssLimitKb() const {
 
 bool Ledger::check(World& w, std::string* why) {
   // Points are taken in the frame the controller banks them, before anything else can move the credit.
-  if (GameController* g = GameController::Instance.get()) {
+  if (GameController* g = GameController::Instance(w).get()) {
     if (g != controller_.get()) {
       controller_ = g;
       controllerBanked_ = 0;
@@ -148,8 +148,8 @@ bool Ledger::checkProgress(World& w, std::string* why) {
     if (now != was + 1) return fail(why, change + ": progress grows by one");
     // A success may come while the pause window is up (a round in flight), so the success is the
     // controller's condition rather than its window.
-    const GameController* g = GameController::Instance.get();
-    const bool success = g && g->enemiesLeft() == 0 && !PathEnd::Failed && g->outcomeSteps() > 0;
+    const GameController* g = GameController::Instance(w).get();
+    const bool success = g && g->enemiesLeft() == 0 && !PathEnd::Failed(w) && g->outcomeSteps() > 0;
     if (!success || w.sceneName() != kModes[m].scene)
       return fail(why, change + " outside a success in \"" + kModes[m].scene + "\"");
     if (pref(w, keys::kMode) != kModes[m].mode)

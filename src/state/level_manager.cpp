@@ -2,17 +2,25 @@
 
 #include <algorithm>
 
+#include "platform/core/world.h"
 #include "platform/prefs/prefs.h"
 #include "state/keys.h"
 
 namespace rl {
 
-int LevelManager::levelLoaded = 0;
-std::string LevelManager::message;
+namespace {
+struct ChosenMission {
+  int levelLoaded = 0;
+  std::string message;
+};
+}  // namespace
 
-void LevelManager::resetStatics() {
-  levelLoaded = 0;
-  message.clear();
+int& LevelManager::levelLoaded(World& w) {
+  return w.state<ChosenMission>().levelLoaded;
+}
+
+std::string& LevelManager::message(World& w) {
+  return w.state<ChosenMission>().message;
 }
 
 const char* LevelManager::progressKeyOf(std::string_view missionScene) {
@@ -27,9 +35,10 @@ int LevelManager::newestUnlocked(const Prefs* prefs, std::string_view missionSce
   return std::clamp(prefs ? prefs->getInt(key) : 0, 0, kMissions - 1);
 }
 
-int LevelManager::keepUnlocked(const Prefs* prefs, std::string_view missionScene) {
-  levelLoaded = std::clamp(levelLoaded, 0, newestUnlocked(prefs, missionScene));
-  return levelLoaded;
+int LevelManager::keepUnlocked(World& w, const Prefs* prefs, std::string_view missionScene) {
+  int& level = levelLoaded(w);
+  level = std::clamp(level, 0, newestUnlocked(prefs, missionScene));
+  return level;
 }
 
 }  // namespace rl

@@ -4,18 +4,17 @@
 // when the mission's weapon is not owned) and opens the mission scene of the mode one second after
 // play is pressed.
 //
-// Its statics live here, below the menus, so the mission scene and the enemies reach the mission index
-// without the menus: this folder defines them; src/menus/level_manager.cpp is the component's
+// Its game state lives here, below the menus, so the mission scene and the enemies reach the mission
+// index without the menus: this folder defines it; src/menus/level_manager.cpp is the component's
 // behaviour and registers it.
 //
-// Process-wide (plain statics, kept for the whole run and across scene changes):
+// The world's (kept across scene changes; a new world starts with 0 and ""):
 // - levelLoaded: the mission index, counted from 0; 0 when a level select is created, the chosen index
 //   after LoadLevel, raised by one by the mission controller on a success (to the mission after it,
 //   which that success unlocked or which was open already). What opens a mission scene without the
 //   level select (a replay, the shop's OK) brings it first within the missions the progress of the
 //   scene's mode unlocks (keepUnlocked), so no way round the level select plays a locked mission.
 // - message: the briefing the typing routine types; "" after LetsPlay and TryOther.
-// LevelManager::resetStatics() puts both back (tests; a fresh run).
 //
 // Choices where the game's rules are open:
 // - Button "LevelN" is mission N - 1. The button of the eleventh mission, "Level11", is unlocked with
@@ -42,8 +41,8 @@ class StateMachine;
 
 class LevelManager : public Component {
  public:
-  static int levelLoaded;
-  static std::string message;
+  static int& levelLoaded(World& w);
+  static std::string& message(World& w);
 
   static constexpr int kMissions = 11;     // missions 0 to 10 have a briefing
   static constexpr int kFirstButton = 2;   // "Level2" ...
@@ -81,8 +80,6 @@ class LevelManager : public Component {
   // Typing routines still running.
   int typing() const { return typing_; }
 
-  static void resetStatics();
-
   // The progress key of a mission scene's mode ("BaseProgress" for "Game Play", "CityProgress" for
   // "City"); null for any other scene.
   static const char* progressKeyOf(std::string_view missionScene);
@@ -90,7 +87,7 @@ class LevelManager : public Component {
   // kMissions - 1; kMissions - 1 for a scene of no mode.
   static int newestUnlocked(const Prefs* prefs, std::string_view missionScene);
   // levelLoaded, lowered to newestUnlocked when it lies above it (and raised to 0 when negative).
-  static int keepUnlocked(const Prefs* prefs, std::string_view missionScene);
+  static int keepUnlocked(World& w, const Prefs* prefs, std::string_view missionScene);
 
  private:
   Routine TypeText();

@@ -1,4 +1,4 @@
-// The state folder: the process-wide values that cross scenes. The LevelManager component is registered
+// The state folder: the game state that crosses scenes. The LevelManager component is registered
 // by the menus folder; its console command for the mission index is the mission folder's "mission".
 #include "platform/core/folder.h"
 #include "state/level_manager.h"
@@ -6,7 +6,7 @@
 namespace rl {
 
 const Folder& stateFolder() {
-  static const Folder f{"state", nullptr, {}, LevelManager::resetStatics};
+  static const Folder f{"state", nullptr, {}};
   return f;
 }
 

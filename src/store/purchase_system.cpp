@@ -263,7 +263,7 @@ void PurchaseSystem::OK() {
   const bool base = p && p->getInt(keys::kMode) == keys::kModeBase;
   const char* scene = base ? keys::kBaseMissionScene : keys::kCityMissionScene;
   // The index may come from a win of the other mode, or from before the progress was reset.
-  LevelManager::keepUnlocked(p, scene);
+  LevelManager::keepUnlocked(world(), p, scene);
   world().openScene(std::string(scene));
 }
 

@@ -168,7 +168,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& storeFolder() {
-  static const Folder f{"store", registerStoreComponents, kCommands, nullptr};
+  static const Folder f{"store", registerStoreComponents, kCommands};
   return f;
 }
 

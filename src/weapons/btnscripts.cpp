@@ -12,7 +12,7 @@ void Btnscripts::onStart() {
 }
 
 void Btnscripts::ChangeGun() {
-  ZoomController::getvaltochange = true;
+  ZoomController::getvaltochange(world()) = true;
   if (inss) inss->switchNext();
 }
 

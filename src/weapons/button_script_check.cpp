@@ -1,15 +1,21 @@
 #include "weapons/button_script_check.h"
 
+#include "platform/core/world.h"
+
 namespace rl {
 
-Ref<ButtonScriptCheck> ButtonScriptCheck::ins;
+namespace {
+struct LastMarker {
+  Ref<ButtonScriptCheck> ins;
+};
+}  // namespace
 
-void ButtonScriptCheck::resetStatics() {
-  ins.reset();
+Ref<ButtonScriptCheck>& ButtonScriptCheck::ins(World& w) {
+  return w.state<LastMarker>().ins;
 }
 
 void ButtonScriptCheck::onStart() {
-  ins = this;
+  ins(world()) = this;
 }
 
 }  // namespace rl

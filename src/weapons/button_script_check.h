@@ -1,6 +1,6 @@
 #pragma once
 // A marker on a list button with a lock flag: the snap-scroll list will not press a locked item.
-// ButtonScriptCheck::resetStatics() clears the static instance (tests).
+// The instance that started last is the world's: a new world has none.
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 
@@ -8,12 +8,10 @@ namespace rl {
 
 class ButtonScriptCheck : public Component {
  public:
-  static Ref<ButtonScriptCheck> ins;  // the instance that started last
+  static Ref<ButtonScriptCheck>& ins(World& w);  // the instance that started last
   bool locked = false;
 
   void onStart() override;
-
-  static void resetStatics();
 };
 
 }  // namespace rl

@@ -7,23 +7,29 @@
 #include "platform/audio/audio.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/kit/scope_zoom.h"
 #include "platform/physics/physics.h"
 #include "weapons/hide_lancher.h"
-#include "weapons/zoom_controller.h"
 
 namespace rl {
-
-bool Gun::Zooming = false;
-Ref<Gun> Gun::ins;
 
 namespace {
 constexpr float kRelaunchPeriod = 4.7f;  // seconds of frame time between re-shows of the rocket
 const Vec3 kLowered{0, 1, 0};            // a gun starts this far below its rest place and rises
 }  // namespace
 
-void Gun::resetStatics() {
-  Zooming = false;
-  ins.reset();
+namespace {
+struct LastGun {
+  Ref<Gun> gun;
+};
+}  // namespace
+
+bool& Gun::Zooming(World& w) {
+  return ScopeZoom::of(w).zooming;
+}
+
+Ref<Gun>& Gun::ins(World& w) {
+  return w.state<LastGun>().gun;
 }
 
 void Gun::takeRest() {
@@ -48,11 +54,11 @@ void Gun::onCreate() {
 }
 
 void Gun::onStart() {
-  ins = this;
-  HideLancher::lancher = true;
+  ins(world()) = this;
+  HideLancher::lancher(world()) = true;
   if (auto* anim = object().getComponent<ClipPlayer>()) anim->animateWhenNotVisible = true;
   FPSmotor = object().root()->getComponentInChildren<FirstPersonController>(true);
-  Zooming = false;
+  Zooming(world()) = false;
   audiosource = object().getComponent<AudioSource>();
   if (NormalCamera) fovTemp = NormalCamera->fieldOfView;
   if (AmmoIn >= 2) AmmoIn = 1;
@@ -69,7 +75,7 @@ void Gun::SetActive(bool active) {
   takeRest();
   Active = active;
   object().setActive(active);
-  Zooming = false;
+  Zooming(world()) = false;
   IndexZoom = 0;
   object().setLocalPosition(positionTemp - kLowered);
   if (NormalCamera) NormalCamera->fieldOfView = fovTemp;
@@ -99,7 +105,7 @@ void Gun::Shoot() {
       // The screen centre at depth 0 is the camera's own position.
       SceneObject& view = cam->object();
       SceneObject* copy = world().spawn(Bullets, view.position(), view.rotation());
-      HideLancher::lancher = false;
+      HideLancher::lancher(world()) = false;
       if (!copy) continue;
       Random& rnd = world().random();
       const float a = static_cast<float>(rnd.range(-Spread, Spread));
@@ -153,7 +159,7 @@ void Gun::throwCase() {
 }
 
 void Gun::Reload() {
-  HideLancher::lancher = true;
+  HideLancher::lancher(world()) = true;
   if (gunState == Ready) {
     AmmoIn = 0;
     Clip = 0;
@@ -173,16 +179,12 @@ void Gun::refillMagazine() {
 }
 
 void Gun::Zoom() {
-  Zooming = !Zooming;
+  ScopeZoom::of(world()).flip();
 }
 
 void Gun::ZoomDelta(int plus) {
   if (!Active) return;
-  if (plus >= 1) {
-    if (IndexZoom < static_cast<int>(ZoomFOVLists.size()) - 1) IndexZoom += 1;
-  } else if (IndexZoom > 0) {
-    IndexZoom -= 1;
-  }
+  IndexZoom = ScopeZoom::step(IndexZoom, plus, ZoomFOVLists.size());
 }
 
 void Gun::WaitAndShoot() {
@@ -191,11 +193,11 @@ void Gun::WaitAndShoot() {
 
 Routine Gun::waitAndShoot() {
   co_await wait(2);
-  HideLancher::lancher = true;
+  HideLancher::lancher(world()) = true;
 }
 
 void Gun::stepState(ClipPlayer& anim) {
-  const bool zoomKick = FPSmotor && Zooming;
+  const bool zoomKick = FPSmotor && Zooming(world());
   switch (gunState) {
     case Ready:
       if (AmmoIn <= 0) {
@@ -220,7 +222,7 @@ void Gun::stepState(ClipPlayer& anim) {
       break;
     case CoolingDown:
       if (world().time() >= cooldowntime + CooldownTime) {
-        HideLancher::lancher = false;
+        HideLancher::lancher(world()) = false;
         gunState = Ready;
       }
       break;
@@ -250,17 +252,17 @@ void Gun::stepState(ClipPlayer& anim) {
         anim.setDefaultState(ReloadPose);
         anim.crossFade(ReloadPose, 0.5f, FadeMode::StopAll);
         gunState = Reloading;
-        Zooming = false;
+        Zooming(world()) = false;
         playSound(SoundReloadStart);
       }
-      HideLancher::lancher = true;
+      HideLancher::lancher(world()) = true;
       break;
     case Reloading:
       if (!anim.hasState(ReloadPose)) {
         gunState = Ready;
         break;
       }
-      HideLancher::lancher = true;
+      HideLancher::lancher(world()) = true;
       // Compared by state: the default clip is the reload state's clip exactly when the reload state
       // is the default state, whatever the clip file is called.
       if (anim.defaultState() != ReloadPose) {
@@ -285,12 +287,13 @@ void Gun::onUpdate() {
   // 1. The periodic re-show of the launcher rocket, whatever the state.
   currentTime += static_cast<float>(world().deltaTime());
   if (currentTime >= kRelaunchPeriod) {
-    HideLancher::lancher = true;
+    HideLancher::lancher(world()) = true;
     currentTime = 0;
   }
 
   // 2. The gun model follows the zoom flag as it stands before this frame's zoom step.
-  if (HideGunWhileZooming && FPSmotor && NormalCamera && NormalCamera->enabled()) FPSmotor->hideGun(Zooming);
+  if (HideGunWhileZooming && FPSmotor && NormalCamera && NormalCamera->enabled())
+    FPSmotor->hideGun(Zooming(world()));
 
   // 3. Only the selected gun with its animation goes on.
   auto* anim = object().getComponent<ClipPlayer>();
@@ -300,24 +303,25 @@ void Gun::onUpdate() {
   stepState(*anim);
 
   // 5. Sensitivity and scope sway.
+  ScopeZoom& zoom = ScopeZoom::of(world());
   if (FPSmotor) {
-    const float s = Zooming ? MouseSensitiveZoom : MouseSensitive;
+    const float s = zoom.zooming ? MouseSensitiveZoom : MouseSensitive;
     FPSmotor->sensitivityX = s;
     FPSmotor->sensitivityY = s;
-    FPSmotor->swayEnabled = Zooming;
+    FPSmotor->swayEnabled = zoom.zooming;
     if (ScopeSway >= 0) FPSmotor->swayAmount = ScopeSway;
   }
 
   // 6. Zoom: an exponential ease of one tenth of the gap per frame.
-  if (ZoomController::value < ZoomController::kNoZoom) {
-    Zooming = true;
+  if (ScopeZoom::zoomedAt(zoom.value)) {
+    zoom.zooming = true;
     MouseSensitiveZoom = MouseSensitive * 0.16f / 10 * 5;
     if (NormalCamera) {
       const float f = NormalCamera->fieldOfView;
-      NormalCamera->fieldOfView = f + (ZoomController::value - f) / 10;
+      NormalCamera->fieldOfView = f + (zoom.value - f) / 10;
     }
   } else {
-    if (Zooming) Zooming = false;
+    if (zoom.zooming) zoom.zooming = false;
     if (NormalCamera) {
       const float f = NormalCamera->fieldOfView;
       NormalCamera->fieldOfView = f + (fovTemp - f) / 10;
@@ -357,7 +361,7 @@ void Gun::onPhysicsStep() {
 void Gun::onInterface() {
   if (!Active || !NormalCamera || !NormalCamera->enabled()) return;
   // A scene without an overlay tagged "ZOOM" simply shows none.
-  if (Object) Object->setActive(Zooming);
+  if (Object) Object->setActive(Zooming(world()));
 }
 
 }  // namespace rl

@@ -4,8 +4,9 @@
 // chamber, magazine and spare counts, runs the bolt and reload cycles, throws spent cases, kicks the
 // view, sways the model with the player's movement and look, and follows the zoom slider.
 //
-// Process-wide state (plain statics, kept for the whole run): Gun::Zooming and Gun::ins.
-// Gun::resetStatics() puts them back to their start values (tests; a fresh run).
+// The zoom flag Gun::Zooming is the world's scope zoom (platform/kit/scope_zoom.h); Gun::ins, the
+// gun that started last, is the world's too. Both are kept from one scene to the next; a new world
+// starts with neither.
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ class Gun : public KitWeapon {
   // Degrees of scope sway this gun gives the first-person controller while it is the selected gun, so a
   // steadier gun sways less; below 0 the controller keeps its own.
   float ScopeSway = -1;
-  static bool Zooming;
+  static bool& Zooming(World& w);
   bool SemiAuto = false;
   bool InfinityAmmo = true;
   int BulletNum = 1;
@@ -70,7 +71,7 @@ class Gun : public KitWeapon {
   std::string ReloadPose = "Reload";
   std::string BoltPose = "Bolt";
   Ref<FirstPersonController> FPSmotor;
-  static Ref<Gun> ins;
+  static Ref<Gun>& ins(World& w);
 
   // KitWeapon
   void SetActive(bool active) override;
@@ -100,8 +101,6 @@ class Gun : public KitWeapon {
   Vec3 restPosition() const { return positionTemp; }
   Quat restRotation() const { return rotationTemp; }
   SceneObject* scopeOverlay() const { return Object.get(); }
-
-  static void resetStatics();
 
  private:
   void takeRest();

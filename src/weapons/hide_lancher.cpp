@@ -1,13 +1,18 @@
 #include "weapons/hide_lancher.h"
 
 #include "platform/core/object.h"
+#include "platform/core/world.h"
 
 namespace rl {
 
-bool HideLancher::lancher = true;
+namespace {
+struct RocketShown {
+  bool lancher = true;
+};
+}  // namespace
 
-void HideLancher::resetStatics() {
-  lancher = true;
+bool& HideLancher::lancher(World& w) {
+  return w.state<RocketShown>().lancher;
 }
 
 void HideLancher::onStart() {
@@ -16,7 +21,7 @@ void HideLancher::onStart() {
 }
 
 void HideLancher::onUpdate() {
-  if (rend) rend->setEnabled(lancher);
+  if (rend) rend->setEnabled(lancher(world()));
 }
 
 }  // namespace rl

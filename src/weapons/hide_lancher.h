@@ -1,7 +1,7 @@
 #pragma once
-// Shows or hides the launcher's loaded rocket after the process-wide flag HideLancher::lancher, which
+// Shows or hides the launcher's loaded rocket after the world's flag HideLancher::lancher, which
 // the guns write (hidden at a shot, shown again by reloads and by the guns' periodic re-show).
-// HideLancher::resetStatics() sets the flag back to true (tests; a fresh run).
+// The flag is the world's: kept from one scene to the next, true in a new world.
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/core/view.h"
@@ -11,12 +11,10 @@ namespace rl {
 class HideLancher : public Component {
  public:
   Ref<Shape> rend;  // the renderer of its own object, taken before the first frame
-  static bool lancher;
+  static bool& lancher(World& w);
 
   void onStart() override;
   void onUpdate() override;
-
-  static void resetStatics();
 };
 
 }  // namespace rl

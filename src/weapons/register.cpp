@@ -1,17 +1,10 @@
-// The weapons folder: the game's gun components and the reset of their process-wide values.
+// The weapons folder: the game's gun components.
 #include "weapons/weapons.h"
 
 #include "platform/core/folder.h"
 #include "platform/ui/ui.h"
 
 namespace rl {
-
-void resetWeaponStatics() {
-  Gun::resetStatics();
-  HideLancher::resetStatics();
-  ZoomController::resetStatics();
-  ButtonScriptCheck::resetStatics();
-}
 
 namespace {
 
@@ -59,8 +52,8 @@ void registerWeaponComponents(Registry& r) {
                "degrees of scope sway given to the controller while selected (below 0: the controller's own)")
       .range(-1, 30)
       .property<bool>(
-          "Zooming", [](const Gun&) { return Gun::Zooming; }, [](Gun&, bool v) { Gun::Zooming = v; },
-          "process-wide zoom flag (shared by every gun)")
+          "Zooming", [](const Gun& g) { return Gun::Zooming(g.world()); },
+          [](Gun& g, bool v) { Gun::Zooming(g.world()) = v; }, "the world's zoom flag (shared by every gun)")
       .setting("SemiAuto", &Gun::SemiAuto, "true: semi-automatic; false: bolt action")
       .setting("InfinityAmmo", &Gun::InfinityAmmo, "reloads fill the magazine without using AmmoPack")
       .setting("BulletNum", &Gun::BulletNum, "bullets per shot")
@@ -94,11 +87,12 @@ void registerWeaponComponents(Registry& r) {
 
   r.add<HideLancher>("HideLancher")
       .doc(
-          "Shows the launcher's loaded rocket while the process-wide flag lancher is true, hides it "
+          "Shows the launcher's loaded rocket while the world's flag lancher is true, hides it "
           "otherwise.")
       .property<bool>(
-          "lancher", [](const HideLancher&) { return HideLancher::lancher; },
-          [](HideLancher&, bool v) { HideLancher::lancher = v; }, "process-wide: true shows the rocket");
+          "lancher", [](const HideLancher& h) { return HideLancher::lancher(h.world()); },
+          [](HideLancher& h, bool v) { HideLancher::lancher(h.world()) = v; },
+          "the world's: true shows the rocket");
 
   r.add<ZoomController>("ZoomController")
       .doc(
@@ -107,13 +101,13 @@ void registerWeaponComponents(Registry& r) {
       .setting("changebtn", &ZoomController::changebtn,
                "the weapon-change button, shown only at slider value 30")
       .property<float>(
-          "value", [](const ZoomController&) { return ZoomController::value; },
-          [](ZoomController&, float v) { ZoomController::value = v; },
-          "process-wide zoom value the guns read")
+          "value", [](const ZoomController& z) { return ZoomController::value(z.world()); },
+          [](ZoomController& z, float v) { ZoomController::value(z.world()) = v; },
+          "the world's zoom value the guns read")
       .property<bool>(
-          "getvaltochange", [](const ZoomController&) { return ZoomController::getvaltochange; },
-          [](ZoomController&, bool v) { ZoomController::getvaltochange = v; },
-          "process-wide request to repeat the launcher test")
+          "getvaltochange", [](const ZoomController& z) { return ZoomController::getvaltochange(z.world()); },
+          [](ZoomController& z, bool v) { ZoomController::getvaltochange(z.world()) = v; },
+          "the world's request to repeat the launcher test")
       .property<bool>(
           "checkrpg", [](const ZoomController& z) { return z.launcherChecked(); },
           [](ZoomController&, bool) {}, "read-only: result of the last launcher test");
@@ -141,7 +135,7 @@ void registerWeaponComponents(Registry& r) {
 }
 
 const Folder& weaponsFolder() {
-  static const Folder f{"weapons", registerWeaponComponents, {}, resetWeaponStatics};
+  static const Folder f{"weapons", registerWeaponComponents, {}};
   return f;
 }
 

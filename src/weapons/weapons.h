@@ -16,13 +16,8 @@ namespace rl {
 // than once.
 void registerWeaponComponents(Registry& r);
 
-// Every static of the weapon components back to its start value (Gun::Zooming false, Gun::ins none,
-// HideLancher::lancher true, ZoomController slider none / value 0 / getvaltochange false,
-// ButtonScriptCheck::ins none). The statics otherwise live for the whole run, as the game needs.
-void resetWeaponStatics();
-
 struct Folder;
-// The weapons folder: the components above and the reset of their statics.
+// The weapons folder: the components above.
 const Folder& weaponsFolder();
 
 }  // namespace rl

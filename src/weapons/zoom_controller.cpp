@@ -10,11 +10,11 @@
 
 namespace rl {
 
-Ref<Slider> ZoomController::slider;
-float ZoomController::value = 0;
-bool ZoomController::getvaltochange = false;
-
 namespace {
+struct LauncherTest {
+  bool getvaltochange = false;
+};
+
 // Shortest text that reads back as the same float: 29.5, 30, 12.25.
 std::string numberText(float v) {
   char buf[32];
@@ -23,10 +23,16 @@ std::string numberText(float v) {
 }
 }  // namespace
 
-void ZoomController::resetStatics() {
-  slider.reset();
-  value = 0;
-  getvaltochange = false;
+Ref<Slider>& ZoomController::slider(World& w) {
+  return ScopeZoom::of(w).slider;
+}
+
+float& ZoomController::value(World& w) {
+  return ScopeZoom::of(w).value;
+}
+
+bool& ZoomController::getvaltochange(World& w) {
+  return w.state<LauncherTest>().getvaltochange;
 }
 
 bool ZoomController::launcherMission() const {
@@ -39,17 +45,20 @@ void ZoomController::change_value() {
 }
 
 void ZoomController::onCreate() {
-  slider = object().getComponent<Slider>();
-  if (slider) slider->setValue(kNoZoom);
+  ScopeZoom& zoom = ScopeZoom::of(world());
+  zoom.slider = object().getComponent<Slider>();
+  if (zoom.slider) zoom.slider->setValue(kNoZoom);
   // A new scene starts unzoomed: without this the guns' first frame would read the value the last
   // mission left (or 0 in the first one) and begin zooming before the slider's first frame.
-  value = kNoZoom;
+  zoom.value = kNoZoom;
   if (launcherMission()) change_value();
 }
 
 void ZoomController::onUpdate() {
-  if (!slider) return;
-  const float v = slider->value;
+  ScopeZoom& zoom = ScopeZoom::of(world());
+  if (!zoom.slider) return;
+  const float v = zoom.slider->value;
+  float& value = zoom.value;
   if (!launcherMission()) {
     value = v;
   } else {
@@ -64,9 +73,9 @@ void ZoomController::onUpdate() {
     } else {
       value = kNoZoom;
     }
-    if (getvaltochange) {
+    if (bool& again = getvaltochange(world())) {
       change_value();
-      getvaltochange = false;
+      again = false;
     }
   }
   if (changebtn) {

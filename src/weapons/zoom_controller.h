@@ -4,10 +4,11 @@
 // In the launcher missions (prefs "SelectedLevel" 4 or more) the launcher gets one fixed zoom of 25.
 // The change button is shown only while the slider stands at exactly 30.
 //
-// Process-wide state (plain statics, kept from one scene to the next): slider, value, getvaltochange.
-// ZoomController::resetStatics() puts them back to their start values (tests; a fresh run).
+// The slider and the value are the world's scope zoom (platform/kit/scope_zoom.h), getvaltochange is
+// the world's too: kept from one scene to the next, clean in a new world.
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/kit/scope_zoom.h"
 
 namespace rl {
 
@@ -15,14 +16,14 @@ class Slider;
 
 class ZoomController : public Component {
  public:
-  static constexpr float kNoZoom = 30;
+  static constexpr float kNoZoom = ScopeZoom::kNoZoom;
   static constexpr float kLauncherZoom = 25;
   static constexpr const char* kLauncherObject = "Hands+RPG(fbx)";
 
-  static Ref<Slider> slider;
+  static Ref<Slider>& slider(World& w);
   Ref<SceneObject> changebtn;
-  static float value;
-  static bool getvaltochange;
+  static float& value(World& w);
+  static bool& getvaltochange(World& w);
 
   void onCreate() override;
   void onUpdate() override;
@@ -31,8 +32,6 @@ class ZoomController : public Component {
   // Whether the open mission arms the player with the launcher (prefs "SelectedLevel" >= 4; no prefs
   // module reads 0).
   bool launcherMission() const;
-
-  static void resetStatics();
 
  private:
   // Repeats the launcher test: is the launcher's model active now?

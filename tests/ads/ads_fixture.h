@@ -22,7 +22,6 @@ class AdsTest : public ::testing::Test {
  public:  // the tables' steps drive the fixture too
   AdsTest() {
     EXPECT_TRUE(registerEverything().empty());
-    resetGameStatics();
     w = std::make_unique<World>();
     installModules(*w, kInput | kUi | kAdnet, Prefs::inMemory());
     auto& scenes = installFakeScenes(*w);
@@ -39,10 +38,7 @@ class AdsTest : public ::testing::Test {
     s.minInterval = 0;  // as in headless runs: the tests answer every load themselves
     net->setSettings(s);
   }
-  ~AdsTest() override {
-    w.reset();
-    resetGameStatics();
-  }
+  ~AdsTest() override { w.reset(); }
 
   // The manager after its first frame: every network has started its loads.
   AdManager& started() {

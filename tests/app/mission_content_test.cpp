@@ -29,7 +29,6 @@ constexpr float kBaseReach = 10;
 class MissionContent : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    resetEveryStatic();
     const fs::path dir = fs::path(RL_BINARY_DIR) / "tests" / "app" / "mission-content";
     fs::create_directories(dir);
     AppOptions o;
@@ -42,10 +41,7 @@ class MissionContent : public ::testing::TestWithParam<const char*> {
     world->step();
     ASSERT_EQ(world->sceneName(), GetParam());
   }
-  void TearDown() override {
-    world.reset();
-    resetEveryStatic();
-  }
+  void TearDown() override { world.reset(); }
   std::unique_ptr<World> world;
 };
 

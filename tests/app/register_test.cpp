@@ -1,4 +1,4 @@
-// The game's folders: each named once, their commands without clashes, one reset for every static.
+// The game's folders: each named once, their commands without clashes.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -6,7 +6,6 @@
 
 #include "app/setup.h"
 #include "platform/core/folder.h"
-#include "weapons/weapons.h"
 
 namespace rl::test {
 namespace {
@@ -27,7 +26,7 @@ CommandResult intruder(CommandContext&) {
 }
 constexpr CommandSpec kIntruder[] = {
     {"hold", "hold fire <frames>", 2, 2, "a second hold", "hold fire 3", intruder}};
-const Folder kIntruderFolder{"intruder", nullptr, kIntruder, nullptr};
+const Folder kIntruderFolder{"intruder", nullptr, kIntruder};
 
 TEST(GameFolders, AFolderThatTakesAnExistingNameStopsTheStart) {
   std::vector<const Folder*> folders(gameFolders().begin(), gameFolders().end());
@@ -37,16 +36,6 @@ TEST(GameFolders, AFolderThatTakesAnExistingNameStopsTheStart) {
   const auto errors = registerFolders(folders, reg, cmds);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "the console command \"hold\" is declared by both platform/input and intruder");
-}
-
-TEST(GameFolders, OneCallResetsEveryStaticOfTheGameAndTheKit) {
-  Gun::Zooming = true;
-  HideLancher::lancher = false;
-  ZoomController::value = 12;
-  resetEveryStatic();
-  EXPECT_FALSE(Gun::Zooming);
-  EXPECT_TRUE(HideLancher::lancher);
-  EXPECT_EQ(ZoomController::value, 0);
 }
 
 }  // namespace

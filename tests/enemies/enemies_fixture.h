@@ -60,16 +60,9 @@ class EnemyWorld : public ::testing::Test {
   static constexpr double kDt = 0.02;
 
   EnemyWorld() { fresh(); }
-  ~EnemyWorld() override { resetStatics(); }
 
-  static void resetStatics() {
-    resetEnemyStatics();
-    LevelManager::resetStatics();
-  }
-
-  // A new world (tables of cases start each case afresh); the statics go back to their start values.
+  // A new world, with clean game state (tables of cases start each case afresh).
   void fresh(const std::string& sceneName = "Test") {
-    resetStatics();
     world.reset();
     WorldConfig cfg;
     cfg.frameTime = kDt;

@@ -58,7 +58,7 @@ TEST_F(HitZoneTest, TheZoneDecidesWhoseHpFallsAndByHowMuch) {
     // Without dead bodies a killed enemy stays 3 seconds.
     ASSERT_TRUE(alive);
     EXPECT_EQ(alive->hp, c.hpAfter);
-    EXPECT_EQ(StatusGame::solider, c.hpAfter <= 0 ? 1 : 0);
+    EXPECT_EQ(StatusGame::solider(*world), c.hpAfter <= 0 ? 1 : 0);
     // Damage or not, every hit leaves its decal.
     EXPECT_EQ(templates->count("Decal"), 1);
   }
@@ -130,7 +130,7 @@ TEST_F(HitZoneTest, OneBulletThroughTheHeadThenTheBodyAppliesBothInThatOrder) {
     b.maxHits = c.maxHits;
     frames(10);
     EXPECT_EQ(s.hp, c.hpAfter);
-    EXPECT_EQ(StatusGame::solider, c.kills);
+    EXPECT_EQ(StatusGame::solider(*world), c.kills);
   }
 }
 

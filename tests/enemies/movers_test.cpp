@@ -146,12 +146,12 @@ TEST_F(MoverTest, OnlyAnObjectNamedExactlyHeliFailsTheMissionAtTheTrigger) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fresh();
-    PathEnd::Failed = true;
+    PathEnd::Failed(*world) = true;
     world->setTimeScale(0.1f);
     make("Player", nullptr, Vec3(0, 50, -100)).setTag("Player");
     failureTrigger(Vec3(0, 50, 0));
     frames(1);
-    EXPECT_FALSE(PathEnd::Failed) << "cleared before its first frame";
+    EXPECT_FALSE(PathEnd::Failed(*world)) << "cleared before its first frame";
     EXPECT_EQ(world->timeScale(), 1);
 
     SceneObject& h = make(c.name, nullptr, Vec3(0, 50, 40));
@@ -161,7 +161,7 @@ TEST_F(MoverTest, OnlyAnObjectNamedExactlyHeliFailsTheMissionAtTheTrigger) {
     h.getComponent<HeliFly>()->flyingHeight = 0;
     seconds(3);
     EXPECT_LT(h.position().z, 10) << "it reached the trigger";
-    EXPECT_EQ(PathEnd::Failed, c.fails);
+    EXPECT_EQ(PathEnd::Failed(*world), c.fails);
   }
 }
 

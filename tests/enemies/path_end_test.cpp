@@ -28,15 +28,15 @@ TEST_F(PathEndTest, OnlyAPathThatDoesNotLoopLetsTheEnemyThrough) {
     Ref<SceneObject> enemy = &e;
     seconds(2.9);
     EXPECT_TRUE(enemy);
-    EXPECT_FALSE(PathEnd::Failed);
+    EXPECT_FALSE(PathEnd::Failed(*world));
     // 3 s to the last waypoint; then several more passes.
     seconds(0.2);
     ASSERT_TRUE(enemy) << "held, not removed: it is not dealt with";
     EXPECT_EQ(!enemy->active(), c.through) << "hidden the frame it arrives";
-    EXPECT_EQ(PathEnd::Failed, c.through);
+    EXPECT_EQ(PathEnd::Failed(*world), c.through);
     EXPECT_EQ(escapedEnemies(*world), c.through ? 1 : 0);
     seconds(20);
-    EXPECT_EQ(PathEnd::Failed, c.through);
+    EXPECT_EQ(PathEnd::Failed(*world), c.through);
   }
 }
 
@@ -63,7 +63,7 @@ TEST_F(PathEndTest, TheEnemiesThatGotThroughComeBackFromWhereTheySetOut) {
   world->endBatch();
   const Quat heliTurn = heli.rotation();
   seconds(3);
-  ASSERT_TRUE(PathEnd::Failed);
+  ASSERT_TRUE(PathEnd::Failed(*world));
   EXPECT_FALSE(walker.active());
   EXPECT_FALSE(heli.active()) << "the helicopter at the trigger got through as well";
   EXPECT_EQ(escapedEnemies(*world), 2);
@@ -80,9 +80,9 @@ TEST_F(PathEndTest, TheEnemiesThatGotThroughComeBackFromWhereTheySetOut) {
   EXPECT_NEAR(std::abs(glm::dot(heli.rotation(), heliTurn)), 1, 1e-5);
   EXPECT_EQ(world->countWithTag("Enemy"), 2u);
   // They come again: the mission can be failed by them once more.
-  PathEnd::Failed = false;
+  PathEnd::Failed(*world) = false;
   seconds(3);
-  EXPECT_TRUE(PathEnd::Failed);
+  EXPECT_TRUE(PathEnd::Failed(*world));
   EXPECT_EQ(escapedEnemies(*world), 2);
 }
 
@@ -95,7 +95,7 @@ TEST_F(PathEndTest, SomethingThatIsNoEnemyStopsAtTheEndWithoutFailingTheMission)
   EXPECT_TRUE(alive);
   EXPECT_TRUE(f.stopped());
   EXPECT_NEAR(glm::distance(cart.position(), Vec3(0, 0, -30)), 0, 1e-3);
-  EXPECT_FALSE(PathEnd::Failed);
+  EXPECT_FALSE(PathEnd::Failed(*world));
 }
 
 TEST_F(PathEndTest, AnEnemyKilledOnItsPathCannotFailTheMissionUnlessItKeepsFlying) {
@@ -114,7 +114,7 @@ TEST_F(PathEndTest, AnEnemyKilledOnItsPathCannotFailTheMissionUnlessItKeepsFlyin
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << " in mission " << c.mission);
     fresh();
-    LevelManager::levelLoaded = c.mission;
+    LevelManager::levelLoaded(*world) = c.mission;
     WaypointPath& p = path(30);
     world->beginBatch();
     SceneObject& e = make(c.name);
@@ -125,7 +125,7 @@ TEST_F(PathEndTest, AnEnemyKilledOnItsPathCannotFailTheMissionUnlessItKeepsFlyin
     seconds(1);
     s.ApplyDamage(100, Vec3(0), -1);
     seconds(5);
-    EXPECT_EQ(PathEnd::Failed, c.fails);
+    EXPECT_EQ(PathEnd::Failed(*world), c.fails);
     EXPECT_EQ(escapedEnemies(*world), 0) << "a dying enemy is dealt with: nothing comes back";
   }
 }

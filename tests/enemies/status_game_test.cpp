@@ -10,8 +10,8 @@ namespace {
 
 using Counters = std::array<int, 3>;  // soldiers, tanks, helicopters
 
-Counters counters() {
-  return {StatusGame::solider, StatusGame::tank, StatusGame::heli};
+Counters counters(World& w) {
+  return {StatusGame::solider(w), StatusGame::tank(w), StatusGame::heli(w)};
 }
 
 class DeathTest : public EnemyWorld {};
@@ -53,7 +53,7 @@ TEST_F(DeathTest, EachMissionAndKindDiesByItsOwnSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mission " << c.mission << ", " << c.name);
     fresh();
-    LevelManager::levelLoaded = c.mission;
+    LevelManager::levelLoaded(*world) = c.mission;
     WaypointPath& p = path();
     world->beginBatch();
     SceneObject& o = make(c.name);
@@ -67,7 +67,7 @@ TEST_F(DeathTest, EachMissionAndKindDiesByItsOwnSteps) {
     s.ApplyDamage(100, Vec3(0), -1);
     const Vec3 at = o.position();
     frames(5);
-    EXPECT_EQ(counters(), c.counted);
+    EXPECT_EQ(counters(*world), c.counted);
     EXPECT_EQ(played("impact"), 1);
     EXPECT_EQ(!m->rootMotion(), c.rootMotionOff);
     EXPECT_EQ(m->getBool("Dead"), c.deadAnim);
@@ -81,18 +81,18 @@ TEST_F(DeathTest, MissingPartsAreSkippedAndTheRestOfTheDeathGoesOn) {
   // Mission 0, a tank without a state machine: counted and sounded, nothing else.
   StatusGame& t = enemy("Tank", {true, false});
   t.ApplyDamage(100, Vec3(0), 0);
-  EXPECT_EQ(counters(), (Counters{0, 1, 0}));
+  EXPECT_EQ(counters(*world), (Counters{0, 1, 0}));
   EXPECT_EQ(played("impact"), 1);
   EXPECT_EQ(templates->count("Fire"), 0);
 
   // No "Fire" template: the explosion is skipped; no audio source: no sound.
   fresh();
   templates->makers.erase("Fire");
-  LevelManager::levelLoaded = 2;
+  LevelManager::levelLoaded(*world) = 2;
   StatusGame& h = enemy("Heli", {false, false});
   EXPECT_TRUE(h.explosion().empty());
   h.ApplyDamage(100, Vec3(0), 0);
-  EXPECT_EQ(counters(), (Counters{0, 0, 1}));
+  EXPECT_EQ(counters(*world), (Counters{0, 0, 1}));
   EXPECT_EQ(played("impact"), 0);
   EXPECT_TRUE(templates->spawned.empty());
 }
@@ -100,10 +100,10 @@ TEST_F(DeathTest, MissingPartsAreSkippedAndTheRestOfTheDeathGoesOn) {
 TEST_F(DeathTest, EveryEnemyCreatedResetsTheCounters) {
   StatusGame& a = enemy("Soldier A");
   a.ApplyDamage(100, Vec3(0), -1);
-  StatusGame::tank = 4;
-  EXPECT_EQ(counters(), (Counters{1, 4, 0}));
+  StatusGame::tank(*world) = 4;
+  EXPECT_EQ(counters(*world), (Counters{1, 4, 0}));
   enemy("Soldier B");
-  EXPECT_EQ(counters(), (Counters{0, 0, 0}));
+  EXPECT_EQ(counters(*world), (Counters{0, 0, 0}));
 }
 
 TEST_F(DeathTest, TheSceneNameSetsTheAnimationSpeed) {
@@ -149,7 +149,7 @@ TEST_F(DamageTest, OnlyTheHitThatBringsHpToZeroRunsTheDeath) {
     s.hp = c.hp;
     for (int d : c.hits) s.ApplyDamage(d, Vec3(0, 0, -d), -1);
     EXPECT_EQ(s.hp, c.hpAfter);
-    EXPECT_EQ(StatusGame::solider, c.kills);
+    EXPECT_EQ(StatusGame::solider(*world), c.kills);
     EXPECT_EQ(played("impact"), c.kills);
   }
 }
@@ -242,7 +242,7 @@ TEST_F(SwapTest, ADeadBodyIndexOutsideTheArrayLeavesTheEnemyForThreeSeconds) {
     Ref<SceneObject> o = &s.object();
     s.ApplyDamage(100, Vec3(0), c.index);
     EXPECT_EQ(templates->count("Body"), 0);
-    EXPECT_EQ(StatusGame::solider, 1);
+    EXPECT_EQ(StatusGame::solider(*world), 1);
     seconds(2.9);
     EXPECT_TRUE(o);
     seconds(0.2);

@@ -99,10 +99,10 @@ TEST_F(LevelSelect, CopiesTheModesProgressAndUnlocksItsButtons) {
 }
 
 TEST_F(LevelSelect, OpensWithTheMissionIndexAtZeroTimeAtOneAndTheLoadingHidden) {
-  LevelManager::levelLoaded = 7;
+  LevelManager::levelLoaded(w) = 7;
   w.setTimeScale(0.1f);
   openWith(keys::kModeBase, 2, 0);
-  EXPECT_EQ(LevelManager::levelLoaded, 0);
+  EXPECT_EQ(LevelManager::levelLoaded(w), 0);
   EXPECT_FLOAT_EQ(w.timeScale(), 1);
   EXPECT_FALSE(shown("Canvas/Loading"));
   EXPECT_EQ(manager->panel(), "none");
@@ -114,7 +114,7 @@ TEST_F(LevelSelect, TypesTheBriefingOneLetterPerFramePlusThePause) {
   manager->LoadLevel(0);
   EXPECT_EQ(manager->panel(), "briefing");
   EXPECT_EQ(prefs().getInt(keys::kSelectedLevel), 0);
-  EXPECT_EQ(LevelManager::message, LevelManager::briefing(0).text);
+  EXPECT_EQ(LevelManager::message(w), LevelManager::briefing(0).text);
   seconds(0.95);
   EXPECT_EQ(target(), "") << "nothing in the first second";
   seconds(0.1);
@@ -150,7 +150,7 @@ TEST_F(LevelSelect, ASecondChoiceWhileTypingAppendsBothAndTryOtherStopsThem) {
   EXPECT_NE(both, std::string(LevelManager::briefing(1).text).substr(0, both.size()));
 
   manager->TryOther();
-  EXPECT_EQ(LevelManager::message, "");
+  EXPECT_EQ(LevelManager::message(w), "");
   EXPECT_EQ(manager->panel(), "none");
   const std::string stopped = target();
   seconds(1);
@@ -178,7 +178,7 @@ TEST_F(LevelSelect, AMissingWeaponBringsTheWarningButKeepsTheChoice) {
     if (c.flag) prefs().setInt(c.flag, 1);
     openWith(keys::kModeBase, 10, 0);
     manager->LoadLevel(c.mission);
-    EXPECT_EQ(LevelManager::levelLoaded, c.mission);
+    EXPECT_EQ(LevelManager::levelLoaded(w), c.mission);
     EXPECT_EQ(prefs().getInt(keys::kSelectedLevel), c.mission);
     EXPECT_EQ(manager->panel(), c.warned ? "warning" : "briefing");
     seconds(1.5);
@@ -198,7 +198,7 @@ TEST_F(LevelSelect, AMissionOutsideTheTableOnlySetsTheIndex) {
   ASSERT_FALSE(target().empty());
   for (int level : {11, -1}) {
     manager->LoadLevel(level);
-    EXPECT_EQ(LevelManager::levelLoaded, level);
+    EXPECT_EQ(LevelManager::levelLoaded(w), level);
     EXPECT_EQ(target(), "");
     EXPECT_EQ(prefs().getInt(keys::kSelectedLevel), 0);
   }
@@ -221,7 +221,7 @@ TEST_F(LevelSelect, PlayShowsLoadingAndOpensTheModesSceneAfterOneSecond) {
     w.module<AudioModule>()->takePlayed();
     press("Canvas/TypeWriter/PlayButton");
     EXPECT_EQ(manager->panel(), "loading");
-    EXPECT_EQ(LevelManager::message, "");
+    EXPECT_EQ(LevelManager::message(w), "");
     EXPECT_EQ(takeAds(), (std::vector<std::string>{"Admob_showInterstitial", "Admob_HideBanner"}));
     EXPECT_TRUE(w.module<UiModule>()->activityShown());
     int clicks = 0;
@@ -231,7 +231,7 @@ TEST_F(LevelSelect, PlayShowsLoadingAndOpensTheModesSceneAfterOneSecond) {
     EXPECT_EQ(w.sceneIndex(), keys::kLevelSelectScene);
     seconds(0.1);
     EXPECT_EQ(w.sceneName(), c.scene);
-    EXPECT_EQ(LevelManager::levelLoaded, 0);
+    EXPECT_EQ(LevelManager::levelLoaded(w), 0);
   }
 }
 
@@ -262,14 +262,13 @@ TEST_F(LevelSelect, TheWaysOut) {
     }
     frames(2);
     EXPECT_EQ(w.sceneIndex(), c.scene);
-    EXPECT_EQ(LevelManager::levelLoaded, 1) << "the choice crosses to the next scene";
+    EXPECT_EQ(LevelManager::levelLoaded(w), 1) << "the choice crosses to the next scene";
   }
 }
 
 // A level select whose scene lacks what the component looks up still works for what it has.
 TEST(LevelSelectWithoutItsObjects, SkipsWhatIsMissingAndSaysSoOnce) {
   ASSERT_TRUE(registerEverything().empty());
-  test::resetGameStatics();
   World w;
   auto log = std::make_shared<MemoryLogSink>();
   w.log().addSink(log);
@@ -290,7 +289,7 @@ TEST(LevelSelectWithoutItsObjects, SkipsWhatIsMissingAndSaysSoOnce) {
   manager->LoadLevel(2);
   manager->LetsPlay();
   manager->Close();
-  EXPECT_EQ(LevelManager::levelLoaded, 2);
+  EXPECT_EQ(LevelManager::levelLoaded(w), 2);
   EXPECT_EQ(w.module<Prefs>()->getInt(keys::kCurrentLevel), 3);
   int named = 0, buttons = 0;
   for (const LogLine& l : log->lines()) {

@@ -202,7 +202,7 @@ TEST_F(MainMenu, RemoveAdHidesTheRemoveAdsObject) {
     prefs().setInt(keys::kRemoveAD, 0);
     prefs().setInt(keys::kRemoveAds, 0);
     openMenu();
-    ASSERT_EQ(StartScene::removead.get(), find("Canvas/RemoveAds"));
+    ASSERT_EQ(StartScene::removead(w).get(), find("Canvas/RemoveAds"));
     EXPECT_TRUE(shown("Canvas/RemoveAds"));
     prefs().setInt(c.key, c.value);
     frames(1);
@@ -246,7 +246,6 @@ TEST_F(MainMenu, TheLoadingHandlerCalledByNameOpensTheWeaponShop) {
 
 TEST(MainMenuWithoutItsObjects, NamesWhatIsMissingOnceAndKeepsWorking) {
   ASSERT_TRUE(registerEverything().empty());
-  test::resetGameStatics();
   World w;
   auto log = std::make_shared<MemoryLogSink>();
   w.log().addSink(log);
@@ -280,7 +279,6 @@ TEST(MainMenuOpening, EitherAlternativeShowsAndOnlyThatOne) {
   ASSERT_TRUE(registerEverything().empty());
   int seen[2] = {0, 0};
   for (uint64_t seed = 1; seed <= 24; ++seed) {
-    test::resetGameStatics();
     WorldConfig cfg;
     cfg.seed = seed;
     World w(cfg);

@@ -28,7 +28,6 @@ class MenuScenes : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(registerEverything().empty());
-    resetGameStatics();
     w.log().addSink(log);
     Services s;
     s.prefs = Prefs::inMemory();
@@ -41,7 +40,6 @@ class MenuScenes : public ::testing::Test {
   }
   // The menus need no physics, navigation or paths; a fixture for other scenes asks for more.
   virtual void configure(Services& s) { s.physics = s.nav = s.paths = false; }
-  void TearDown() override { resetGameStatics(); }
 
   // Set before SetUp: addresses go to this program instead of being logged.
   std::string opener;

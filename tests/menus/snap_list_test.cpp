@@ -43,10 +43,7 @@ TEST(SnapPositions, TheMiddleItemByOpenIntervals) {
 // A list of n items on a content object, with a scroll bar, in a world with input and prefs.
 class SnapListScene : public ::testing::Test {
  protected:
-  SnapListScene() {
-    test::resetGameStatics();
-    test::installModules(w, test::kInput | test::kUi, Prefs::inMemory());
-  }
+  SnapListScene() { test::installModules(w, test::kInput | test::kUi, Prefs::inMemory()); }
   template <class List>
   List& build(int n) {
     SceneObject& canvas = w.createObject("Canvas");

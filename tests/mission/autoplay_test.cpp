@@ -68,8 +68,6 @@ class AutoplaySurvey : public ::testing::Test {
  protected:
   static constexpr Vec3 kEye{0, 10, 0};
   AutoplaySurvey() {
-    resetEnemyStatics();
-    LevelManager::resetStatics();
     WorldConfig cfg;
     cfg.frameTime = 0.02;
     w = std::make_unique<World>(cfg);
@@ -84,10 +82,7 @@ class AutoplaySurvey : public ::testing::Test {
     player->setTag("Player");
     player->setPosition(kEye);
   }
-  ~AutoplaySurvey() override {
-    w.reset();
-    resetEnemyStatics();
-  }
+  ~AutoplaySurvey() override { w.reset(); }
   SceneObject& enemy(const char* name, Vec3 at) {
     SceneObject& o = w->createObject(name);
     o.setTag("Enemy");

@@ -72,9 +72,8 @@ class Mission : public ::testing::Test {
     registerWeaponComponents(r);
     fresh();
   }
-  // A new world with an empty store, the statics back at their start (a table's cases each start so).
+  // A new world with an empty store and clean game state (a table's cases each start so).
   void fresh() {
-    reset();
     w.reset();
     WorldConfig cfg;
     cfg.frameTime = kDt;
@@ -83,17 +82,6 @@ class Mission : public ::testing::Test {
     installAudio(*w, std::make_unique<NullAudioBackend>());
     w->setSceneBuilder(std::make_unique<NoBuilder>());
     prefs = w->module<Prefs>();
-  }
-  ~Mission() override {
-    w.reset();
-    reset();
-  }
-  static void reset() {
-    resetEnemyStatics();
-    LevelManager::resetStatics();
-    GameController::resetStatics();
-    AdManager::resetStatics();
-    resetWeaponStatics();
   }
   void open(float limit = 300, const char* scene = keys::kBaseMissionScene) {
     SceneEntry e;
@@ -131,7 +119,7 @@ class Mission : public ::testing::Test {
   void killAll() {
     for (SceneObject* e : w->findAllWithTag("Enemy")) {
       w->remove(e);
-      StatusGame::solider += 1;
+      StatusGame::solider(*w) += 1;
     }
   }
   bool shown(const char* name) const {
@@ -147,7 +135,7 @@ class Mission : public ::testing::Test {
 };
 
 TEST_F(Mission, OpensTheChosenLevelWithTheWindowsHidden) {
-  LevelManager::levelLoaded = 1;
+  LevelManager::levelLoaded(*w) = 1;
   open();
   EXPECT_FALSE(w->findAny("Level 0")->activeSelf());
   EXPECT_TRUE(w->findAny("Level 1")->activeSelf());
@@ -158,9 +146,9 @@ TEST_F(Mission, OpensTheChosenLevelWithTheWindowsHidden) {
 }
 
 TEST_F(Mission, AnIndexPastTheLevelsPlaysTheLastMission) {
-  LevelManager::levelLoaded = 12;  // a replay after the last mission
+  LevelManager::levelLoaded(*w) = 12;  // a replay after the last mission
   open();
-  EXPECT_EQ(LevelManager::levelLoaded, 1);
+  EXPECT_EQ(LevelManager::levelLoaded(*w), 1);
   EXPECT_TRUE(w->findAny("Level 1")->activeSelf());
 }
 
@@ -185,14 +173,14 @@ TEST_F(Mission, ProgressOnlyForTheNewestMissionAndTheRightMode) {
     prefs->setInt(keys::kMode, c.mode);
     prefs->setInt(keys::kCurrentLevel, c.currentLevel);
     prefs->setInt(keys::kBaseProgress, c.baseBefore);
-    LevelManager::levelLoaded = c.mission;
+    LevelManager::levelLoaded(*w) = c.mission;
     open();
     killAll();
     frames(3);
     EXPECT_EQ(controller->state(), GameController::State::Succeeded);
     EXPECT_EQ(prefs->getInt(keys::kBaseProgress), c.base);
     EXPECT_EQ(prefs->getInt(keys::kCityProgress), c.city);
-    EXPECT_EQ(LevelManager::levelLoaded, c.indexAfter);
+    EXPECT_EQ(LevelManager::levelLoaded(*w), c.indexAfter);
     EXPECT_EQ(prefs->getInt(keys::kBaseMissionScene), 1);
   }
 }
@@ -203,13 +191,13 @@ TEST_F(Mission, ASuccessNeverLowersTheProgress) {
   prefs->setInt(keys::kMode, keys::kModeBase);
   prefs->setInt(keys::kBaseProgress, 3);
   prefs->setInt(keys::kCurrentLevel, 1);
-  LevelManager::levelLoaded = 1;
+  LevelManager::levelLoaded(*w) = 1;
   open();
   killAll();
   frames(3);
   ASSERT_EQ(controller->state(), GameController::State::Succeeded);
   EXPECT_EQ(prefs->getInt(keys::kBaseProgress), 3);
-  EXPECT_EQ(LevelManager::levelLoaded, 2);
+  EXPECT_EQ(LevelManager::levelLoaded(*w), 2);
 }
 
 TEST_F(Mission, AReplayNeverPlaysAMissionTheProgressHasNotUnlocked) {
@@ -231,13 +219,13 @@ TEST_F(Mission, AReplayNeverPlaysAMissionTheProgressHasNotUnlocked) {
     prefs->setInt(keys::kMode, keys::kModeBase);
     prefs->setInt(keys::kBaseProgress, c.progress);
     prefs->setInt(keys::kCurrentLevel, c.progress);
-    LevelManager::levelLoaded = c.mission;
+    LevelManager::levelLoaded(*w) = c.mission;
     open();
     if (c.win) killAll();
     frames(3);
     controller->Replay();
-    EXPECT_EQ(LevelManager::levelLoaded, c.replayed);
-    EXPECT_LE(LevelManager::levelLoaded, prefs->getInt(keys::kBaseProgress));
+    EXPECT_EQ(LevelManager::levelLoaded(*w), c.replayed);
+    EXPECT_LE(LevelManager::levelLoaded(*w), prefs->getInt(keys::kBaseProgress));
   }
 }
 
@@ -247,7 +235,7 @@ TEST_F(Mission, AnEnemyThatGotThroughMustStillBeKilledAfterARevival) {
   SceneObject* enemy = w->findWithTag("Enemy");
   ASSERT_NE(enemy, nullptr);
   holdEscaped(*enemy);
-  PathEnd::Failed = true;
+  PathEnd::Failed(*w) = true;
   frames(3);
   ASSERT_EQ(controller->state(), GameController::State::Failed);
   controller->reward();
@@ -288,8 +276,7 @@ TEST_F(Mission, SuccessBanksThePointsOnceAndShowsThem) {
 TEST_F(Mission, PointsSaturateTheCreditInsteadOfWrapping) {
   for (const int start : {INT_MAX - 150, INT_MAX}) {
     SCOPED_TRACE(start);
-    reset();
-    w->setSceneBuilder(std::make_unique<NoBuilder>());
+    fresh();
     prefs->setInt(keys::kScore, start);
     open(300);
     killAll();
@@ -303,7 +290,7 @@ TEST_F(Mission, PointsSaturateTheCreditInsteadOfWrapping) {
 
 TEST_F(Mission, FailedBlocksSuccessEvenWithNoEnemyLeft) {
   open();
-  PathEnd::Failed = true;
+  PathEnd::Failed(*w) = true;
   killAll();
   frames(3);
   EXPECT_TRUE(shown("Failed"));
@@ -367,8 +354,7 @@ TEST_F(Mission, ASuccessBehindThePauseWindowKeepsItsPointsOnReplay) {
   };
   for (const Case c : {Case{"success while paused", true}, Case{"paused after the success", false}}) {
     SCOPED_TRACE(c.name);
-    reset();
-    w->setSceneBuilder(std::make_unique<NoBuilder>());
+    fresh();
     prefs->setInt(keys::kScore, 500);
     open();
     if (c.pauseFirst) controller->Paused();

@@ -30,7 +30,6 @@ class LedgerChecks : public ::testing::TestWithParam<LedgerCase> {};
 
 TEST_P(LedgerChecks, HoldOrBreak) {
   const LedgerCase& c = GetParam();
-  test::resetGameStatics();
   World w;
   installPrefs(w, Prefs::inMemory());
   Prefs& p = *w.module<Prefs>();
@@ -121,7 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
 // Purchases are counted by weapon and by place (told apart by the price); a new player's saved
 // progress goes back to nothing once, and from there the same rules hold.
 TEST(LedgerPlayers, ANewPlayerStartsOverUnderTheSameRules) {
-  test::resetGameStatics();
   World w;
   installPrefs(w, Prefs::inMemory());
   Prefs& p = *w.module<Prefs>();
@@ -156,7 +154,6 @@ TEST(LedgerPlayers, ANewPlayerStartsOverUnderTheSameRules) {
 }
 
 TEST(LedgerScenes, EachSceneOpensAsItDidAndKeptObjectsStayUnique) {
-  test::resetGameStatics();
   World w;
   Ledger l;
   std::string why;
@@ -178,7 +175,6 @@ TEST(LedgerScenes, EachSceneOpensAsItDidAndKeptObjectsStayUnique) {
 }
 
 TEST(LedgerScenes, KeptObjectsMayNotPileUpAfterTheWarmUp) {
-  test::resetGameStatics();
   World w;
   Ledger l;
   l.setWarmup(1, 1, 0);

@@ -45,7 +45,6 @@ class Routes : public ::testing::Test {
         .add<MenuStandIn>("StartScene")
         .op("Play", &MenuStandIn::Play)
         .op("Mode", &MenuStandIn::Mode);
-    test::resetGameStatics();
     w = std::make_unique<World>();
     test::installModules(*w, test::kInput | test::kUi, Prefs::inMemory());
     test::FakeScenes& scenes = test::installFakeScenes(*w);
@@ -144,7 +143,6 @@ class LinkStandIn : public Component {
 };
 
 TEST(Transitions, TargetsResolveAgainstTheOpenSceneAndThePrefs) {
-  test::resetGameStatics();
   World w;
   installPrefs(w, Prefs::inMemory());
   test::FakeScenes& scenes = test::installFakeScenes(w);

@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 class GameWorld {
  public:
   explicit GameWorld(uint64_t seed) {
-    test::resetGameStatics();
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     dir_ = fs::path(RL_BINARY_DIR) / "tests" / "soak" / test::caseName(name + "-" + std::to_string(seed));
     fs::remove_all(dir_);

@@ -344,14 +344,14 @@ TEST_F(Shop, OkNeverPlaysALockedMission) {
               {keys::kBaseProgress, c.base},
               {keys::kCityProgress, c.city},
               {keys::kScore, 20000}});
-    LevelManager::levelLoaded = c.index;
+    LevelManager::levelLoaded(w) = c.index;
     open("Weapon Shop");
     press(kTabLauncher);
     press("BuyRL");
     press("PlayOK");
     frames(2);
     EXPECT_EQ(w.sceneName(), c.mode == keys::kModeBase ? keys::kBaseMissionScene : keys::kCityMissionScene);
-    EXPECT_EQ(LevelManager::levelLoaded, c.plays);
+    EXPECT_EQ(LevelManager::levelLoaded(w), c.plays);
     prefs->setInt(kR, 0);
   }
 }

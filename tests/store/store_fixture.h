@@ -31,13 +31,11 @@ class StoreScenes : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(registerEverything().empty());
-    resetGameStatics();
     installModules(w, kInput | kPhysics | kUi | kAudio | kAnim | kDevice | kPaths | kNav, Prefs::inMemory());
     auto errors = installContent(w, std::string(RL_SOURCE_DIR) + "/content");
     ASSERT_TRUE(errors.empty()) << errors.front();
     prefs = w.module<Prefs>();
   }
-  void TearDown() override { resetGameStatics(); }
 
   void setPrefs(std::initializer_list<std::pair<const char*, int>> values) {
     for (const auto& [k, v] : values) prefs->setInt(k, v);

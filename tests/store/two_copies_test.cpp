@@ -43,8 +43,6 @@ class Copy {
         char c = 0;
         return ::read(down[0], &c, 1) == 1 ? c : '\0';
       };
-      resetEveryStatic();
-      LevelManager::levelLoaded = 0;
       AppOptions o;
       o.headless = true;
       o.prefsPath = prefsPath;
@@ -126,7 +124,7 @@ TEST(TwoCopies, APurchaseInOneIsNotUndoneByTheOthersMissionSuccess) {
       if (hear() != 'g') return 6;
       // Three soldiers down with most of the time left: 3 x 200 points.
       for (SceneObject* e : w.findAllWithTag("Enemy")) w.remove(e);
-      StatusGame::solider = 3;
+      StatusGame::solider(w) = 3;
       for (int i = 0; i < 5; ++i) w.step();
       if (g->state() != GameController::State::Succeeded || g->pointsBanked() != 1) return 7;
       say('d');

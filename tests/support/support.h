@@ -1,7 +1,7 @@
 #pragma once
 // What every fixture needs and should not build for itself: a scene builder over code instead of
-// files that creates its objects as one batch, as the scene-file builder does; the modules in the
-// game's order; and the reset of every process-wide value.
+// files that creates its objects as one batch, as the scene-file builder does; and the modules in the
+// game's order.
 #include <functional>
 #include <map>
 #include <memory>
@@ -89,11 +89,6 @@ inline void installModules(World& w, unsigned modules, std::unique_ptr<Prefs> pr
   s.device = modules & kDevice;
   s.adnet = modules & kAdnet;
   installServices(w, std::move(s));
-}
-
-// Every static of the game and the kit back to its start value.
-inline void resetGameStatics() {
-  resetEveryStatic();
 }
 
 }  // namespace rl::test

@@ -217,9 +217,9 @@ TEST_F(WeaponWorld, ReloadOutsideTheReadyStateOnlyShowsTheRocket) {
   frames(3);
   g.Shoot();
   ASSERT_EQ(g.state(), Gun::CoolingDown);
-  ASSERT_FALSE(HideLancher::lancher);
+  ASSERT_FALSE(HideLancher::lancher(w));
   g.Reload();
-  EXPECT_TRUE(HideLancher::lancher);
+  EXPECT_TRUE(HideLancher::lancher(w));
   EXPECT_EQ(g.state(), Gun::CoolingDown);
   EXPECT_EQ(g.Clip, 30);
 }
@@ -274,7 +274,6 @@ TEST_F(WeaponWorld, InactiveGunDoesNotFire) {
 
 TEST_F(WeaponWorld, ChamberAboveOneIsCutBeforeTheFirstFrame) {
   for (auto [given, expected] : std::vector<std::pair<int, int>>{{5, 1}, {2, 1}, {1, 1}, {0, 0}}) {
-    resetGameStatics();
     buildPlayer();
     Gun& g = addGun("Gun" + std::to_string(given));
     endBuild();
@@ -317,7 +316,7 @@ TEST_F(WeaponWorld, ShotWithNoBulletsStillKicksSoundsAnimatesAndUsesACartridge) 
   EXPECT_EQ(countNamed("Bullet"), 0);
   EXPECT_FLOAT_EQ(motor->kickAngle, g.KickPower);
   EXPECT_EQ(g.AmmoIn, 0);
-  EXPECT_TRUE(HideLancher::lancher) << "no bullet was spawned, so the rocket stays";
+  EXPECT_TRUE(HideLancher::lancher(w)) << "no bullet was spawned, so the rocket stays";
   EXPECT_TRUE(g.object().getComponent<ClipPlayer>()->isPlaying("Shoot"));
   EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"gunshot"});
 }
@@ -418,15 +417,15 @@ TEST_F(WeaponWorld, LauncherRocketHidesAtTheShotAndReturnsWithTheReload) {
   frames(3);
   EXPECT_TRUE(shape.enabled());
   g.Shoot();
-  EXPECT_FALSE(HideLancher::lancher) << "hidden at once";
+  EXPECT_FALSE(HideLancher::lancher(w)) << "hidden at once";
   frames(1);
-  EXPECT_TRUE(HideLancher::lancher) << "the empty magazine asks for a reload, which shows the rocket";
+  EXPECT_TRUE(HideLancher::lancher(w)) << "the empty magazine asks for a reload, which shows the rocket";
   EXPECT_TRUE(shape.enabled());
   // While reloading the flag is held true every frame.
-  HideLancher::lancher = false;
+  HideLancher::lancher(w) = false;
   frames(1);
   ASSERT_EQ(g.state(), Gun::Reloading);
-  EXPECT_TRUE(HideLancher::lancher);
+  EXPECT_TRUE(HideLancher::lancher(w));
 }
 
 TEST_F(WeaponWorld, LauncherRocketHidesWhenTheBoltCooldownEnds) {
@@ -439,10 +438,10 @@ TEST_F(WeaponWorld, LauncherRocketHidesWhenTheBoltCooldownEnds) {
   frames(3);
   g.Shoot();  // no bullet template: nothing hides the rocket at the shot
   frames(3);
-  EXPECT_TRUE(HideLancher::lancher);
+  EXPECT_TRUE(HideLancher::lancher(w));
   EXPECT_TRUE(shape.enabled());
   frames(1);  // cooldown over
-  EXPECT_FALSE(HideLancher::lancher);
+  EXPECT_FALSE(HideLancher::lancher(w));
   frames(1);
   EXPECT_FALSE(shape.enabled()) << "the rocket follows the flag in the same or the next frame";
 }
@@ -452,28 +451,28 @@ TEST_F(WeaponWorld, LauncherRocketIsShownEvery4Point7SecondsOfGunFrameTime) {
   frames(1);
   // 4.7 s is 37.6 frames of 1/8 s: the re-show comes in the 38th frame, then 38 frames later.
   for (int cycle = 0; cycle < 2; ++cycle) {
-    HideLancher::lancher = false;
+    HideLancher::lancher(w) = false;
     frames(cycle == 0 ? 36 : 37);
-    EXPECT_FALSE(HideLancher::lancher) << "cycle " << cycle;
+    EXPECT_FALSE(HideLancher::lancher(w)) << "cycle " << cycle;
     frames(1);
-    EXPECT_TRUE(HideLancher::lancher) << "cycle " << cycle;
+    EXPECT_TRUE(HideLancher::lancher(w)) << "cycle " << cycle;
   }
   // The re-show does not depend on the gun being the active one.
   g.Active = false;
-  HideLancher::lancher = false;
+  HideLancher::lancher(w) = false;
   frames(38);
-  EXPECT_TRUE(HideLancher::lancher);
+  EXPECT_TRUE(HideLancher::lancher(w));
 }
 
 TEST_F(WeaponWorld, WaitAndShootShowsTheRocketAfterTwoSeconds) {
   Gun& g = rig();
   frames(1);
-  HideLancher::lancher = false;
+  HideLancher::lancher(w) = false;
   g.WaitAndShoot();
   frames(15);
-  EXPECT_FALSE(HideLancher::lancher);
+  EXPECT_FALSE(HideLancher::lancher(w));
   frames(1);
-  EXPECT_TRUE(HideLancher::lancher);
+  EXPECT_TRUE(HideLancher::lancher(w));
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ class RangeScene : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(registerEverything().empty());
-    resetGameStatics();
     installModules(w, kInput | kPhysics | kUi | kAudio | kAnim, Prefs::inMemory());
     const std::string content = std::string(RL_SOURCE_DIR) + "/content";
     auto errors = installContent(w, content);
@@ -44,9 +43,8 @@ class RangeScene : public ::testing::Test {
   float zoomAfterAFrame(float slider) {
     find("Canvas/ZoomSlider")->getComponent<Slider>()->setValue(slider);
     w.step();
-    return ZoomController::value;
+    return ZoomController::value(w);
   }
-  void TearDown() override { resetGameStatics(); }
 
   SceneObject* find(const char* path) const { return w.findAny(path); }
   Gun* gun(const char* name) const {
@@ -68,8 +66,8 @@ TEST_F(RangeScene, OpensWithTheSniperRifleUnzoomed) {
   EXPECT_FALSE(gun("Assault Rifle")->object().active());
   EXPECT_FALSE(gun("Hands+RPG(fbx)")->object().active());
   EXPECT_EQ(gun("Sniper Rifle")->NormalCamera.get(), find("Player/FPSCamera")->getComponent<Camera>());
-  EXPECT_FLOAT_EQ(ZoomController::value, 30);
-  EXPECT_FALSE(Gun::Zooming);
+  EXPECT_FLOAT_EQ(ZoomController::value(w), 30);
+  EXPECT_FALSE(Gun::Zooming(w));
   EXPECT_FALSE(find("Canvas/ScopeOverlay")->activeSelf());
   EXPECT_TRUE(find("Canvas/ChangeButton")->activeSelf());
 }
@@ -78,7 +76,7 @@ TEST_F(RangeScene, ScopedShotAtTheNearestTargetHitsIt) {
   open();
   find("Canvas/ZoomSlider")->getComponent<Slider>()->setValue(8);
   for (int i = 0; i < 60; ++i) w.step();
-  EXPECT_TRUE(Gun::Zooming);
+  EXPECT_TRUE(Gun::Zooming(w));
   EXPECT_TRUE(find("Canvas/ScopeOverlay")->activeSelf());
   EXPECT_FALSE(find("Canvas/ChangeButton")->activeSelf());
   EXPECT_LT(find("Player/FPSCamera")->getComponent<Camera>()->fieldOfView, 9);
@@ -118,7 +116,7 @@ TEST_F(RangeScene, InALauncherMissionOnlyTheLauncherHasTheFixedZoom) {
   zoomAfterAFrame(30);
   button->ChangeGun();  // to the assault rifle: the test is repeated
   w.step();
-  EXPECT_FALSE(ZoomController::getvaltochange);
+  EXPECT_FALSE(ZoomController::getvaltochange(w));
   EXPECT_FLOAT_EQ(zoomAfterAFrame(10), 10);
   zoomAfterAFrame(30);
   button->ChangeGun();  // to the launcher

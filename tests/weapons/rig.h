@@ -52,8 +52,7 @@ class WeaponWorld : public ::testing::Test {
   }
 
   void SetUp() override {
-    resetGameStatics();
-    ZoomController::value = ZoomController::kNoZoom;  // as a mission scene's zoom controller leaves it
+    ZoomController::value(w) = ZoomController::kNoZoom;  // as a mission scene's zoom controller leaves it
     installModules(w, kInput | kPhysics | kUi | kAudio);
     audio = w.module<AudioModule>();
     templates = &installFakeScenes(w);
@@ -63,7 +62,6 @@ class WeaponWorld : public ::testing::Test {
       o.addComponent<BoxCollider>().size = Vec3(0.01f, 0.04f, 0.01f);
     };
   }
-  void TearDown() override { resetGameStatics(); }
 
   // Player > View (camera) > guns. Nothing is created until the batch ends.
   void buildPlayer(bool withMotor = true) {

@@ -37,9 +37,9 @@ TEST_F(Switching, ChangeGunWalksThroughThreeGunsAndWrapsToTheFirst) {
   EXPECT_EQ(button->inss.get(), handler);
   EXPECT_EQ(activeGun(), 0);
   for (int expected : {1, 2, 0, 1}) {
-    ZoomController::getvaltochange = false;
+    ZoomController::getvaltochange(w) = false;
     button->ChangeGun();
-    EXPECT_TRUE(ZoomController::getvaltochange);
+    EXPECT_TRUE(ZoomController::getvaltochange(w));
     EXPECT_EQ(activeGun(), expected);
     for (size_t i = 0; i < guns.size(); ++i) EXPECT_EQ(guns[i]->Active, static_cast<int>(i) == expected);
     frames(1);
@@ -49,13 +49,13 @@ TEST_F(Switching, ChangeGunWalksThroughThreeGunsAndWrapsToTheFirst) {
 TEST_F(Switching, SwitchClearsZoomRestoresTheViewAndLowersTheIncomingGun) {
   build(2);
   frames(30);  // the first gun has risen to its place
-  ZoomController::value = 10;
+  ZoomController::value(w) = 10;
   frames(5);
   guns[0]->IndexZoom = 1;
   ASSERT_LT(camera->fieldOfView, 50);
-  ASSERT_TRUE(Gun::Zooming);
+  ASSERT_TRUE(Gun::Zooming(w));
   button->ChangeGun();
-  EXPECT_FALSE(Gun::Zooming);
+  EXPECT_FALSE(Gun::Zooming(w));
   EXPECT_EQ(guns[0]->IndexZoom, 0);
   EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
   Gun& incoming = *guns[1];
@@ -75,9 +75,9 @@ TEST_F(Switching, WithOneGunTheChangeButtonReactivatesIt) {
 TEST_F(Switching, NothingSwitchesWhileTheHandlersCameraIsOffButTheLauncherTestIsStillAsked) {
   build(3);
   camera->setEnabled(false);
-  ZoomController::getvaltochange = false;
+  ZoomController::getvaltochange(w) = false;
   button->ChangeGun();
-  EXPECT_TRUE(ZoomController::getvaltochange);
+  EXPECT_TRUE(ZoomController::getvaltochange(w));
   EXPECT_EQ(activeGun(), 0);
 }
 
@@ -86,7 +86,7 @@ TEST_F(WeaponWorld, ChangeButtonWithoutPlayerOnlyAsksForTheLauncherTest) {
   auto& button = b.addComponent<Btnscripts>();
   frames(1);
   button.ChangeGun();
-  EXPECT_TRUE(ZoomController::getvaltochange);
+  EXPECT_TRUE(ZoomController::getvaltochange(w));
 }
 
 TEST_F(WeaponWorld, GunsNeverCreatedStillKeepTheirScenePose) {

@@ -11,13 +11,13 @@ namespace {
 TEST_F(WeaponWorld, FieldOfViewClosesOneTenthOfTheGapEachFrame) {
   Gun& g = rig();
   frames(1);
-  ZoomController::value = 10;
+  ZoomController::value(w) = 10;
   const float zoomingIn[] = {55, 50.5f, 46.45f};
   for (float expected : zoomingIn) {
     frames(1);
     EXPECT_NEAR(camera->fieldOfView, expected, 1e-4f);
   }
-  ZoomController::value = 30;  // back to the normal 60 the gun took at its start
+  ZoomController::value(w) = 30;  // back to the normal 60 the gun took at its start
   const float zoomingOut[] = {47.805f, 49.0245f};
   for (float expected : zoomingOut) {
     frames(1);
@@ -47,10 +47,10 @@ TEST_F(WeaponWorld, SensitivitySwayAndGunViewFollowTheZoomFlagOneFrameLate) {
       {30, false, 2, false, false},
   };
   for (const ZoomFrame& f : script) {
-    ZoomController::value = f.value;
+    ZoomController::value(w) = f.value;
     frames(1);
     SCOPED_TRACE(testing::Message() << "value " << f.value << " at t=" << w.time());
-    EXPECT_EQ(Gun::Zooming, f.zoomingAfter);
+    EXPECT_EQ(Gun::Zooming(w), f.zoomingAfter);
     EXPECT_NEAR(motor->sensitivityX, f.sensitivity, 1e-6f);
     EXPECT_NEAR(motor->sensitivityY, f.sensitivity, 1e-6f);
     EXPECT_EQ(motor->swayEnabled, f.sway);
@@ -62,7 +62,7 @@ TEST_F(WeaponWorld, SensitivitySwayAndGunViewFollowTheZoomFlagOneFrameLate) {
 TEST_F(WeaponWorld, GunViewStaysWhenHidingIsOffOrTheCameraIsOff) {
   Gun& g = rig();
   frames(1);
-  ZoomController::value = 10;
+  ZoomController::value(w) = 10;
   g.HideGunWhileZooming = false;
   frames(3);
   EXPECT_FALSE(motor->gunHidden());
@@ -78,14 +78,14 @@ TEST_F(WeaponWorld, GunViewStaysWhenHidingIsOffOrTheCameraIsOff) {
 TEST_F(WeaponWorld, ZoomButtonAtNoZoomLastsOnlyUntilTheNextGunFrame) {
   Gun& g = rig();
   frames(1);
-  ZoomController::value = 30;
+  ZoomController::value(w) = 30;
   g.Zoom();
-  EXPECT_TRUE(Gun::Zooming);
+  EXPECT_TRUE(Gun::Zooming(w));
   frames(1);
-  EXPECT_FALSE(Gun::Zooming);
+  EXPECT_FALSE(Gun::Zooming(w));
   EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
   g.toggleZoom();  // the handler's zoom command
-  EXPECT_TRUE(Gun::Zooming);
+  EXPECT_TRUE(Gun::Zooming(w));
 }
 
 TEST_F(WeaponWorld, ZoomStepIndexStaysWithinTheListAndNeverMovesTheView) {
@@ -116,9 +116,9 @@ TEST_F(WeaponWorld, GunThatStopsEarlyNeitherZoomsNorUnzooms) {
   parts.anim = false;
   rig(parts);
   frames(1);
-  ZoomController::value = 10;
+  ZoomController::value(w) = 10;
   frames(3);
-  EXPECT_FALSE(Gun::Zooming);
+  EXPECT_FALSE(Gun::Zooming(w));
   EXPECT_FLOAT_EQ(camera->fieldOfView, 60);
 }
 
@@ -130,11 +130,11 @@ TEST_F(WeaponWorld, ScopeOverlayIsShownWhileZoomedEvenIfHiddenBeforeTheGunWasCre
   EXPECT_EQ(g.scopeOverlay(), &overlay);
   frames(1);
   EXPECT_FALSE(overlay.activeSelf());
-  ZoomController::value = 12;
+  ZoomController::value(w) = 12;
   frames(1);
   EXPECT_TRUE(overlay.activeSelf());
   camera->setEnabled(false);
-  ZoomController::value = 30;
+  ZoomController::value(w) = 30;
   frames(2);
   EXPECT_TRUE(overlay.activeSelf()) << "the overlay step waits for the view camera";
   camera->setEnabled(true);
@@ -146,9 +146,9 @@ TEST_F(WeaponWorld, SceneWithoutScopeOverlayStillZooms) {
   Gun& g = rig();
   EXPECT_EQ(g.scopeOverlay(), nullptr);
   frames(1);
-  ZoomController::value = 12;
+  ZoomController::value(w) = 12;
   frames(2);
-  EXPECT_TRUE(Gun::Zooming);
+  EXPECT_TRUE(Gun::Zooming(w));
 }
 
 // ---- the zoom controller
@@ -178,7 +178,7 @@ class ZoomSlider : public WeaponWorld {
   float read(float v) {
     slider->setValue(v);
     frames(1);
-    return ZoomController::value;
+    return ZoomController::value(w);
   }
 
   std::shared_ptr<MemoryLogSink> log = std::make_shared<MemoryLogSink>();
@@ -189,11 +189,11 @@ class ZoomSlider : public WeaponWorld {
 };
 
 TEST_F(ZoomSlider, NewSceneStartsUnzoomedAtThirty) {
-  ZoomController::value = 7;  // left by the previous mission
+  ZoomController::value(w) = 7;  // left by the previous mission
   build(0, false);
-  EXPECT_EQ(ZoomController::slider.get(), slider);
+  EXPECT_EQ(ZoomController::slider(w).get(), slider);
   EXPECT_FLOAT_EQ(slider->value, 30);
-  EXPECT_FLOAT_EQ(ZoomController::value, 30);
+  EXPECT_FLOAT_EQ(ZoomController::value(w), 30);
 }
 
 TEST_F(ZoomSlider, ValuePassesThroughAndTheChangeButtonShowsOnlyAtExactlyThirty) {
@@ -220,7 +220,7 @@ TEST_F(ZoomSlider, AboveThirtyLeavesTheChangeButtonAsItIs) {
   read(20);
   read(35);
   EXPECT_FALSE(button->activeSelf());
-  EXPECT_FLOAT_EQ(ZoomController::value, 35);
+  EXPECT_FLOAT_EQ(ZoomController::value(w), 35);
 }
 
 struct LauncherCase {
@@ -270,16 +270,16 @@ TEST_F(ZoomSlider, LauncherTestIsRepeatedOnRequestAndAppliesFromTheNextFrame) {
   EXPECT_FLOAT_EQ(read(12), 12);
   // The weapon-change button: the launcher becomes the current gun and the test is requested.
   launcher->setActive(true);
-  ZoomController::getvaltochange = true;
+  ZoomController::getvaltochange(w) = true;
   EXPECT_FLOAT_EQ(read(12), 12);
-  EXPECT_FALSE(ZoomController::getvaltochange);
+  EXPECT_FALSE(ZoomController::getvaltochange(w));
   EXPECT_TRUE(controller->launcherChecked());
   EXPECT_FLOAT_EQ(read(12), 25);
   // Switching away repeats the test again: no launcher, the slider works as usual.
   launcher->setActive(false);
-  ZoomController::getvaltochange = true;
+  ZoomController::getvaltochange(w) = true;
   EXPECT_FLOAT_EQ(read(12), 25);
-  EXPECT_FALSE(ZoomController::getvaltochange);
+  EXPECT_FALSE(ZoomController::getvaltochange(w));
   EXPECT_FLOAT_EQ(read(12), 12);
 }
 

@@ -195,7 +195,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& adnetFolder() {
-  static const Folder f{"platform/adnet", registerAdNetComponents, kCommands, nullptr};
+  static const Folder f{"platform/adnet", registerAdNetComponents, kCommands};
   return f;
 }
 

@@ -55,7 +55,7 @@ void registerComponents(Registry& r) {
 }  // namespace
 
 const Folder& animFolder() {
-  static const Folder f{"platform/anim", registerComponents, kCommands, nullptr};
+  static const Folder f{"platform/anim", registerComponents, kCommands};
   return f;
 }
 

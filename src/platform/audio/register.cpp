@@ -44,7 +44,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& audioFolder() {
-  static const Folder f{"platform/audio", registerAudioComponents, kCommands, nullptr};
+  static const Folder f{"platform/audio", registerAudioComponents, kCommands};
   return f;
 }
 

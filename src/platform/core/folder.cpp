@@ -12,9 +12,4 @@ std::vector<std::string> registerFolders(std::span<const Folder* const> folders,
   return errors;
 }
 
-void resetStatics(std::span<const Folder* const> folders) {
-  for (const Folder* f : folders)
-    if (f->resetStatics) f->resetStatics();
-}
-
 }  // namespace rl

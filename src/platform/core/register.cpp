@@ -35,7 +35,7 @@ void registerCoreComponents(Registry& r) {
 }
 
 const Folder& coreFolder() {
-  static const Folder f{"platform/core", registerCoreComponents, {}, nullptr};
+  static const Folder f{"platform/core", registerCoreComponents, {}};
   return f;
 }
 

@@ -51,7 +51,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& deviceFolder() {
-  static const Folder f{"platform/device", nullptr, kCommands, nullptr};
+  static const Folder f{"platform/device", nullptr, kCommands};
   return f;
 }
 

@@ -90,7 +90,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& fxFolder() {
-  static const Folder f{"platform/fx", registerFxComponents, kCommands, nullptr};
+  static const Folder f{"platform/fx", registerFxComponents, kCommands};
   return f;
 }
 

@@ -185,7 +185,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& inputFolder() {
-  static const Folder f{"platform/input", nullptr, kCommands, nullptr};
+  static const Folder f{"platform/input", nullptr, kCommands};
   return f;
 }
 

@@ -5,14 +5,13 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/scope_zoom.h"
 #include "platform/ui/ui.h"
 
 namespace rl {
 
 namespace {
 
-// The slider value that means no zoom.
-constexpr float kNoZoom = 30;
 // A finger that moved further than this (pixels) was dragging to look, not tapping to zoom.
 constexpr float kTapTravel = 24;
 
@@ -40,9 +39,9 @@ void FPSInputController::zoomToggle() {
   if (GunHandler* h = handler.get()) h->zoom();
   Slider* s = zoomSlider.get();
   if (!s) return;
-  if (s->value < kNoZoom) {
+  if (ScopeZoom::zoomedAt(s->value)) {
     lastZoom_ = s->value;
-    s->setValue(kNoZoom);
+    s->setValue(ScopeZoom::kNoZoom);
   } else {
     s->setValue(std::max(lastZoom_, s->minValue));
   }
@@ -73,7 +72,7 @@ void FPSInputController::desktop(InputModule& in) {
     if (FirstPersonController* c = controller.get()) {
       Vec2 look = in.aimDelta();
       const Slider* s = zoomSlider.get();
-      if (s && s->value < kNoZoom) look *= in.aim().scopedSensitivity;
+      if (s && ScopeZoom::zoomedAt(s->value)) look *= in.aim().scopedSensitivity;
       c->look(look);
     }
 }
@@ -116,7 +115,7 @@ void FPSInputController::touchScreen(InputModule& in) {
 void FPSInputController::onUpdate() {
   InputModule* in = world().module<InputModule>();
   if (in) {
-    if (Slider* s = zoomSlider.get(); s && s->value < kNoZoom) lastZoom_ = s->value;
+    if (Slider* s = zoomSlider.get(); s && ScopeZoom::zoomedAt(s->value)) lastZoom_ = s->value;
     if (!in->touches().empty()) {
       touchScreen(*in);
     } else {

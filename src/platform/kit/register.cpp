@@ -215,7 +215,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& kitFolder() {
-  static const Folder f{"platform/kit", registerKitComponents, kCommands, nullptr};
+  static const Folder f{"platform/kit", registerKitComponents, kCommands};
   return f;
 }
 

@@ -99,7 +99,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& navFolder() {
-  static const Folder f{"platform/nav", registerNavComponents, kCommands, nullptr};
+  static const Folder f{"platform/nav", registerNavComponents, kCommands};
   return f;
 }
 

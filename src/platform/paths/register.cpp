@@ -92,7 +92,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& pathsFolder() {
-  static const Folder f{"platform/paths", registerPathsComponents, kCommands, nullptr};
+  static const Folder f{"platform/paths", registerPathsComponents, kCommands};
   return f;
 }
 

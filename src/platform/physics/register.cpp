@@ -167,7 +167,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& physicsFolder() {
-  static const Folder f{"platform/physics", registerPhysicsComponents, kCommands, nullptr};
+  static const Folder f{"platform/physics", registerPhysicsComponents, kCommands};
   return f;
 }
 

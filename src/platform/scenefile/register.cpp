@@ -59,7 +59,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& sceneFileFolder() {
-  static const Folder f{"platform/scenefile", nullptr, kCommands, nullptr};
+  static const Folder f{"platform/scenefile", nullptr, kCommands};
   return f;
 }
 

@@ -19,7 +19,7 @@ void registerSceneryComponents(Registry& r) {
 }
 
 const Folder& sceneryFolder() {
-  static const Folder f{"platform/scenery", registerSceneryComponents, {}, nullptr};
+  static const Folder f{"platform/scenery", registerSceneryComponents, {}};
   return f;
 }
 

@@ -111,7 +111,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& settingsFolder() {
-  static const Folder f{"platform/settings", nullptr, kCommands, nullptr};
+  static const Folder f{"platform/settings", nullptr, kCommands};
   return f;
 }
 

@@ -213,7 +213,7 @@ constexpr CommandSpec kCommands[] = {
 }  // namespace
 
 const Folder& uiFolder() {
-  static const Folder f{"platform/ui", registerUiComponents, kCommands, nullptr};
+  static const Folder f{"platform/ui", registerUiComponents, kCommands};
   return f;
 }
 

@@ -26,8 +26,8 @@ constexpr CommandSpec kOtherEcho[] = {
     {"echo", "echo", 0, 0, "a second echo", "echo", otherRun},
 };
 
-const Folder kEchoFolder{"tests/echo", nullptr, kEcho, nullptr};
-const Folder kOtherFolder{"tests/other", nullptr, kOtherEcho, nullptr};
+const Folder kEchoFolder{"tests/echo", nullptr, kEcho};
+const Folder kOtherFolder{"tests/other", nullptr, kOtherEcho};
 
 struct Ran {
   CommandResult result;
