@@ -18,7 +18,7 @@ DeathSteps deathSteps(int mission, std::string_view name) {
     return s;
   }
   s.explode = true;
-  if (mission >= 4 && mission <= 7 && name.find("Heli") != std::string_view::npos) s.stop = false;
+  if (mission >= 4 && mission <= 7 && namesKind(name, EnemyKind::Heli)) s.stop = false;
   return s;
 }
 

@@ -1,5 +1,6 @@
 // The soak's routes through the menu screens: their buttons where they have them, else the console.
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,24 @@ const char* weaponFor(int mission) {
 
 bool Driver::wantsToBuy() const {
   const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
-  for (const Weapon& weapon : kWeaponsForSale)
-    if (pref(weapon.flag) == 0 && (knowsShowroom_ ? credit >= weapon.showroomPrice
-                                                  : credit >= weapon.shopPrice && level >= weapon.shopLevel))
+  for (const Weapon& weapon : ledger_.weapons())
+    if (pref(weapon.flag.c_str()) == 0 &&
+        (knowsShowroom_ ? weapon.showroomItem >= 0 && credit >= weapon.showroomPrice
+                        : weapon.inShop() && credit >= weapon.shopPrice && level >= weapon.shopLevel))
       return true;
   return false;
 }
 
+int Driver::cheapestInShop() const {
+  int cheapest = std::numeric_limits<int>::max();
+  for (const Weapon& weapon : ledger_.weapons())
+    if (weapon.inShop()) cheapest = std::min(cheapest, weapon.shopPrice);
+  return cheapest;
+}
+
 bool Driver::ownsEverything() const {
-  for (const Weapon& weapon : kWeaponsForSale)
-    if (pref(weapon.flag) != 1) return false;
+  for (const Weapon& weapon : ledger_.weapons())
+    if (pref(weapon.flag.c_str()) != 1) return false;
   return true;
 }
 
@@ -143,18 +152,18 @@ void Driver::shopStep() {
     const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
     const Weapon* here = nullptr;
     bool showroom = false;
-    for (const Weapon& weapon : kWeaponsForSale) {
-      if (pref(weapon.flag) != 0) continue;
-      if (!here && credit >= weapon.shopPrice && level >= weapon.shopLevel) here = &weapon;
-      showroom = showroom || credit >= weapon.showroomPrice;
+    for (const Weapon& weapon : ledger_.weapons()) {
+      if (pref(weapon.flag.c_str()) != 0) continue;
+      if (!here && weapon.inShop() && credit >= weapon.shopPrice && level >= weapon.shopLevel) here = &weapon;
+      showroom = showroom || (weapon.showroomItem >= 0 && credit >= weapon.showroomPrice);
     }
     // Not straight back to the showroom it came from: what it could buy there is bought.
-    if (buysThisVisit_ < kWeapons && showroom && knowsShowroom_ && cameFrom_ != keys::kShowroomScene &&
-        (!here || rng_.value() < 0.35f)) {
+    if (buysThisVisit_ < static_cast<int>(ledger_.weapons().size()) && showroom && knowsShowroom_ &&
+        cameFrom_ != keys::kShowroomScene && (!here || rng_.value() < 0.35f)) {
       want({{"SceneLink", "Open", kAnyArg, 3}});
       return;
     }
-    if (buysThisVisit_ < kWeapons && here) {
+    if (buysThisVisit_ < static_cast<int>(ledger_.weapons().size()) && here) {
       ++buysThisVisit_;
       want({{"PurchaseSystem", here->shopView, kAnyArg, 3}, {"PurchaseSystem", "Buy", kAnyArg, 3, true}});
       return;
@@ -190,7 +199,7 @@ void Driver::levelSelectStep() {
     if (planned_) {
       // The briefing did not come (a weapon is missing): to the store when the credit buys one, else
       // close the warning and choose again.
-      if (pref(keys::kScore) >= 2400)
+      if (pref(keys::kScore) >= cheapestInShop())
         want({{"LevelManager", "GunStore", kAnyArg, 1}, {"LevelManager", "Close", kAnyArg, 1}});
       else
         want({{"LevelManager", "Close", kAnyArg, 1}});
@@ -247,8 +256,9 @@ void Driver::showroomStep() {
   // Its items 1 to 3 are the weapons the shop sells, cheaper: bought one after another while the
   // credit lasts.
   const int credit = pref(keys::kScore);
-  for (const Weapon& weapon : kWeaponsForSale)
-    if (buysThisVisit_ < kWeapons && pref(weapon.flag) == 0 && credit >= weapon.showroomPrice) {
+  for (const Weapon& weapon : ledger_.weapons())
+    if (buysThisVisit_ < static_cast<int>(ledger_.weapons().size()) && weapon.showroomItem >= 0 &&
+        pref(weapon.flag.c_str()) == 0 && credit >= weapon.showroomPrice) {
       ++buysThisVisit_;
       want({{"GunPurchaser", "SelectSniper", weapon.showroomItem, 3}, {"GunPurchaser", "Buyy", kAnyArg, 3}});
       return;

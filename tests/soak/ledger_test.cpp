@@ -33,6 +33,7 @@ TEST_P(LedgerChecks, HoldOrBreak) {
   test::resetGameStatics();
   World w;
   installPrefs(w, Prefs::inMemory());
+  w.setContentDir(std::string(RL_SOURCE_DIR) + "/content");
   Prefs& p = *w.module<Prefs>();
   p.setInt(keys::kScore, 5000);
   if (c.before) c.before(w, p);
@@ -124,6 +125,7 @@ TEST(LedgerPlayers, ANewPlayerStartsOverUnderTheSameRules) {
   test::resetGameStatics();
   World w;
   installPrefs(w, Prefs::inMemory());
+  w.setContentDir(std::string(RL_SOURCE_DIR) + "/content");
   Prefs& p = *w.module<Prefs>();
   p.setInts({{keys::kScore, 20000}, {keys::kBaseProgress, 4}});
   Ledger l;
