@@ -13,16 +13,15 @@
 #include "soak/buttons.h"
 #include "soak/driver.h"
 #include "state/keys.h"
+#include "state/level_manager.h"
 
 namespace rl::soak {
 
 namespace {
 
-// The weapon a mission's briefing asks for (index 4 the advanced sniper, 5 to 10 the launcher).
+// The weapon a mission's briefing asks for (null: none), as the level select reads it.
 const char* weaponFor(int mission) {
-  if (mission == 4) return keys::kASniperPurchased;
-  if (mission >= 5) return keys::kRocketLancherPurchased;
-  return nullptr;
+  return LevelManager::briefing(mission).needs;
 }
 
 }  // namespace
@@ -193,7 +192,7 @@ void Driver::levelSelectStep() {
   int progress = pref(keys::kCurrentLevel);
   if (mode == keys::kModeBase) progress = pref(keys::kBaseProgress);
   if (mode == keys::kModeCity) progress = pref(keys::kCityProgress);
-  const int newest = std::clamp(progress, 0, 10);
+  const int newest = std::clamp(progress, 0, LevelManager::kMissions - 1);
   if (anyButtonOf(w_, "LevelManager")) {
     if (followWants()) return;
     if (planned_) {
