@@ -30,7 +30,7 @@ struct ContentCheck {
   std::string flag(const Json& j, const std::string& ptr);
 };
 
-// Reads dir/name as JSON (at most 1 MiB); on failure the one error it gives and nothing.
+// Reads a content file as JSON (at most 1 MiB); on failure adds its one error and gives nothing.
 std::optional<Json> readContentJson(const std::filesystem::path& path, std::vector<std::string>* errors);
 
 }  // namespace rl
