@@ -14,14 +14,15 @@
 #include "soak/driver.h"
 #include "state/keys.h"
 #include "state/level_manager.h"
+#include "state/mission_table.h"
 
 namespace rl::soak {
 
 namespace {
 
 // The weapon a mission's briefing asks for (null: none), as the level select reads it.
-const char* weaponFor(int mission) {
-  return LevelManager::briefing(mission).needs;
+const char* weaponFor(World& w, int mission) {
+  return LevelManager::briefing(missionTable(w), mission).needs;
 }
 
 }  // namespace
@@ -192,7 +193,7 @@ void Driver::levelSelectStep() {
   int progress = pref(keys::kCurrentLevel);
   if (mode == keys::kModeBase) progress = pref(keys::kBaseProgress);
   if (mode == keys::kModeCity) progress = pref(keys::kCityProgress);
-  const int newest = std::clamp(progress, 0, LevelManager::kMissions - 1);
+  const int newest = std::clamp(progress, 0, std::max(0, missionTable(w_).count() - 1));
   if (anyButtonOf(w_, "LevelManager")) {
     if (followWants()) return;
     if (planned_) {
@@ -225,7 +226,7 @@ void Driver::levelSelectStep() {
     }
     std::vector<int> armed;
     for (int n : open)
-      if (!weaponFor(n) || pref(weaponFor(n)) == 1) armed.push_back(n);
+      if (const char* needs = weaponFor(w_, n); !needs || pref(needs) == 1) armed.push_back(n);
     const std::vector<int>& from = armed.empty() || rng_.value() < 0.1f ? open : armed;
     const int n = rng_.value() < 0.7f ? from.back() : from[rng_.range(0, static_cast<int>(from.size()))];
     for (Button* b : boundButtons(w_, "LevelManager", "LoadLevel", n)) {

@@ -65,6 +65,11 @@ std::string ContentCheck::flag(const Json& j, const std::string& ptr) {
   return s;
 }
 
+bool hasContentFile(const std::string& contentDir, const char* file) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(contentDir) / file, ec);
+}
+
 std::optional<Json> readContentJson(const std::filesystem::path& path, std::vector<std::string>* errors) {
   const std::string file = path.string();
   std::error_code ec;

@@ -6,12 +6,14 @@
 //   if (c.keys(row, "/missions/0", {"briefing", "needs"})) text = c.text(row["briefing"], ...);
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/values.h"
+#include "platform/core/world.h"
 
 namespace rl {
 
@@ -32,5 +34,38 @@ struct ContentCheck {
 
 // Reads a content file as JSON (at most 1 MiB); on failure adds its one error and gives nothing.
 std::optional<Json> readContentJson(const std::filesystem::path& path, std::vector<std::string>* errors);
+
+// Whether contentDir holds the file (a folder without it, a demo of the platform, has an empty table).
+bool hasContentFile(const std::string& contentDir, const char* file);
+
+// A table of content kept in the world as a module. Load is
+// std::vector<std::string>(const std::string& contentDir, Table* out).
+template <class Table>
+struct ContentTableModule : Module {
+  Table table;
+};
+
+// Loads the table into the world (empty when the folder has no such file); on failure the world keeps
+// what it had and the errors are returned.
+template <class Table, class Load>
+std::vector<std::string> installContentTable(World& w, const std::string& contentDir, const char* file,
+                                             Load load) {
+  auto m = std::make_unique<ContentTableModule<Table>>();
+  if (hasContentFile(contentDir, file))
+    if (auto errors = load(contentDir, &m->table); !errors.empty()) return errors;
+  w.addModule(std::move(m));
+  return {};
+}
+
+// The world's table; a world without one loads it from its content folder now, logging any errors
+// and keeping an empty table then.
+template <class Table, class Load>
+const Table& contentTable(World& w, const char* file, Load load) {
+  if (const auto* m = w.module<ContentTableModule<Table>>()) return m->table;
+  auto m = std::make_unique<ContentTableModule<Table>>();
+  if (hasContentFile(w.contentDir(), file))
+    for (const std::string& e : load(w.contentDir(), &m->table)) w.log().warning(e);
+  return w.addModule(std::move(m)).table;
+}
 
 }  // namespace rl

@@ -21,14 +21,15 @@ const char* LevelManager::progressKeyOf(std::string_view missionScene) {
   return nullptr;
 }
 
-int LevelManager::newestUnlocked(const Prefs* prefs, std::string_view missionScene) {
+int LevelManager::newestUnlocked(const Prefs* prefs, std::string_view missionScene, int missions) {
+  const int last = std::max(0, missions - 1);
   const char* key = progressKeyOf(missionScene);
-  if (!key) return kMissions - 1;
-  return std::clamp(prefs ? prefs->getInt(key) : 0, 0, kMissions - 1);
+  if (!key) return last;
+  return std::clamp(prefs ? prefs->getInt(key) : 0, 0, last);
 }
 
-int LevelManager::keepUnlocked(const Prefs* prefs, std::string_view missionScene) {
-  levelLoaded = std::clamp(levelLoaded, 0, newestUnlocked(prefs, missionScene));
+int LevelManager::keepUnlocked(const Prefs* prefs, std::string_view missionScene, int missions) {
+  levelLoaded = std::clamp(levelLoaded, 0, newestUnlocked(prefs, missionScene, missions));
   return levelLoaded;
 }
 

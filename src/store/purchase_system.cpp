@@ -12,6 +12,7 @@
 #include "platform/ui/ui.h"
 #include "state/keys.h"
 #include "state/level_manager.h"
+#include "state/mission_table.h"
 #include "store/weapon_catalogue.h"
 
 namespace rl {
@@ -258,7 +259,7 @@ void PurchaseSystem::OK() {
   const bool base = p && p->getInt(keys::kMode) == keys::kModeBase;
   const char* scene = base ? keys::kBaseMissionScene : keys::kCityMissionScene;
   // The index may come from a win of the other mode, or from before the progress was reset.
-  LevelManager::keepUnlocked(p, scene);
+  LevelManager::keepUnlocked(p, scene, missionTable(world()).count());
   world().openScene(std::string(scene));
 }
 

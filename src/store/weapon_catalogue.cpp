@@ -81,10 +81,6 @@ void readShowroom(ContentCheck& c, const Json& j, WeaponCatalogue& out) {
   }
 }
 
-struct CatalogueModule : Module {
-  WeaponCatalogue catalogue;
-};
-
 }  // namespace
 
 const ShopWeapon* WeaponCatalogue::shopRow(std::string_view flag) const {
@@ -129,30 +125,12 @@ std::vector<std::string> loadWeaponCatalogue(const std::string& contentDir, Weap
   return doc ? checkCatalogue(*doc, path.string(), out) : errors;
 }
 
-namespace {
-
-// A content folder without weapons.json (a demo of the platform, a test's scenes) sells nothing.
-bool hasCatalogue(const std::string& contentDir) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(contentDir) / kFile, ec);
-}
-
-}  // namespace
-
 std::vector<std::string> installWeaponCatalogue(World& w, const std::string& contentDir) {
-  auto m = std::make_unique<CatalogueModule>();
-  if (hasCatalogue(contentDir))
-    if (auto errors = loadWeaponCatalogue(contentDir, &m->catalogue); !errors.empty()) return errors;
-  w.addModule(std::move(m));
-  return {};
+  return installContentTable<WeaponCatalogue>(w, contentDir, kFile, loadWeaponCatalogue);
 }
 
 const WeaponCatalogue& weaponCatalogue(World& w) {
-  if (const CatalogueModule* m = w.module<CatalogueModule>()) return m->catalogue;
-  auto m = std::make_unique<CatalogueModule>();
-  if (hasCatalogue(w.contentDir()))
-    for (const std::string& e : loadWeaponCatalogue(w.contentDir(), &m->catalogue)) w.log().warning(e);
-  return w.addModule(std::move(m)).catalogue;
+  return contentTable<WeaponCatalogue>(w, kFile, loadWeaponCatalogue);
 }
 
 }  // namespace rl

@@ -1,0 +1,76 @@
+#include "state/mission_table.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/core/json_read.h"
+#include "state/content_check.h"
+
+namespace rl {
+
+namespace {
+
+constexpr char kFile[] = "missions.json";
+
+std::vector<std::string> checkTable(const Json& doc, std::string_view file, MissionTable* out) {
+  ContentCheck c{file, {}};
+  MissionTable got;
+  try {
+    if (c.keys(doc, "", {"missions"})) {
+      const Json& list = doc["missions"];
+      if (!list.is_array() || list.size() < 2 || list.size() > MissionTable::kMaxMissions) {
+        c.fail("/missions",
+               "expected an array of 2 to " + std::to_string(MissionTable::kMaxMissions) + " missions");
+      } else {
+        for (size_t i = 0; i < list.size(); ++i) {
+          const std::string ptr = "/missions/" + std::to_string(i);
+          if (!c.keys(list[i], ptr, {"briefing", "needs"})) continue;
+          Mission m;
+          m.briefing = c.text(list[i]["briefing"], ptr + "/briefing", false, MissionTable::kMaxBriefing);
+          m.needs = c.flag(list[i]["needs"], ptr + "/needs");
+          got.missions.push_back(std::move(m));
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    c.fail("", e.what());
+  }
+  if (c.errors.empty() && out) *out = std::move(got);
+  return c.errors;
+}
+
+}  // namespace
+
+const Mission* MissionTable::at(int mission) const {
+  return mission >= 0 && mission < count() ? &missions[static_cast<size_t>(mission)] : nullptr;
+}
+
+bool MissionTable::unlocks(int currentLevel, int buttonNumber) const {
+  if (buttonNumber < 2 || buttonNumber > count()) return false;
+  if (currentLevel < 1 || currentLevel > count()) return false;
+  return buttonNumber <= currentLevel + 1;
+}
+
+std::vector<std::string> parseMissionTable(std::string_view text, std::string_view file, MissionTable* out) {
+  JsonError why;
+  const std::optional<Json> doc = parseJson(text, &why);
+  if (!doc) return {fileError(file, why.pointer, why.what)};
+  return checkTable(*doc, file, out);
+}
+
+std::vector<std::string> loadMissionTable(const std::string& contentDir, MissionTable* out) {
+  const std::filesystem::path path = std::filesystem::path(contentDir) / kFile;
+  std::vector<std::string> errors;
+  const std::optional<Json> doc = readContentJson(path, &errors);
+  return doc ? checkTable(*doc, path.string(), out) : errors;
+}
+
+std::vector<std::string> installMissionTable(World& w, const std::string& contentDir) {
+  return installContentTable<MissionTable>(w, contentDir, kFile, loadMissionTable);
+}
+
+const MissionTable& missionTable(World& w) {
+  return contentTable<MissionTable>(w, kFile, loadMissionTable);
+}
+
+}  // namespace rl
