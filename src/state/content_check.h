@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/json_read.h"
 #include "platform/core/values.h"
 #include "platform/core/world.h"
 
@@ -37,6 +38,27 @@ std::optional<Json> readContentJson(const std::filesystem::path& path, std::vect
 
 // Whether contentDir holds the file (a folder without it, a demo of the platform, has an empty table).
 bool hasContentFile(const std::string& contentDir, const char* file);
+
+// A table's text parsed and handed to check(const Json&, std::string_view file, Table* out), which
+// returns the errors; a syntax error is the one error.
+template <class Table, class Check>
+std::vector<std::string> parseContentTable(std::string_view text, std::string_view file, Table* out,
+                                           Check check) {
+  JsonError why;
+  const std::optional<Json> doc = parseJson(text, &why);
+  if (!doc) return {fileError(file, why.pointer, why.what)};
+  return check(*doc, file, out);
+}
+
+// The same over contentDir/file.
+template <class Table, class Check>
+std::vector<std::string> loadContentTable(const std::string& contentDir, const char* file, Table* out,
+                                          Check check) {
+  const std::filesystem::path path = std::filesystem::path(contentDir) / file;
+  std::vector<std::string> errors;
+  const std::optional<Json> doc = readContentJson(path, &errors);
+  return doc ? check(*doc, path.string(), out) : errors;
+}
 
 // A table of content kept in the world as a module. Load is
 // std::vector<std::string>(const std::string& contentDir, Table* out).

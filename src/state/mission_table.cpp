@@ -52,17 +52,11 @@ bool MissionTable::unlocks(int currentLevel, int buttonNumber) const {
 }
 
 std::vector<std::string> parseMissionTable(std::string_view text, std::string_view file, MissionTable* out) {
-  JsonError why;
-  const std::optional<Json> doc = parseJson(text, &why);
-  if (!doc) return {fileError(file, why.pointer, why.what)};
-  return checkTable(*doc, file, out);
+  return parseContentTable(text, file, out, checkTable);
 }
 
 std::vector<std::string> loadMissionTable(const std::string& contentDir, MissionTable* out) {
-  const std::filesystem::path path = std::filesystem::path(contentDir) / kFile;
-  std::vector<std::string> errors;
-  const std::optional<Json> doc = readContentJson(path, &errors);
-  return doc ? checkTable(*doc, path.string(), out) : errors;
+  return loadContentTable(contentDir, kFile, out, checkTable);
 }
 
 std::vector<std::string> installMissionTable(World& w, const std::string& contentDir) {

@@ -112,17 +112,11 @@ static std::vector<std::string> checkCatalogue(const Json& doc, std::string_view
 
 std::vector<std::string> parseWeaponCatalogue(std::string_view text, std::string_view file,
                                               WeaponCatalogue* out) {
-  JsonError why;
-  const std::optional<Json> doc = parseJson(text, &why);
-  if (!doc) return {fileError(file, why.pointer, why.what)};
-  return checkCatalogue(*doc, file, out);
+  return parseContentTable(text, file, out, checkCatalogue);
 }
 
 std::vector<std::string> loadWeaponCatalogue(const std::string& contentDir, WeaponCatalogue* out) {
-  const std::filesystem::path path = std::filesystem::path(contentDir) / kFile;
-  std::vector<std::string> errors;
-  const std::optional<Json> doc = readContentJson(path, &errors);
-  return doc ? checkCatalogue(*doc, path.string(), out) : errors;
+  return loadContentTable(contentDir, kFile, out, checkCatalogue);
 }
 
 std::vector<std::string> installWeaponCatalogue(World& w, const std::string& contentDir) {
