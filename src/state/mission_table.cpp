@@ -24,10 +24,19 @@ std::vector<std::string> checkTable(const Json& doc, std::string_view file, Miss
       } else {
         for (size_t i = 0; i < list.size(); ++i) {
           const std::string ptr = "/missions/" + std::to_string(i);
-          if (!c.keys(list[i], ptr, {"briefing", "needs"})) continue;
+          if (!c.keys(list[i], ptr, {"briefing", "needs", "deaths"})) continue;
           Mission m;
           m.briefing = c.text(list[i]["briefing"], ptr + "/briefing", false, MissionTable::kMaxBriefing);
           m.needs = c.flag(list[i]["needs"], ptr + "/needs");
+          const std::string deaths = c.text(list[i]["deaths"], ptr + "/deaths");
+          if (deaths == "animated")
+            m.deaths = Deaths::Animated;
+          else if (deaths == "wrecked")
+            m.deaths = Deaths::Wrecked;
+          else if (deaths == "wreckedHeliFlies")
+            m.deaths = Deaths::WreckedHeliFlies;
+          else
+            c.fail(ptr + "/deaths", "expected \"animated\", \"wrecked\" or \"wreckedHeliFlies\"");
           got.missions.push_back(std::move(m));
         }
       }
@@ -43,6 +52,11 @@ std::vector<std::string> checkTable(const Json& doc, std::string_view file, Miss
 
 const Mission* MissionTable::at(int mission) const {
   return mission >= 0 && mission < count() ? &missions[static_cast<size_t>(mission)] : nullptr;
+}
+
+Deaths MissionTable::deaths(int mission) const {
+  const Mission* m = at(mission);
+  return m ? m->deaths : Deaths::Wrecked;
 }
 
 bool MissionTable::unlocks(int currentLevel, int buttonNumber) const {

@@ -1,7 +1,7 @@
 #pragma once
-// The mission table, content/missions.json: how many missions a mode has, each one's briefing and the
-// purchase flag of the weapon it needs. It is the one place these facts are written; the level select,
-// the mission index's bounds and the soak read them from here.
+// The mission table, content/missions.json: how many missions a mode has, each one's briefing, the
+// purchase flag of the weapon it needs and how its enemies die. It is the one place these facts are written;
+// the level select, the mission index's bounds and the soak read them from here.
 //
 //   const MissionTable& t = missionTable(world());
 //   if (const Mission* m = t.at(level)) type(m->briefing);
@@ -16,9 +16,14 @@ namespace rl {
 
 class World;
 
+// How the mission's enemies die: every kind plays its death animation; soldiers do and everything
+// else blows up; the same, but a dying helicopter keeps flying its path.
+enum class Deaths { Animated, Wrecked, WreckedHeliFlies };
+
 struct Mission {
   std::string briefing;  // typed letter by letter, blanks and all
   std::string needs;     // the purchase flag of the weapon it needs; empty: none
+  Deaths deaths = Deaths::Wrecked;
 };
 
 struct MissionTable {
@@ -30,6 +35,8 @@ struct MissionTable {
   int count() const { return static_cast<int>(missions.size()); }
   // The mission of an index, or null outside the table.
   const Mission* at(int mission) const;
+  // How a mission's enemies die; Wrecked outside the table, so a kill there is counted and seen.
+  Deaths deaths(int mission) const;
   // Whether button "LevelN" (N from 2 to count()) is unlocked at this "CurrentLevel": from 1 to
   // count(), the buttons up to N = "CurrentLevel" + 1 (all of them from count() - 1 on, so a mode
   // whose every mission is won keeps them); none at any other value.

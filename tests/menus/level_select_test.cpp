@@ -126,8 +126,9 @@ TEST_F(LevelSelect, ATwelfthMissionInTheTableIsPlayable) {
   std::filesystem::create_directories(dir);
   std::ifstream in(std::string(RL_SOURCE_DIR) + "/content/missions.json");
   Json j = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
-  j["missions"].push_back(
-      {{"briefing", "HELLO SNIPER, ONE MORE BORDER TO HOLD"}, {"needs", "DragonSniperPurchased"}});
+  j["missions"].push_back({{"briefing", "HELLO SNIPER, ONE MORE BORDER TO HOLD"},
+                           {"needs", "DragonSniperPurchased"},
+                           {"deaths", "wrecked"}});
   std::ofstream(dir / "missions.json") << j.dump();
   ASSERT_EQ(installMissionTable(w, dir.string()), std::vector<std::string>{});
   std::filesystem::remove_all(dir);

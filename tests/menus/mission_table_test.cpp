@@ -28,6 +28,12 @@ TEST(MissionTable, TheGameTableHasElevenMissionsAndTheirNeeds) {
   EXPECT_EQ(t.at(3)->needs, "");
   EXPECT_EQ(t.at(11), nullptr);
   EXPECT_EQ(t.at(-1), nullptr);
+  const Deaths deaths[] = {Deaths::Animated,         Deaths::Wrecked,          Deaths::Wrecked,
+                           Deaths::Wrecked,          Deaths::WreckedHeliFlies, Deaths::WreckedHeliFlies,
+                           Deaths::WreckedHeliFlies, Deaths::WreckedHeliFlies, Deaths::Wrecked,
+                           Deaths::Wrecked,          Deaths::Wrecked};
+  for (int m = 0; m < 11; ++m) EXPECT_EQ(t.deaths(m), deaths[m]) << m;
+  for (int m : {-1, 11}) EXPECT_EQ(t.deaths(m), Deaths::Wrecked) << "outside the table: counted and seen";
 }
 
 struct BadCase {
@@ -67,8 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NeedsNotAKey", "/missions/5/needs", "Rocket Lancher",
                 "/missions/5/needs: a purchase flag is a prefs key of letters, digits and '_' (at most 64)"},
         BadCase{"NeedsMissing", "/missions/5/needs", nullptr, "/missions/5: missing \"needs\""},
+        BadCase{"UnknownDeaths", "/missions/2/deaths", "burnt",
+                "/missions/2/deaths: expected \"animated\", \"wrecked\" or \"wreckedHeliFlies\""},
         BadCase{"UnknownKey", "/missions/1/scene", "City", "/missions/1/scene: unknown key \"scene\""},
-        BadCase{"OneMission", "/missions", Json::array({{{"briefing", "HELLO"}, {"needs", ""}}}),
+        BadCase{"OneMission", "/missions",
+                Json::array({{{"briefing", "HELLO"}, {"needs", ""}, {"deaths", "wrecked"}}}),
                 "/missions: expected an array of 2 to 100 missions"},
         BadCase{"NotAList", "/missions", 11, "/missions: expected an array of 2 to 100 missions"}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
