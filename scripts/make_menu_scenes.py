@@ -7,7 +7,10 @@ repository root and commit the JSON it writes.
 """
 import json
 
-MISSIONS = 11
+# The missions and the weapon each needs are the mission table's.
+with open("content/missions.json") as _f:
+    MISSION_TABLE = json.load(_f)["missions"]
+MISSIONS = len(MISSION_TABLE)
 AMBER, AMBER_DARK = "#f2a541", "#b8731f"
 PANEL = "#0d1420f8"
 TEXT, MUTED, DARK = "#ffffff", "#b9c3cf", "#101418"
@@ -212,7 +215,9 @@ def main_menu():
 
 
 # ---- the level select
-NEEDS = {4: "NEEDS THE ADVANCED SNIPER", **{m: "NEEDS THE ROCKET LAUNCHER" for m in range(5, 11)}}
+NEED_LABELS = {"ASniperPurchased": "NEEDS THE ADVANCED SNIPER", "DragonSniperPurchased": "NEEDS THE DRAGON SNIPER",
+               "RocketLancherPurchased": "NEEDS THE ROCKET LAUNCHER"}
+NEEDS = {m: NEED_LABELS[row["needs"]] for m, row in enumerate(MISSION_TABLE) if row["needs"]}
 SPACING = 250
 
 

@@ -292,7 +292,9 @@ for n, (helis, tanks, runners, wanderers, navs, speed) in enumerate(
     m += [nav("N%d" % (i + 1), [-20 + 20 * i, 0, -140], speed) for i in range(navs)]
     CITY.append(m)
 
-assert len(BASE) == 11 and len(CITY) == 11
+with open("content/missions.json") as _f:
+    _missions = len(json.load(_f)["missions"])
+assert len(BASE) == _missions and len(CITY) == _missions, "a level per row of content/missions.json"
 for fname, s in (("content/scenes/game_play.json", scene("Game Play", 300, BASE_SCENERY, BASE_PATHS, BASE, "#6b8a48")),
                  ("content/scenes/city.json", scene("City", 300, CITY_SCENERY, CITY_PATHS, CITY, "#6f7377"))):
     with open(fname, "w") as f:

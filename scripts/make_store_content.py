@@ -8,6 +8,7 @@ explains them), so a bar and the gun it describes cannot drift apart. Run from t
 and commit the JSON it writes.
 """
 import json
+import os
 
 
 def write(path, obj):
@@ -184,20 +185,26 @@ def anaconda_assault():
 # obj: the gun object's name in a mission.
 WEAPONS = [
     dict(key="Hunter", template="SniperRifle", obj="Sniper Rifle", model="HunterModel", parts=hunter,
-         bars=(0.46, 0.76, 0.8, 0.9), kind="bolt", fire=0.2, cooldown=0.8, clip=5),
+         kind="bolt", fire=0.2, cooldown=0.8, clip=5),
     dict(key="RogHunter", template="RogHunter", obj="Rog Hunter", model="RogHunterModel", parts=rog_hunter,
-         bars=(0.66, 0.86, 0.49, 0.83), kind="semi", fire=0.45, clip=10),
+         kind="semi", fire=0.45, clip=10),
     dict(key="Dragon", template="DragonSniper", obj="Dragon Sniper", model="DragonSniperModel", parts=dragon_sniper,
-         bars=(0.9, 0.76, 0.35, 1), kind="bolt", fire=0.2, cooldown=1.0, clip=5),
+         kind="bolt", fire=0.2, cooldown=1.0, clip=5),
     dict(key="Launcher", template="RocketLauncher", obj="Hands+RPG(fbx)", model="LauncherModel", parts=launcher,
-         bars=(1, 0.65, 0.22, 1), kind="launcher", fire=1.0, cooldown=1.2, clip=3),
+         kind="launcher", fire=1.0, cooldown=1.2, clip=3),
     dict(key="Gold", template="GoldPeacekeeper", obj="Gold Peacekeeper", model="GoldPeacekeeperModel",
-         parts=gold_peacekeeper, bars=(0.95, 0.87, 0.44, 1), kind="bolt", fire=0.2, cooldown=0.7, clip=6),
+         parts=gold_peacekeeper, kind="bolt", fire=0.2, cooldown=0.7, clip=6),
     dict(key="Desert", template="DesertEagle", obj="Desert Eagle", model="DesertEagleModel", parts=desert_eagle,
-         bars=(0.96, 0.91, 1, 0.97), kind="semi", fire=0.35, clip=15),
+         kind="semi", fire=0.35, clip=15),
     dict(key="Anaconda", template="AnacondaAssault", obj="Anaconda Assault", model="AnacondaAssaultModel",
-         parts=anaconda_assault, bars=(1, 1, 1, 1), kind="semi", fire=0.3, clip=20),
+         parts=anaconda_assault, kind="semi", fire=0.3, clip=20),
 ]
+# Names and stat bars are the weapons catalogue's (content/weapons.json), in the showroom's order.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "weapons.json")) as _f:
+    CATALOGUE = json.load(_f)
+assert len(CATALOGUE["showroom"]) == len(WEAPONS), "a showroom row per gun template"
+for _w, _row in zip(WEAPONS, CATALOGUE["showroom"]):
+    _w["bars"] = tuple(_row["bars"])
 HUNTER = WEAPONS[0]["bars"]
 
 
@@ -359,8 +366,7 @@ SHOP = [  # the shop's four weapons: model object, panel, tab text, showroom row
     ("DragonSniperShow", "DragonSniperP", "Dragon Sniper", 2),
     ("RL", "RocketP", "Rocket Launcher", 3),
 ]
-SHOWROOM_NAMES = ["Hunter", "Rog Hunter", "Dragon Sniper", "Rocket Launcher", "Gold Peacekeeper", "Desert Eagle",
-                  "Anaconda Assault"]
+SHOWROOM_NAMES = [row["name"] for row in CATALOGUE["showroom"]]
 STAT_CAPTIONS = ("Accuracy", "Range", "Stability", "Damage")
 
 

@@ -30,6 +30,8 @@
 #include "platform/scenery/spin.h"
 #include "platform/ui/ui.h"
 #include "state/level_manager.h"
+#include "state/mission_table.h"
+#include "store/weapon_catalogue.h"
 #include "weapons/weapons.h"
 
 #ifndef RL_CONTENT_DIR
@@ -246,6 +248,8 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   const std::string dir = contentDirFor(o);
   w.setContentDir(dir);
   if (auto errors = installContent(w, dir); !errors.empty()) return errors;
+  if (auto errors = installWeaponCatalogue(w, dir); !errors.empty()) return errors;
+  if (auto errors = installMissionTable(w, dir); !errors.empty()) return errors;
   if (!o.startScene.empty()) {
     const SceneEntry* s = w.sceneByName(o.startScene);
     if (!s && o.startScene.find_first_not_of("0123456789") == std::string::npos && o.startScene.size() < 6)

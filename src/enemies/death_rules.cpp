@@ -2,13 +2,13 @@
 
 namespace rl {
 
-DeathSteps deathSteps(int mission, std::string_view name) {
+DeathSteps deathSteps(Deaths deaths, std::string_view name) {
   const EnemyKind kind = enemyKindOf(name);
   DeathSteps s;
   s.count = kind != EnemyKind::None;
   s.stop = true;
   s.sound = true;
-  if (mission == 0) {
+  if (deaths == Deaths::Animated) {
     s.rootMotionOff = true;
     s.deadAnimation = true;
     return s;
@@ -18,7 +18,7 @@ DeathSteps deathSteps(int mission, std::string_view name) {
     return s;
   }
   s.explode = true;
-  if (mission >= 4 && mission <= 7 && name.find("Heli") != std::string_view::npos) s.stop = false;
+  if (deaths == Deaths::WreckedHeliFlies && namesKind(name, EnemyKind::Heli)) s.stop = false;
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "enemies/enemy_kind.h"
+#include "state/mission_table.h"
 
 namespace rl {
 
@@ -17,10 +18,10 @@ struct DeathSteps {
   bool operator==(const DeathSteps&) const = default;
 };
 
-// Mission 0 plays the death animation for every kind; missions 1 to 7 blow up everything but
-// soldiers, and from mission 4 a dying helicopter keeps flying its path (by name: any non-soldier
-// whose name holds "Heli"). Missions outside 0 to 7 die as in missions 1 to 3, so a kill there is
-// counted and seen.
-DeathSteps deathSteps(int mission, std::string_view enemyName);
+// By the mission's row of the mission table: "animated" plays the death animation for every kind
+// (mission 0); "wrecked" blows up everything but soldiers; "wreckedHeliFlies" too, and a dying
+// helicopter keeps flying its path (by name: any non-soldier whose name holds "Heli"; missions 4 to
+// 7). Missions outside the table die as "wrecked", so a kill there is counted and seen.
+DeathSteps deathSteps(Deaths deaths, std::string_view enemyName);
 
 }  // namespace rl

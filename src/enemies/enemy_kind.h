@@ -1,16 +1,40 @@
 #pragma once
 // What kind of enemy an object is, read from its name: "Soldier" before "Tank" before "Heli"
-// (case-sensitive substrings; the first that matches wins).
+// (case-sensitive substrings; the first that matches wins). The words are written here only: the death
+// rules, the helicopter's failure trigger and the autoplay bot ask this header.
 #include <string_view>
 
 namespace rl {
 
 enum class EnemyKind { None, Soldier, Tank, Heli };
 
-inline EnemyKind enemyKindOf(std::string_view name) {
-  if (name.find("Soldier") != std::string_view::npos) return EnemyKind::Soldier;
-  if (name.find("Tank") != std::string_view::npos) return EnemyKind::Tank;
-  if (name.find("Heli") != std::string_view::npos) return EnemyKind::Heli;
+struct EnemyKindWord {
+  EnemyKind kind;
+  std::string_view word;
+};
+// In the order they are tried.
+inline constexpr EnemyKindWord kEnemyKinds[] = {
+    {EnemyKind::Soldier, "Soldier"},
+    {EnemyKind::Tank, "Tank"},
+    {EnemyKind::Heli, "Heli"},
+};
+
+// The word of a kind ("" for None); an object named exactly this is the kind's own (the failure
+// trigger counts only an object named "Heli").
+constexpr std::string_view kindWord(EnemyKind kind) {
+  for (const EnemyKindWord& k : kEnemyKinds)
+    if (k.kind == kind) return k.word;
+  return {};
+}
+
+// Whether the name holds the kind's word, whatever kind the name is.
+constexpr bool namesKind(std::string_view name, EnemyKind kind) {
+  return kind != EnemyKind::None && name.find(kindWord(kind)) != std::string_view::npos;
+}
+
+constexpr EnemyKind enemyKindOf(std::string_view name) {
+  for (const EnemyKindWord& k : kEnemyKinds)
+    if (name.find(k.word) != std::string_view::npos) return k.kind;
   return EnemyKind::None;
 }
 

@@ -1,5 +1,6 @@
 #include "enemies/level_failurefor_heli.h"
 
+#include "enemies/enemy_kind.h"
 #include "enemies/path_end.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -13,7 +14,7 @@ void LevelFailureforHeli::onStart() {
 
 void LevelFailureforHeli::onCollision(const Collision& c) {
   SceneObject* o = c.other.get();
-  if (!o || o->name() != "Heli") return;
+  if (!o || o->name() != kindWord(EnemyKind::Heli)) return;
   PathEnd::Failed(world()) = true;
   // It got through: held out of sight for a revival, like an enemy at the end of its path.
   if (o->tag() == "Enemy") holdEscaped(*o);

@@ -14,6 +14,7 @@
 #include "platform/physics/physics.h"
 #include "state/keys.h"
 #include "state/level_manager.h"
+#include "state/mission_table.h"
 
 namespace rl {
 
@@ -108,7 +109,8 @@ void StatusGame::explode() {
 }
 
 void StatusGame::Dead(int index) {
-  const DeathSteps steps = deathSteps(LevelManager::levelLoaded(world()), object().name());
+  const DeathSteps steps =
+      deathSteps(missionTable(world()).deaths(LevelManager::levelLoaded(world())), object().name());
   if (steps.count) count();
   if (steps.stop) stop();
   if (steps.sound) playSound();

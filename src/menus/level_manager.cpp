@@ -1,6 +1,8 @@
 // The level select's behaviour (the class and its state are in state/level_manager.h).
 #include "state/level_manager.h"
 
+#include <algorithm>
+
 #include "ads/ad_manager.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
@@ -10,71 +12,14 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "state/keys.h"
+#include "state/mission_table.h"
 
 namespace rl {
 
-namespace {
-
-constexpr char kMission0[] =
-    "HELLO SNIPER, OUR INTELLIGENCE AGENT TOLD US THAT, SOME ENEMIES ARE TRYING TO CROSS THE BORDER, STOP "
-    "THEM BEFORE THEY REACHED AT BASE CAMP...!";
-constexpr char kMission1[] =
-    "HELLO SNIPER, WE HAVE SEEN IN CCTV CAMERAS THAT MORE ENEMIES TRYING TO CROSS BORDER SPEEDLY,ELIMINATE "
-    "THOSE...! ";
-constexpr char kMission2[] =
-    "HELLO SNIPER, NOW YOU ARE EQUIPPED WITH ADVANCE SNIPER GUN, OUR SPIES SEND US A MESSAGE THAT ALOT OF "
-    "ENEMIES ARE PLANNING TO ENTER IN OUR BORDER, NOW THEY ARE MORE POWERFUL, GO AND DESTROY THEM...! ";
-constexpr char kMission3[] =
-    "HELLO SNIPER, NOW OUR SPIES AGAIN TOLD THAT, THEIR IS NUMBER OF ENEMIES ARE PLAINING TO CROSS OUR "
-    "BORDER, GO AND DESTROY THEM...!";
-constexpr char kMission4[] =
-    "HELLO SNIPER,  NOW YOU ARE EQUIPPED WITH ROCKET LANCHER, NOW YOU ARE TRAINED, NOW WE WILL GIVE YOU "
-    "MORE DIFFICULT TASK, OUR ENEMIES ARE PLAINING TO ENTER IN OUR BORDER, WITH A LARGE NUMBER OF TANKS AND "
-    "ARMORED VECHILES, GO AND DESTROY THEM...! ";
-constexpr char kMission5[] =
-    "HELLO SNIPER, NOW WE WILL GIVE YOU MORE DIFFICULT TASK, THEIR ARE ALOT TANKS AND SOLIDIER TRYING TO "
-    "CROSS THE BORDER, YOU FULLY EQUIPED ADVANCE WEAPONS, GO AND DESTROY THEM...! ";
-constexpr char kMission6[] =
-    "HELLO SNIPER, THEIR ALOT OF ATTACKER, TANKS, HELICOPTERS TO SHOT YOU, NOW YOUR MISSION IS TO ESCAPE";
-constexpr char kMission7To10[] =
-    "HELLO SNIPER, THEIR ALOT OF ADVERSARIES, EXPERT SNIPER FROM OTHER SIDE, HELICOPTERS TO SHOT YOU, NOW "
-    "YOUR MISSION IS TO ESCAPE";
-
-}  // namespace
-
-LevelManager::Briefing LevelManager::briefing(int mission) {
-  // Mission 4 needs the advanced sniper although its text names the launcher.
-  switch (mission) {
-    case 0:
-      return {kMission0, nullptr};
-    case 1:
-      return {kMission1, nullptr};
-    case 2:
-      return {kMission2, nullptr};
-    case 3:
-      return {kMission3, nullptr};
-    case 4:
-      return {kMission4, keys::kASniperPurchased};
-    case 5:
-      return {kMission5, keys::kRocketLancherPurchased};
-    case 6:
-      return {kMission6, keys::kRocketLancherPurchased};
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-      return {kMission7To10, keys::kRocketLancherPurchased};
-    default:
-      return {};
-  }
-}
-
-bool LevelManager::unlocks(int currentLevel, int buttonNumber) {
-  if (buttonNumber < kFirstButton || buttonNumber > kLastButton) return false;
-  // kMissions: every mission won; the player keeps them all rather than seeing them lock again.
-  if (currentLevel < 1 || currentLevel > kMissions) return false;
-  if (buttonNumber == kLastButton) return currentLevel >= 10;
-  return buttonNumber <= currentLevel + 1;
+LevelManager::Briefing LevelManager::briefing(const MissionTable& table, int mission) {
+  const Mission* m = table.at(mission);
+  if (!m) return {};
+  return {m->briefing.c_str(), m->needs.empty() ? nullptr : m->needs.c_str()};
 }
 
 int LevelManager::readPref(const char* key) const {
@@ -110,13 +55,16 @@ void LevelManager::onCreate() {
 void LevelManager::onStart() {
   world().setTimeScale(1);
   std::string missing;
-  for (int n = kFirstButton; n <= kLastButton; ++n) {
+  const MissionTable& table = missionTable(world());
+  const int last = table.count();
+  levels_.assign(static_cast<size_t>(std::max(0, last - kFirstButton + 1)), Ref<Button>());
+  for (int n = kFirstButton; n <= last; ++n) {
     const std::string name = "Level" + std::to_string(n);
     SceneObject* o = world().find(name);
     Button* b = o ? o->getComponent<Button>() : nullptr;
     levels_[static_cast<size_t>(n - kFirstButton)] = b;
-    // The eleventh mission's button is the scene's choice; the others are expected.
-    if (!b && n < kLastButton) missing += (missing.empty() ? "" : ", ") + name;
+    // The last mission's button is the scene's choice; the others are expected.
+    if (!b && n < last) missing += (missing.empty() ? "" : ", ") + name;
   }
   if (!missing.empty() && !warnedButtons_) {
     warnedButtons_ = true;
@@ -129,9 +77,9 @@ void LevelManager::onStart() {
     if (mode == keys::kModeCity) p->setInt(keys::kCurrentLevel, p->getInt(keys::kCityProgress));
   }
   const int current = readPref(keys::kCurrentLevel);
-  for (int n = kFirstButton; n <= kLastButton; ++n) {
+  for (int n = kFirstButton; n <= last; ++n) {
     Button* b = levels_[static_cast<size_t>(n - kFirstButton)].get();
-    if (!b || !unlocks(current, n)) continue;
+    if (!b || !table.unlocks(current, n)) continue;
     b->interactable = true;
     if (SceneObject* lock = b->object().child(0)) lock->setActive(false);
   }
@@ -146,7 +94,7 @@ void LevelManager::LoadLevel(int level) {
   levelLoaded(world()) = level;
   if (SceneObject* t = world().find("Target"))
     if (Label* l = t->getComponent<Label>()) l->text.clear();
-  const Briefing b = briefing(level);
+  const Briefing b = briefing(missionTable(world()), level);
   if (!b.text) return;
   if (Prefs* p = world().module<Prefs>()) p->setInt(keys::kSelectedLevel, level);
   message(world()) = b.text;

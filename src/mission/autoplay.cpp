@@ -102,7 +102,8 @@ float secondsLeft(const SceneObject& e, float reach) {
     }
   }
   const HeliFly* h = e.getComponent<HeliFly>();
-  if (!h || !h->enabled() || reach < 0 || h->moveSpeed <= 0 || e.name() != "Heli") return Autoplay::kNever;
+  if (!h || !h->enabled() || reach < 0 || h->moveSpeed <= 0 || e.name() != kindWord(EnemyKind::Heli))
+    return Autoplay::kNever;
   const SceneObject* t = h->targetObject();
   if (!t) return Autoplay::kNever;
   const Vec3 at = e.position(), to = t->position();

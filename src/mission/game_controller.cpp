@@ -17,6 +17,7 @@
 #include "platform/ui/ui.h"
 #include "state/keys.h"
 #include "state/level_manager.h"
+#include "state/mission_table.h"
 #include "weapons/gun.h"
 #include "weapons/zoom_controller.h"
 
@@ -314,7 +315,8 @@ void GameController::Replay() {
   if (escape(world())) flushPrefs();
   AdManager::Instance(world()).Hiderect();
   // A win raised the index to the mission after it; never past what the progress unlocks.
-  LevelManager::keepUnlocked(world(), world().module<Prefs>(), world().sceneName());
+  LevelManager::keepUnlocked(world(), world().module<Prefs>(), world().sceneName(),
+                             missionTable(world()).count());
   world().openScene(world().sceneIndex());
 }
 

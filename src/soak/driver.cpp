@@ -233,10 +233,8 @@ void Driver::settle() {
   }
   // What the player owns may change what a scene holds (a gun in the rack, an item shown as bought).
   std::string owned;
-  for (const char* flag :
-       {keys::kASniperPurchased, keys::kDragonSniperPurchased, keys::kRocketLancherPurchased})
-    owned += pref(flag) == 1 ? '1' : '0';
-  if (owned != "000") key += " owning " + owned;
+  for (const Weapon& weapon : ledger_.weapons()) owned += pref(weapon.flag.c_str()) == 1 ? '1' : '0';
+  if (owned.find('1') != std::string::npos) key += " owning " + owned;
   std::string why;
   if (!ledger_.sceneSettled(w_, key, &why)) fail(why);
 }
@@ -357,8 +355,9 @@ Result Driver::run() {
   res_.passed = !failed_;
   res_.lastSteps.assign(history_.begin(), history_.end());
   res_.figures.purchases = ledger_.purchases();
-  static_assert(kWeapons == 3 && kPlaces == 2, "Figures::bought has a row per weapon, a column per place");
   res_.figures.bought = ledger_.bought();
+  res_.figures.weapons.clear();
+  for (const Weapon& weapon : ledger_.weapons()) res_.figures.weapons.push_back(weapon.flag);
   res_.figures.rssLimitKb = ledger_.warmedUp() ? ledger_.rssLimitKb() : 0;
   if (res_.missions > 0 && (res_.figures.rssKb.empty() || res_.figures.rssKb.back().first != res_.missions))
     res_.figures.rssKb.emplace_back(res_.missions, residentKb());
@@ -398,10 +397,11 @@ void Driver::step() {
     return;
   }
   adSince_ = 0;
-  if (!inMission_ && o_.fault == Fault::PurchaseWithoutPrice && res_.missions > 0 && !planted_) {
+  if (!inMission_ && o_.fault == Fault::PurchaseWithoutPrice && res_.missions > 0 && !planted_ &&
+      !ledger_.weapons().empty()) {
     planted_ = true;
     remember("# planted: a purchase that forgets its price");
-    exec({"setprefs", keys::kASniperPurchased, "1"});
+    exec({"setprefs", ledger_.weapons().front().flag, "1"});
     return;
   }
   if (!inMission_ && newPlayerDue()) {

@@ -89,6 +89,8 @@ class Driver {
   bool pressOp(const char* op);  // a mission scene's button for GameController.op
   int chunk();
   int pref(const char* key) const;
+  // The lowest shop price of a weapon for sale (the credit that buys something in the shop).
+  int cheapestInShop() const;
 
   World& w_;
   Options o_;

@@ -1,5 +1,6 @@
 // The soak's routes through the menu screens: their buttons where they have them, else the console.
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,32 +13,40 @@
 #include "soak/buttons.h"
 #include "soak/driver.h"
 #include "state/keys.h"
+#include "state/level_manager.h"
+#include "state/mission_table.h"
 
 namespace rl::soak {
 
 namespace {
 
-// The weapon a mission's briefing asks for (index 4 the advanced sniper, 5 to 10 the launcher).
-const char* weaponFor(int mission) {
-  if (mission == 4) return keys::kASniperPurchased;
-  if (mission >= 5) return keys::kRocketLancherPurchased;
-  return nullptr;
+// The weapon a mission's briefing asks for (null: none), as the level select reads it.
+const char* weaponFor(World& w, int mission) {
+  return LevelManager::briefing(missionTable(w), mission).needs;
 }
 
 }  // namespace
 
 bool Driver::wantsToBuy() const {
   const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
-  for (const Weapon& weapon : kWeaponsForSale)
-    if (pref(weapon.flag) == 0 && (knowsShowroom_ ? credit >= weapon.showroomPrice
-                                                  : credit >= weapon.shopPrice && level >= weapon.shopLevel))
+  for (const Weapon& weapon : ledger_.weapons())
+    if (pref(weapon.flag.c_str()) == 0 &&
+        (knowsShowroom_ ? weapon.showroomItem >= 0 && credit >= weapon.showroomPrice
+                        : weapon.inShop() && credit >= weapon.shopPrice && level >= weapon.shopLevel))
       return true;
   return false;
 }
 
+int Driver::cheapestInShop() const {
+  int cheapest = std::numeric_limits<int>::max();
+  for (const Weapon& weapon : ledger_.weapons())
+    if (weapon.inShop()) cheapest = std::min(cheapest, weapon.shopPrice);
+  return cheapest;
+}
+
 bool Driver::ownsEverything() const {
-  for (const Weapon& weapon : kWeaponsForSale)
-    if (pref(weapon.flag) != 1) return false;
+  for (const Weapon& weapon : ledger_.weapons())
+    if (pref(weapon.flag.c_str()) != 1) return false;
   return true;
 }
 
@@ -143,18 +152,18 @@ void Driver::shopStep() {
     const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
     const Weapon* here = nullptr;
     bool showroom = false;
-    for (const Weapon& weapon : kWeaponsForSale) {
-      if (pref(weapon.flag) != 0) continue;
-      if (!here && credit >= weapon.shopPrice && level >= weapon.shopLevel) here = &weapon;
-      showroom = showroom || credit >= weapon.showroomPrice;
+    for (const Weapon& weapon : ledger_.weapons()) {
+      if (pref(weapon.flag.c_str()) != 0) continue;
+      if (!here && weapon.inShop() && credit >= weapon.shopPrice && level >= weapon.shopLevel) here = &weapon;
+      showroom = showroom || (weapon.showroomItem >= 0 && credit >= weapon.showroomPrice);
     }
     // Not straight back to the showroom it came from: what it could buy there is bought.
-    if (buysThisVisit_ < kWeapons && showroom && knowsShowroom_ && cameFrom_ != keys::kShowroomScene &&
-        (!here || rng_.value() < 0.35f)) {
+    if (buysThisVisit_ < static_cast<int>(ledger_.weapons().size()) && showroom && knowsShowroom_ &&
+        cameFrom_ != keys::kShowroomScene && (!here || rng_.value() < 0.35f)) {
       want({{"SceneLink", "Open", kAnyArg, 3}});
       return;
     }
-    if (buysThisVisit_ < kWeapons && here) {
+    if (buysThisVisit_ < static_cast<int>(ledger_.weapons().size()) && here) {
       ++buysThisVisit_;
       want({{"PurchaseSystem", here->shopView, kAnyArg, 3}, {"PurchaseSystem", "Buy", kAnyArg, 3, true}});
       return;
@@ -184,13 +193,13 @@ void Driver::levelSelectStep() {
   int progress = pref(keys::kCurrentLevel);
   if (mode == keys::kModeBase) progress = pref(keys::kBaseProgress);
   if (mode == keys::kModeCity) progress = pref(keys::kCityProgress);
-  const int newest = std::clamp(progress, 0, 10);
+  const int newest = std::clamp(progress, 0, std::max(0, missionTable(w_).count() - 1));
   if (anyButtonOf(w_, "LevelManager")) {
     if (followWants()) return;
     if (planned_) {
       // The briefing did not come (a weapon is missing): to the store when the credit buys one, else
       // close the warning and choose again.
-      if (pref(keys::kScore) >= 2400)
+      if (pref(keys::kScore) >= cheapestInShop())
         want({{"LevelManager", "GunStore", kAnyArg, 1}, {"LevelManager", "Close", kAnyArg, 1}});
       else
         want({{"LevelManager", "Close", kAnyArg, 1}});
@@ -217,7 +226,7 @@ void Driver::levelSelectStep() {
     }
     std::vector<int> armed;
     for (int n : open)
-      if (!weaponFor(n) || pref(weaponFor(n)) == 1) armed.push_back(n);
+      if (const char* needs = weaponFor(w_, n); !needs || pref(needs) == 1) armed.push_back(n);
     const std::vector<int>& from = armed.empty() || rng_.value() < 0.1f ? open : armed;
     const int n = rng_.value() < 0.7f ? from.back() : from[rng_.range(0, static_cast<int>(from.size()))];
     for (Button* b : boundButtons(w_, "LevelManager", "LoadLevel", n)) {
@@ -247,8 +256,9 @@ void Driver::showroomStep() {
   // Its items 1 to 3 are the weapons the shop sells, cheaper: bought one after another while the
   // credit lasts.
   const int credit = pref(keys::kScore);
-  for (const Weapon& weapon : kWeaponsForSale)
-    if (buysThisVisit_ < kWeapons && pref(weapon.flag) == 0 && credit >= weapon.showroomPrice) {
+  for (const Weapon& weapon : ledger_.weapons())
+    if (buysThisVisit_ < static_cast<int>(ledger_.weapons().size()) && weapon.showroomItem >= 0 &&
+        pref(weapon.flag.c_str()) == 0 && credit >= weapon.showroomPrice) {
       ++buysThisVisit_;
       want({{"GunPurchaser", "SelectSniper", weapon.showroomItem, 3}, {"GunPurchaser", "Buyy", kAnyArg, 3}});
       return;

@@ -12,14 +12,25 @@
 #include "platform/core/world.h"
 #include "platform/prefs/prefs.h"
 #include "state/keys.h"
+#include "store/weapon_catalogue.h"
 
 namespace rl::soak {
 
-const std::array<Weapon, kWeapons> kWeaponsForSale = {{
-    {keys::kASniperPurchased, 2400, 1, "ASniperView", 1, 1000},
-    {keys::kDragonSniperPurchased, 3000, 2, "DragonSniperView", 2, 2000},
-    {keys::kRocketLancherPurchased, 10000, 0, "RLView", 3, 4000},
-}};
+std::vector<Weapon> weaponsForSale(const WeaponCatalogue& c) {
+  std::vector<Weapon> out;
+  for (const ShopWeapon& s : c.shop) {
+    if (s.flag.empty()) continue;
+    Weapon w{s.flag, s.price, s.levelNeeded, s.view, c.showroomIndex(s.flag), 0};
+    if (w.showroomItem >= 0) w.showroomPrice = c.showroom[static_cast<size_t>(w.showroomItem)].price;
+    out.push_back(std::move(w));
+  }
+  for (size_t i = 0; i < c.showroom.size(); ++i) {
+    const ShowroomWeapon& s = c.showroom[i];
+    if (!s.flag.empty() && !c.shopRow(s.flag))
+      out.push_back({s.flag, 0, 0, "", static_cast<int>(i), s.price});
+  }
+  return out;
+}
 
 namespace {
 
@@ -62,7 +73,10 @@ void Ledger::begin(World& w) {
   credit_ = pref(w, keys::kScore);
   credit0_ = credit_;
   for (int m = 0; m < 2; ++m) progress_[m] = pref(w, kModes[m].progress);
-  for (int f = 0; f < kWeapons; ++f) flags_[f] = pref(w, kWeaponsForSale[f].flag);
+  weapons_ = weaponsForSale(weaponCatalogue(w));
+  bought_.assign(weapons_.size(), {});
+  flags_.assign(weapons_.size(), 0);
+  for (size_t f = 0; f < weapons_.size(); ++f) flags_[f] = pref(w, weapons_[f].flag.c_str());
 }
 
 void Ledger::newPlayer(World& w) {
@@ -70,7 +84,7 @@ void Ledger::newPlayer(World& w) {
   credit_ = pref(w, keys::kScore);
   credit0_ = credit_ - banked_ + spent_;
   for (int m = 0; m < 2; ++m) progress_[m] = pref(w, kModes[m].progress);
-  for (int f = 0; f < kWeapons; ++f) flags_[f] = pref(w, kWeaponsForSale[f].flag);
+  for (size_t f = 0; f < weapons_.size(); ++f) flags_[f] = pref(w, weapons_[f].flag.c_str());
 }
 
 void Ledger::setWarmup(int minMissions, int maxMissions, int levelsToSee) {
@@ -117,15 +131,16 @@ bool Ledger::check(World& w, std::string* why) {
 }
 
 bool Ledger::checkFlags(World& w, int creditNow, std::string* why) {
-  for (int f = 0; f < kWeapons; ++f) {
-    const Weapon& weapon = kWeaponsForSale[f];
-    const int now = pref(w, weapon.flag);
+  for (size_t f = 0; f < weapons_.size(); ++f) {
+    const Weapon& weapon = weapons_[f];
+    const int now = pref(w, weapon.flag.c_str());
     if (now == flags_[f]) continue;
     const std::string key = weapon.flag;
     if (flags_[f] != 0 || now != 1)
       return fail(why, key + " went from " + std::to_string(flags_[f]) + " to " + std::to_string(now));
     const int64_t drop = static_cast<int64_t>(credit_) - creditNow;
-    if (drop != weapon.shopPrice && drop != weapon.showroomPrice)
+    const bool shop = weapon.inShop() && drop == weapon.shopPrice;
+    if (!shop && (weapon.showroomItem < 0 || drop != weapon.showroomPrice))
       return fail(why, key + " was set while the credit went from " + std::to_string(credit_) + " to " +
                            std::to_string(creditNow) + " (its price is " + std::to_string(weapon.shopPrice) +
                            " or " + std::to_string(weapon.showroomPrice) + ")");
@@ -133,7 +148,7 @@ bool Ledger::checkFlags(World& w, int creditNow, std::string* why) {
     spent_ += drop;
     credit_ = creditNow;
     ++purchases_;
-    ++bought_[f][drop == weapon.shopPrice ? kShop : kShowroom];
+    ++bought_[f][shop ? kShop : kShowroom];
   }
   return true;
 }

@@ -18,26 +18,31 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/ref.h"
 
 namespace rl {
 class World;
 class GameController;
+struct WeaponCatalogue;
 }  // namespace rl
 
 namespace rl::soak {
 
 // The weapons for sale: the purchase flag, the shop's price and the mission progress it asks for, the
 // shop's view control, and the showroom's item and (lower) price.
+// Made from the weapons catalogue: each weapon with a purchase flag, with its shop row (shopView empty
+// when the shop does not sell it) and its showroom row (showroomItem -1 when the showroom does not).
 struct Weapon {
-  const char* flag;
-  int shopPrice, shopLevel;
-  const char* shopView;
-  int showroomItem, showroomPrice;
+  std::string flag;
+  int shopPrice = 0, shopLevel = 0;
+  std::string shopView;
+  bool inShop() const { return !shopView.empty(); }
+  int showroomItem = -1, showroomPrice = 0;
 };
-inline constexpr int kWeapons = 3;
-extern const std::array<Weapon, kWeapons> kWeaponsForSale;
+std::vector<Weapon> weaponsForSale(const WeaponCatalogue& c);
+using Bought = std::vector<std::array<int, 2>>;  // by weapon (weaponsForSale's order), then place
 
 enum Place { kShop, kShowroom, kPlaces };
 
@@ -65,8 +70,10 @@ class Ledger {
   void setMemoryReportOnly(bool on) { memoryReportOnly_ = on; }
 
   int purchases() const { return purchases_; }
-  // Purchases by weapon (kWeaponsForSale's order) and place, told apart by the price paid.
-  const std::array<std::array<int, kPlaces>, kWeapons>& bought() const { return bought_; }
+  // Purchases by weapon (weapons()' order) and place, told apart by the price paid.
+  const Bought& bought() const { return bought_; }
+  // The weapons for sale, from the world's catalogue when begin ran.
+  const std::vector<Weapon>& weapons() const { return weapons_; }
   int64_t banked() const { return banked_; }
   int64_t spent() const { return spent_; }
   int credit() const { return credit_; }
@@ -85,9 +92,10 @@ class Ledger {
   int credit_ = 0;
   int64_t banked_ = 0, spent_ = 0, bankedOpening_ = 0;
   int purchases_ = 0;
-  std::array<std::array<int, kPlaces>, kWeapons> bought_{};
+  std::vector<Weapon> weapons_;
+  Bought bought_;
   int progress_[2] = {0, 0};
-  int flags_[kWeapons] = {0, 0, 0};
+  std::vector<int> flags_;
   Ref<GameController> controller_;
   int controllerBanked_ = 0;
   std::set<std::string> singletonsSeen_;

@@ -69,7 +69,8 @@ void printReport(const Result& r, const Options& o, std::ostream& out) {
   for (size_t place = 0; place < 2; ++place) {
     out << "  in the " << std::left << std::setw(9) << kPlaceNames[place] << std::right;
     for (size_t weapon = 0; weapon < f.bought.size(); ++weapon)
-      out << " " << kWeaponsForSale[weapon].flag << " " << f.bought[weapon][place];
+      out << " " << (weapon < f.weapons.size() ? f.weapons[weapon] : std::string("?")) << " "
+          << f.bought[weapon][place];
     out << "\n";
   }
   out << "  " << std::setprecision(1) << (f.seconds > 0 ? r.missions * 60.0 / f.seconds : 0.0)

@@ -47,10 +47,11 @@ struct ModeFigures {
 struct Figures {
   ModeFigures base, city;
   int purchases = 0;
-  std::array<std::array<int, 2>, 3> bought{};  // by weapon (ledger.h's kWeaponsForSale) and place
-  int players = 1;                             // the first one and every new player
-  int monkey = 0;                              // monkey actions
-  int consoleRoutes = 0;                       // steps that crossed a placeholder screen through the console
+  std::vector<std::array<int, 2>> bought;  // by weapon (the flags below) and place
+  std::vector<std::string> weapons;        // the purchase flags of the weapons for sale
+  int players = 1;                         // the first one and every new player
+  int monkey = 0;                          // monkey actions
+  int consoleRoutes = 0;                   // steps that crossed a placeholder screen through the console
   long steps = 0;
   uint64_t frames = 0;
   // (missions played, resident kB) every sampleEvery missions and at the end.

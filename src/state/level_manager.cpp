@@ -29,15 +29,16 @@ const char* LevelManager::progressKeyOf(std::string_view missionScene) {
   return nullptr;
 }
 
-int LevelManager::newestUnlocked(const Prefs* prefs, std::string_view missionScene) {
+int LevelManager::newestUnlocked(const Prefs* prefs, std::string_view missionScene, int missions) {
+  const int last = std::max(0, missions - 1);
   const char* key = progressKeyOf(missionScene);
-  if (!key) return kMissions - 1;
-  return std::clamp(prefs ? prefs->getInt(key) : 0, 0, kMissions - 1);
+  if (!key) return last;
+  return std::clamp(prefs ? prefs->getInt(key) : 0, 0, last);
 }
 
-int LevelManager::keepUnlocked(World& w, const Prefs* prefs, std::string_view missionScene) {
+int LevelManager::keepUnlocked(World& w, const Prefs* prefs, std::string_view missionScene, int missions) {
   int& level = levelLoaded(w);
-  level = std::clamp(level, 0, newestUnlocked(prefs, missionScene));
+  level = std::clamp(level, 0, newestUnlocked(prefs, missionScene, missions));
   return level;
 }
 

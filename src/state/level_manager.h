@@ -17,15 +17,17 @@
 // - message: the briefing the typing routine types; "" after LetsPlay and TryOther.
 //
 // Choices where the game's rules are open:
-// - Button "LevelN" is mission N - 1. The button of the eleventh mission, "Level11", is unlocked with
-//   the others when "CurrentLevel" is 10, the only value at which that mission is the newest one; in
-//   the mission list every mission up to "CurrentLevel" can be pressed (Level_swiper), so a player who
-//   has finished all of them can still replay mission 10.
+// - The missions, their briefings and the weapons they need are the mission table's
+//   (state/mission_table.h, content/missions.json). Button "LevelN" is mission N - 1. The button of
+//   the last mission ("Level11" for eleven) is unlocked with the others when "CurrentLevel" is the
+//   index of that mission, the only value at which it is the newest one; in the mission list every
+//   mission up to "CurrentLevel" can be pressed (Level_swiper), so a player who has finished all of
+//   them can still replay the last.
 // - A scene object the component looks up that is missing: the steps that need it are skipped, and
 //   the missing names are logged once when the component is created.
-#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
@@ -38,15 +40,14 @@ class AudioSource;
 class Button;
 class Prefs;
 class StateMachine;
+struct MissionTable;
 
 class LevelManager : public Component {
  public:
   static int& levelLoaded(World& w);
   static std::string& message(World& w);
 
-  static constexpr int kMissions = 11;     // missions 0 to 10 have a briefing
-  static constexpr int kFirstButton = 2;   // "Level2" ...
-  static constexpr int kLastButton = 11;   // ... to "Level11"
+  static constexpr int kFirstButton = 2;   // "Level2" ... to "LevelN", N the table's mission count
   static constexpr double kTypeDelay = 1;  // seconds before the first letter
   static constexpr double kLoadDelay = 1;  // seconds from play to the mission scene
 
@@ -65,15 +66,13 @@ class LevelManager : public Component {
   void Back();
   void Close();
 
-  // The briefing of a mission, and the purchase flag it needs (null: nothing). Missions outside 0 to
-  // 10 have none (text null).
+  // The briefing of a mission, and the purchase flag it needs (null: nothing), from the mission
+  // table. Missions outside the table have none (text null).
   struct Briefing {
     const char* text = nullptr;
     const char* needs = nullptr;
   };
-  static Briefing briefing(int mission);
-  // Whether button "LevelN" (N from 2 to 11) is unlocked at this "CurrentLevel".
-  static bool unlocks(int currentLevel, int buttonNumber);
+  static Briefing briefing(const MissionTable& table, int mission);
 
   // For the console: "loading", "briefing", "warning", "briefing and warning" or "none".
   std::string panel() const;
@@ -84,10 +83,10 @@ class LevelManager : public Component {
   // "City"); null for any other scene.
   static const char* progressKeyOf(std::string_view missionScene);
   // The newest mission that progress unlocks, from 0 (the first mission is always open) to
-  // kMissions - 1; kMissions - 1 for a scene of no mode.
-  static int newestUnlocked(const Prefs* prefs, std::string_view missionScene);
+  // missions - 1 (the mission table's count); missions - 1 for a scene of no mode.
+  static int newestUnlocked(const Prefs* prefs, std::string_view missionScene, int missions);
   // levelLoaded, lowered to newestUnlocked when it lies above it (and raised to 0 when negative).
-  static int keepUnlocked(World& w, const Prefs* prefs, std::string_view missionScene);
+  static int keepUnlocked(World& w, const Prefs* prefs, std::string_view missionScene, int missions);
 
  private:
   Routine TypeText();
@@ -99,7 +98,7 @@ class LevelManager : public Component {
   Ref<SceneObject> loading;
   Ref<StateMachine> warnningAnim;
   Ref<StateMachine> anim;
-  std::array<Ref<Button>, kLastButton - kFirstButton + 1> levels_;  // "Level2" to "Level11"
+  std::vector<Ref<Button>> levels_;  // "Level2" to the last mission's
   Ref<AudioSource> aSource;
   int typing_ = 0;
   bool warnedButtons_ = false;

@@ -5,33 +5,13 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "state/keys.h"
+#include "store/weapon_catalogue.h"
 
 namespace rl {
 
 namespace {
 
 constexpr char kEquipped[] = "Equipped";
-constexpr char kUnlocksLater[] = "UnLocks After New Mode";
-
-struct ShowroomRow {
-  const char* name;
-  const char* model;
-  const char* priceLabel;
-  int price;         // 0: owned from the start or not for sale
-  const char* flag;  // null: nothing to buy
-  float accuracy, range, stability, damage;
-};
-
-constexpr ShowroomRow kRows[GunPurchaser::kWeapons] = {
-    {"Hunter", "M4", "", 0, nullptr, 0.46f, 0.76f, 0.8f, 0.9f},
-    {"Rog Hunter", "M4-G", "1000/", 1000, keys::kASniperPurchased, 0.66f, 0.86f, 0.49f, 0.83f},
-    {"Dragon Sniper", "AMP_R2", "2000/", 2000, keys::kDragonSniperPurchased, 0.9f, 0.76f, 0.35f, 1},
-    {"Rocket Launcher", "RL-5", "4000/", 4000, keys::kRocketLancherPurchased, 1, 0.65f, 0.22f, 1},
-    {"Gold Peacekeeper", "ARM_K", kUnlocksLater, 0, nullptr, 0.95f, 0.87f, 0.44f, 1},
-    {"Desert Eagle", "GSM-15", kUnlocksLater, 0, nullptr, 0.96f, 0.91f, 1, 0.97f},
-    {"Anaconda Assault", "AWM-007", kUnlocksLater, 0, nullptr, 1, 1, 1, 1},
-};
-
 void setText(const Ref<Label>& l, std::string text) {
   if (l) l->text = std::move(text);
 }
@@ -47,9 +27,10 @@ int readPref(const World& w, const char* key) {
 
 }  // namespace
 
-std::array<float, 4> GunPurchaser::barValues(int i) {
-  const ShowroomRow& r = kRows[i];
-  return {r.accuracy, r.range, r.stability, r.damage};
+std::array<float, 4> GunPurchaser::barValues(World& w, int i) {
+  const auto& rows = weaponCatalogue(w).showroom;
+  return i >= 0 && static_cast<size_t>(i) < rows.size() ? rows[static_cast<size_t>(i)].bars
+                                                        : std::array<float, 4>{};
 }
 
 std::array<SceneObject*, GunPurchaser::kWeapons> GunPurchaser::models() const {
@@ -66,25 +47,26 @@ void GunPurchaser::onStart() {
 void GunPurchaser::SelectSniper(int i) {
   // A filler still waiting for an earlier selection must never fire.
   stopAllRoutines();
-  if (i < 0 || i >= kWeapons) return;
+  const auto& rows = weaponCatalogue(world()).showroom;
+  if (i < 0 || static_cast<size_t>(i) >= rows.size()) return;
   const auto all = models();
   for (int k = 0; k < kWeapons; ++k)
     if (SceneObject* m = all[k]) m->setActive(k == i);
-  const ShowroomRow& row = kRows[i];
+  const ShowroomWeapon& row = rows[static_cast<size_t>(i)];
   setText(Sniper_Name, row.name);
   setText(Sniper_Model, row.model);
   selected = i;
   bool buyable = false;
   setText(Sniper_Price, row.priceLabel);
-  if (row.flag) {
+  if (!row.flag.empty()) {
     buyable = readPref(world(), keys::kScore) >= row.price;
-    if (readPref(world(), row.flag) == 1) {
+    if (readPref(world(), row.flag.c_str()) == 1) {
       setText(Sniper_Price, kEquipped);
       buyable = false;
     }
   }
   if (buy) buy->object().setActive(buyable);
-  startRoutine(filler(row.accuracy, row.range, row.stability, row.damage));
+  startRoutine(filler(row.bars[0], row.bars[1], row.bars[2], row.bars[3]));
 }
 
 Routine GunPurchaser::filler(float accuracy, float range, float stability, float damage) {
@@ -96,8 +78,12 @@ Routine GunPurchaser::filler(float accuracy, float range, float stability, float
 }
 
 void GunPurchaser::Buyy() {
-  if (selected < 1 || selected > 3) return;
-  const ShowroomRow& row = kRows[selected];
+  const auto& rows = weaponCatalogue(world()).showroom;
+  // Only a weapon with a purchase flag is for sale here.
+  if (selected < 0 || static_cast<size_t>(selected) >= rows.size() ||
+      rows[static_cast<size_t>(selected)].flag.empty())
+    return;
+  const ShowroomWeapon& row = rows[static_cast<size_t>(selected)];
   Prefs* p = world().module<Prefs>();
   // Checked and spent on the stored credit in one step: another copy may have spent it meanwhile.
   if (!p || p->buy({keys::kScore, row.price, row.flag, "", 0}).outcome != Prefs::Bought::Yes) return;

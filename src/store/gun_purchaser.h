@@ -21,7 +21,7 @@ class Label;
 
 class GunPurchaser : public Component {
  public:
-  static constexpr int kWeapons = 7;
+  static constexpr int kWeapons = 7;  // model fields; the rows are the weapons catalogue's
   static constexpr double kFillDelay = 0.2;
 
   Ref<SceneObject> Sniper1, Sniper2, Sniper3, Sniper4, Sniper5, Sniper6, Sniper7;
@@ -50,8 +50,8 @@ class GunPurchaser : public Component {
   std::array<float, 4> bars() const;
   bool buyShown() const;
 
-  // The stat bars of row i (0 to 6), as the filler sets them.
-  static std::array<float, 4> barValues(int i);
+  // The stat bars of the catalogue's showroom row i, as the filler sets them (zeros past its end).
+  static std::array<float, 4> barValues(World& w, int i);
 
  private:
   Routine filler(float accuracy, float range, float stability, float damage);

@@ -1,6 +1,7 @@
 #include "store/owned_guns.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "platform/core/world.h"
 #include "platform/kit/kit.h"
 #include "platform/prefs/prefs.h"
-#include "state/keys.h"
+#include "store/weapon_catalogue.h"
 
 namespace rl {
 
@@ -21,13 +22,13 @@ void OwnedGuns::onCreate() {
     for (SceneObject* ch : gh->object().children()) ch->getComponentsInChildren<KitWeapon>(found, true);
     for (KitWeapon* w : found) gh->guns.emplace_back(w);
   }
-  const std::pair<SceneObject*, const char*> gated[] = {
-      {ASniper.get(), keys::kASniperPurchased},
-      {DragonSniper.get(), keys::kDragonSniperPurchased},
-      {RocketLancher.get(), keys::kRocketLancherPurchased},
-  };
-  for (const auto& [gun, flag] : gated) {
-    if (!gun || (p && p->getInt(flag) == 1)) continue;
+  // The shop's stands after the first, in its order: each gun is carried once its flag is bought.
+  const auto& shop = weaponCatalogue(world()).shop;
+  SceneObject* const gated[] = {ASniper.get(), DragonSniper.get(), RocketLancher.get()};
+  for (size_t i = 0; i < std::size(gated); ++i) {
+    SceneObject* gun = gated[i];
+    const bool listed = i + 1 < shop.size();
+    if (!gun || (listed && p && p->getInt(shop[i + 1].flag) == 1)) continue;
     if (gh) std::erase_if(gh->guns, [&](const Ref<KitWeapon>& w) { return !w || &w->object() == gun; });
     gun->setActive(false);
     world().remove(gun);

@@ -12,6 +12,8 @@
 #include "platform/ui/ui.h"
 #include "state/keys.h"
 #include "state/level_manager.h"
+#include "state/mission_table.h"
+#include "store/weapon_catalogue.h"
 
 namespace rl {
 
@@ -24,21 +26,6 @@ constexpr char kNotice[] = "Notice";
 constexpr char kType[] = "PurchaseSystem";
 constexpr char kBuyAdvanced[] = "BuyASniper";
 constexpr char kBuyDragon[] = "BuyADragonSniper";
-
-struct ShopRow {
-  const char* priceLabel;
-  int price;
-  int levelNeeded;   // "CurrentLevel" at least this
-  const char* flag;  // null: owned from the start
-};
-
-// Indexed by PurchaseSystem::Weapon.
-constexpr ShopRow kRows[] = {
-    {kEquipped, 0, 0, nullptr},
-    {"Price: $2400", 2400, 1, keys::kASniperPurchased},
-    {"Price: $3000", 3000, 2, keys::kDragonSniperPurchased},
-    {"Price: $10000", 10000, 0, keys::kRocketLancherPurchased},
-};
 
 void show(SceneObject* o, bool on) {
   if (o) o->setActive(on);
@@ -151,8 +138,15 @@ void PurchaseSystem::SSniperView() {
   show(selectRL, false);
 }
 
+const ShopWeapon* PurchaseSystem::catalogueRow(Weapon w) const {
+  const WeaponCatalogue& c = weaponCatalogue(world());
+  return static_cast<size_t>(w) < c.shop.size() ? &c.shop[static_cast<size_t>(w)] : nullptr;
+}
+
 void PurchaseSystem::view(Weapon w) {
-  const ShopRow& row = kRows[w];
+  const ShopWeapon* found = catalogueRow(w);
+  if (!found) return;
+  const ShopWeapon& row = *found;
   setText(warningMsg, kWarning);
   setText(price, row.priceLabel);
   showOnly(w);
@@ -200,7 +194,9 @@ std::string PurchaseSystem::sharedBuyOperation() const {
 }
 
 void PurchaseSystem::purchase(Weapon w) {
-  const ShopRow& row = kRows[w];
+  const ShopWeapon* found = catalogueRow(w);
+  if (!found) return;
+  const ShopWeapon& row = *found;
   Prefs* p = prefs();
   // Checked and taken on the stored values in one transaction, both or neither: another copy may have
   // spent the credit meanwhile, and a game killed here keeps the credit or the weapon.
@@ -263,7 +259,7 @@ void PurchaseSystem::OK() {
   const bool base = p && p->getInt(keys::kMode) == keys::kModeBase;
   const char* scene = base ? keys::kBaseMissionScene : keys::kCityMissionScene;
   // The index may come from a win of the other mode, or from before the progress was reset.
-  LevelManager::keepUnlocked(world(), p, scene);
+  LevelManager::keepUnlocked(world(), p, scene, missionTable(world()).count());
   world().openScene(std::string(scene));
 }
 

@@ -25,6 +25,7 @@ class Button;
 class Label;
 class StateMachine;
 class Prefs;
+struct ShopWeapon;
 
 class PurchaseSystem : public Component {
  public:
@@ -69,6 +70,8 @@ class PurchaseSystem : public Component {
   std::string creditText() const;
 
  private:
+  // The weapon's row of the weapons catalogue; null when the catalogue has none.
+  const ShopWeapon* catalogueRow(Weapon w) const;
   void view(Weapon w);
   void purchase(Weapon w);
   void showOnly(Weapon w);

@@ -2,10 +2,28 @@
 // ways out, on the game's own scene.
 #include "menus_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/values.h"
+#include "state/mission_table.h"
+
 namespace rl {
 namespace {
 
 using test::MenuScenes;
+
+// The game's mission table, as the level select reads it.
+const MissionTable& gameMissions() {
+  static const MissionTable table = [] {
+    MissionTable t;
+    EXPECT_EQ(loadMissionTable(std::string(RL_SOURCE_DIR) + "/content", &t), std::vector<std::string>{});
+    return t;
+  }();
+  return table;
+}
 
 TEST(LevelManagerTables, UnlockedButtonsByCurrentLevel) {
   // Buttons "Level2" to "Level11"; a 1 marks an unlocked one.
@@ -19,11 +37,11 @@ TEST(LevelManagerTables, UnlockedButtonsByCurrentLevel) {
   };
   for (const Case& c : cases)
     for (int n = 2; n <= 11; ++n)
-      EXPECT_EQ(LevelManager::unlocks(c.current, n), c.unlocked[n - 2] == '1')
+      EXPECT_EQ(gameMissions().unlocks(c.current, n), c.unlocked[n - 2] == '1')
           << "CurrentLevel " << c.current << ", Level" << n;
   for (int current : {-1, 5, 10}) {
-    EXPECT_FALSE(LevelManager::unlocks(current, 1)) << "the first mission's button is the scene's";
-    EXPECT_FALSE(LevelManager::unlocks(current, 12));
+    EXPECT_FALSE(gameMissions().unlocks(current, 1)) << "the first mission's button is the scene's";
+    EXPECT_FALSE(gameMissions().unlocks(current, 12));
   }
 }
 
@@ -44,18 +62,21 @@ TEST(LevelManagerTables, BriefingsKeepTheirBlanksAndNeeds) {
       {10, keys::kRocketLancherPurchased, "NOW YOUR MISSION IS TO ESCAPE"},
   };
   for (const Case& c : cases) {
-    const LevelManager::Briefing b = LevelManager::briefing(c.mission);
+    const LevelManager::Briefing b = LevelManager::briefing(gameMissions(), c.mission);
     ASSERT_NE(b.text, nullptr) << c.mission;
     const std::string t = b.text;
     EXPECT_EQ(t.rfind("HELLO SNIPER,", 0), 0u) << c.mission;
     EXPECT_EQ(t.substr(t.size() - std::string(c.ending).size()), c.ending) << c.mission;
     EXPECT_STREQ(b.needs ? b.needs : "", c.needs ? c.needs : "") << c.mission;
   }
-  EXPECT_EQ(
-      std::string(LevelManager::briefing(4).text).find("HELLO SNIPER,  NOW YOU ARE EQUIPPED WITH ROCKET"), 0u)
+  EXPECT_EQ(std::string(LevelManager::briefing(gameMissions(), 4).text)
+                .find("HELLO SNIPER,  NOW YOU ARE EQUIPPED WITH ROCKET"),
+            0u)
       << "two blanks after the first comma";
-  for (int m = 7; m <= 10; ++m) EXPECT_STREQ(LevelManager::briefing(m).text, LevelManager::briefing(10).text);
-  for (int m : {-1, 11, 99}) EXPECT_EQ(LevelManager::briefing(m).text, nullptr) << m;
+  for (int m = 7; m <= 10; ++m)
+    EXPECT_STREQ(LevelManager::briefing(gameMissions(), m).text,
+                 LevelManager::briefing(gameMissions(), 10).text);
+  for (int m : {-1, 11, 99}) EXPECT_EQ(LevelManager::briefing(gameMissions(), m).text, nullptr) << m;
 }
 
 class LevelSelect : public MenuScenes {
@@ -94,8 +115,37 @@ TEST_F(LevelSelect, CopiesTheModesProgressAndUnlocksItsButtons) {
     openWith(c.mode, c.base, c.city, c.stored);
     EXPECT_EQ(prefs().getInt(keys::kCurrentLevel), c.currentAfter);
     for (int n = 2; n <= 11; ++n)
-      EXPECT_EQ(unlockedInScene(n), LevelManager::unlocks(c.currentAfter, n)) << "Level" << n;
+      EXPECT_EQ(unlockedInScene(n), gameMissions().unlocks(c.currentAfter, n)) << "Level" << n;
   }
+}
+
+// A twelfth mission is a row of the mission table: the level select unlocks at its progress, briefs
+// it and asks for its weapon, and the mission index may reach it.
+TEST_F(LevelSelect, ATwelfthMissionInTheTableIsPlayable) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rl_twelve_missions";
+  std::filesystem::create_directories(dir);
+  std::ifstream in(std::string(RL_SOURCE_DIR) + "/content/missions.json");
+  Json j = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+  j["missions"].push_back({{"briefing", "HELLO SNIPER, ONE MORE BORDER TO HOLD"},
+                           {"needs", "DragonSniperPurchased"},
+                           {"deaths", "wrecked"}});
+  std::ofstream(dir / "missions.json") << j.dump();
+  ASSERT_EQ(installMissionTable(w, dir.string()), std::vector<std::string>{});
+  std::filesystem::remove_all(dir);
+
+  openWith(keys::kModeBase, 12, 0);
+  EXPECT_EQ(prefs().getInt(keys::kCurrentLevel), 12);
+  for (int n = 2; n <= 11; ++n)
+    EXPECT_TRUE(unlockedInScene(n)) << "Level" << n << ": 12 is a progress of the table";
+  prefs().setInt(keys::kBaseProgress, 11);
+  EXPECT_EQ(LevelManager::newestUnlocked(&prefs(), keys::kBaseMissionScene, missionTable(w).count()), 11);
+  manager->LoadLevel(11);
+  EXPECT_EQ(manager->panel(), "warning") << "its weapon is not owned";
+  manager->Close();
+  prefs().setInt(keys::kDragonSniperPurchased, 1);
+  manager->LoadLevel(11);
+  EXPECT_EQ(LevelManager::message(w), "HELLO SNIPER, ONE MORE BORDER TO HOLD");
+  EXPECT_EQ(prefs().getInt(keys::kSelectedLevel), 11);
 }
 
 TEST_F(LevelSelect, OpensWithTheMissionIndexAtZeroTimeAtOneAndTheLoadingHidden) {
@@ -114,7 +164,7 @@ TEST_F(LevelSelect, TypesTheBriefingOneLetterPerFramePlusThePause) {
   manager->LoadLevel(0);
   EXPECT_EQ(manager->panel(), "briefing");
   EXPECT_EQ(prefs().getInt(keys::kSelectedLevel), 0);
-  EXPECT_EQ(LevelManager::message(w), LevelManager::briefing(0).text);
+  EXPECT_EQ(LevelManager::message(w), LevelManager::briefing(gameMissions(), 0).text);
   seconds(0.95);
   EXPECT_EQ(target(), "") << "nothing in the first second";
   seconds(0.1);
@@ -128,7 +178,7 @@ TEST_F(LevelSelect, TypesTheBriefingOneLetterPerFramePlusThePause) {
   for (auto& p : w.module<AudioModule>()->takePlayed()) letters += p.clip == "type";
   EXPECT_EQ(letters + 1, static_cast<int>(target().size())) << "the letter sound with every letter";
   seconds(0.07 * 160);
-  EXPECT_EQ(target(), LevelManager::briefing(0).text);
+  EXPECT_EQ(target(), LevelManager::briefing(gameMissions(), 0).text);
   EXPECT_EQ(manager->typing(), 0);
 }
 
@@ -147,7 +197,7 @@ TEST_F(LevelSelect, ASecondChoiceWhileTypingAppendsBothAndTryOtherStopsThem) {
   EXPECT_GT(both.size(), 0u);
   // The first routine carries on with mission 0's text; the second types mission 1's from its start.
   EXPECT_NE(both.find('H'), std::string::npos);
-  EXPECT_NE(both, std::string(LevelManager::briefing(1).text).substr(0, both.size()));
+  EXPECT_NE(both, std::string(LevelManager::briefing(gameMissions(), 1).text).substr(0, both.size()));
 
   manager->TryOther();
   EXPECT_EQ(LevelManager::message(w), "");
@@ -273,6 +323,7 @@ TEST(LevelSelectWithoutItsObjects, SkipsWhatIsMissingAndSaysSoOnce) {
   auto log = std::make_shared<MemoryLogSink>();
   w.log().addSink(log);
   test::installModules(w, test::kInput | test::kUi | test::kAudio | test::kAnim, Prefs::inMemory());
+  w.setContentDir(std::string(RL_SOURCE_DIR) + "/content");  // the mission table
   test::FakeScenes& scenes = test::installFakeScenes(w);
   LevelManager* manager = nullptr;
   scenes.scenes["Level Select"] = [&](World& world) {

@@ -77,6 +77,7 @@ class Mission : public ::testing::Test {
     w.reset();
     WorldConfig cfg;
     cfg.frameTime = kDt;
+    cfg.contentDir = std::string(RL_SOURCE_DIR) + "/content";  // the mission table
     w = std::make_unique<World>(cfg);
     installPrefs(*w, Prefs::inMemory());
     installAudio(*w, std::make_unique<NullAudioBackend>());

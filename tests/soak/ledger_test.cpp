@@ -32,6 +32,7 @@ TEST_P(LedgerChecks, HoldOrBreak) {
   const LedgerCase& c = GetParam();
   World w;
   installPrefs(w, Prefs::inMemory());
+  w.setContentDir(std::string(RL_SOURCE_DIR) + "/content");
   Prefs& p = *w.module<Prefs>();
   p.setInt(keys::kScore, 5000);
   if (c.before) c.before(w, p);
@@ -122,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LedgerPlayers, ANewPlayerStartsOverUnderTheSameRules) {
   World w;
   installPrefs(w, Prefs::inMemory());
+  w.setContentDir(std::string(RL_SOURCE_DIR) + "/content");
   Prefs& p = *w.module<Prefs>();
   p.setInts({{keys::kScore, 20000}, {keys::kBaseProgress, 4}});
   Ledger l;

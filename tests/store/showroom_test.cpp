@@ -183,7 +183,7 @@ TEST_F(Showroom, OpensOnTheHunterWithTheCreditAndItsBarsAfterTheDelay) {
   justBefore(opened, GunPurchaser::kFillDelay);
   EXPECT_EQ(room().bars(), kEmpty) << "a bar before the delay";
   w.step();
-  EXPECT_EQ(room().bars(), GunPurchaser::barValues(0));
+  EXPECT_EQ(room().bars(), GunPurchaser::barValues(w, 0));
 }
 
 // A second selection within 0.2 s cancels the first one's filler: only the second's bars appear, and
@@ -191,7 +191,7 @@ TEST_F(Showroom, OpensOnTheHunterWithTheCreditAndItsBarsAfterTheDelay) {
 TEST_F(Showroom, ASelectionWithinTheDelayCancelsTheEarlierBars) {
   open("Showroom");
   until(0, 0.5);
-  const Bars hunter = GunPurchaser::barValues(0);
+  const Bars hunter = GunPurchaser::barValues(w, 0);
   ASSERT_EQ(room().bars(), hunter);
   room().SelectSniper(2);
   const double first = w.time();
@@ -204,7 +204,7 @@ TEST_F(Showroom, ASelectionWithinTheDelayCancelsTheEarlierBars) {
     EXPECT_EQ(room().bars(), hunter) << "at " << w.time() - second << " s";
     w.step();
   }
-  EXPECT_EQ(room().bars(), GunPurchaser::barValues(5));
+  EXPECT_EQ(room().bars(), GunPurchaser::barValues(w, 5));
 }
 
 // An index outside 0..6 only stops a pending filler.
@@ -222,7 +222,7 @@ TEST_F(Showroom, IndicesOutOfRangeOnlyStopThePendingBars) {
     EXPECT_EQ(room().shownModel(), "Sniper4");
     EXPECT_EQ(text("Sniper_Name"), "Rocket Launcher");
     EXPECT_EQ(text("Sniper_Price"), price);
-    EXPECT_EQ(room().bars(), GunPurchaser::barValues(0)) << "the launcher's bars were not stopped";
+    EXPECT_EQ(room().bars(), GunPurchaser::barValues(w, 0)) << "the launcher's bars were not stopped";
   }
 }
 

@@ -120,7 +120,7 @@ TEST_F(StoreGuns, EachFiresAndItsSettingsFollowItsBars) {
   enum { kAccuracy, kRange, kStability, kDamage };
   for (int i = 0; i < GunPurchaser::kWeapons; ++i)
     for (int j = 0; j < GunPurchaser::kWeapons; ++j) {
-      const auto a = GunPurchaser::barValues(i), b = GunPurchaser::barValues(j);
+      const auto a = GunPurchaser::barValues(w, i), b = GunPurchaser::barValues(w, j);
       SCOPED_TRACE(std::string(templates[i]) + " against " + templates[j]);
       // Steadier guns kick and sway less; harder-hitting ones hit harder. The launcher is in these too.
       if (a[kStability] > b[kStability]) {
