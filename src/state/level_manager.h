@@ -20,9 +20,8 @@
 // - The missions, their briefings and the weapons they need are the mission table's
 //   (state/mission_table.h, content/missions.json). Button "LevelN" is mission N - 1. The button of
 //   the last mission ("Level11" for eleven) is unlocked with the others when "CurrentLevel" is the
-//   index of that mission, the only value at which it is the newest one; in the mission list every
-//   mission up to "CurrentLevel" can be pressed (Level_swiper), so a player who has finished all of
-//   them can still replay the last.
+//   index of that mission, where it is the newest one, and stays unlocked with all the others once it
+//   has been won ("CurrentLevel" the count), so a player who has finished them all keeps them all.
 // - A scene object the component looks up that is missing: the steps that need it are skipped, and
 //   the missing names are logged once when the component is created.
 #include <string>
