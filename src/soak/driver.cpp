@@ -91,7 +91,8 @@ bool Driver::exec(std::vector<std::string> words) {
   const CommandResult r = c->run(ctx);
   if (r.status == CommandResult::Status::Malformed)
     return fail("the console refused \"" + line + "\": " + r.message);
-  if (r.status == CommandResult::Status::Failed) remember("# error: " + r.message);
+  lastError_ = r.status == CommandResult::Status::Failed ? r.message : std::string();
+  if (!lastError_.empty()) remember("# error: " + lastError_);
   observe(false);
   return r.isOk() && !failed_;
 }
@@ -106,6 +107,7 @@ void Driver::frames(int n) {
 }
 
 bool Driver::press(Button* b) {
+  lastError_.clear();
   if (!b) return false;
   const std::string path = pressPath(w_, *b);
   if (path.empty()) return false;
@@ -300,9 +302,8 @@ void Driver::missionLeft() {
 
 // ---------------------------------------------------------------- the routes
 
-// Two full-screen ads of one network and kind on the screen at once share a path, which `press`
-// cannot tell apart: the console's own command closes the network's ad instead ("admob interstitial"
-// names the network and the kind).
+// A Close that cannot be pressed as a player would: the console's own command closes the network's
+// ad instead ("admob interstitial" names the network and the kind).
 void Driver::closeAdByConsole(const Button& close) {
   const SceneObject* ad = close.object().parent();
   const std::string name = ad ? ad->name() : std::string();
@@ -311,8 +312,11 @@ void Driver::closeAdByConsole(const Button& close) {
     fail("an ad's close button under \"" + name + "\" cannot be pressed");
     return;
   }
-  note("two full-screen ads on the screen at once under one name (\"" + name +
-       "\"): closed with the console's adnet close");
+  // No error: press never ran, as the button's path also names another object (the surface of an ad
+  // closed in the same frame, still to go at the frame's end).
+  const std::string why = lastError_.empty() ? "its path also names another object" : lastError_;
+  note("the close button of \"" + name + "\" could not be pressed (" + why +
+       "): closed with the console's adnet close");
   exec({"adnet", name.substr(0, space), name.substr(space + 1), "close"});
 }
 

@@ -107,7 +107,9 @@ class Driver {
   // the open scene as last seen
   int sceneIndex_ = -1;
   std::string sceneName_;
-  int lastSerial_ = 0;  // the world's scene serial at the last step: a new one is a reopen
+  int lastSerial_ = 0;
+  std::string lastError_;  // the last command's error, empty when it ran  // the world's scene serial at the
+                           // last step: a new one is a reopen
   const void* controller_ = nullptr;
   std::string handler_;  // the scene's main component type, "" when it has none of them
   bool settlePending_ = true;
