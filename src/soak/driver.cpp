@@ -13,6 +13,7 @@
 #include "platform/core/object.h"
 #include "platform/core/values.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "soak/buttons.h"
@@ -395,6 +396,10 @@ void Driver::step() {
     if (close && w_.frameCount() - adSince_ >= adWait_) {
       adSince_ = 0;
       if (!press(close)) closeAdByConsole(*close);
+      // A player's next press after an ad comes once the closing press's echo is swallowed; one in
+      // that moment reaches nothing, and the route table would wait for it in vain.
+      const InputModule* in = w_.module<InputModule>();
+      for (int i = 0; in && in->swallowing() && i < 120 && !failed_; ++i) frames(1);
     } else {
       frames(chunk());
     }
