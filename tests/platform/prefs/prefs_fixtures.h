@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -122,8 +126,30 @@ struct CapturedLog {
   Log log;
 };
 
-inline bool runningAsRoot() {
-  return ::geteuid() == 0;
+constexpr uid_t kNobody = 65534;
+
+// Empty on success, else why not.
+inline std::string becomeNobody() {
+  if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+    return std::string("cannot become nobody: ") + std::strerror(errno);
+  return "";
+}
+
+// Permission bits do not stop root: run as root, `body` runs in a child that first hands the scratch
+// folder to nobody and becomes nobody; otherwise it runs here. Failures in the child fail this test.
+inline void runWithoutRoot(const ScratchDir& dir, const std::function<void()>& body) {
+  if (::geteuid() != 0) return body();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chown(dir.dir().c_str(), kNobody, kNobody) != 0 || !becomeNobody().empty()) ::_exit(3);
+    body();
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 3) << "the child could not become nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the case failed as nobody (its lines above)";
 }
 
 }  // namespace rl::prefs_test

@@ -21,19 +21,11 @@ namespace {
 
 using namespace prefs_test;
 
-constexpr uid_t kNobody = 65534;
-
 // What the child saw, as "name=value" lines.
 using Seen = std::map<std::string, std::string>;
 
 // Makes the place unwritable in the child; returns the reason to skip, or empty.
 using Prepare = std::function<std::string(const ScratchDir& d, const std::string& path)>;
-
-std::string becomeNobody() {
-  if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-    return std::string("cannot become nobody: ") + std::strerror(errno);
-  return "";
-}
 
 // A mount table of the child's own, so that what it mounts is gone with it.
 std::string privateMounts() {

@@ -204,7 +204,7 @@ TEST(PrefsBadFile, MovingAsideAgainNeverOverwritesAnEarlierCopy) {
 
 struct Unusable {
   const char* name;
-  bool needsNonRoot;  // permission bits do not stop root
+  bool needsNonRoot;  // permission bits do not stop root: run as nobody
   // Prepares the place and returns the store path to open.
   std::function<std::string(const ScratchDir&)> make;
 };
@@ -241,35 +241,43 @@ const std::vector<Unusable> kUnusable = {
      }},
 };
 
+// One unusable place: one error line, then the run goes on in memory and leaves nothing behind.
+void checkUnusable(const Unusable& u, const ScratchDir& dir) {
+  CapturedLog log;
+  const std::string path = u.make(dir);
+  std::vector<std::string> before;
+  for (const auto& e : fs::recursive_directory_iterator(dir.dir())) before.push_back(e.path().string());
+
+  auto p = Prefs::open(path, log.log);
+  EXPECT_FALSE(p->persistent());
+  EXPECT_EQ(p->path(), path);
+  auto errors = log.at(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].text.find(path), std::string::npos) << errors[0].text;
+  EXPECT_TRUE(log.at(LogLevel::Warning).empty());
+
+  EXPECT_EQ(p->getInt("Score"), 0);
+  p->setInt("Score", 250);
+  p->setInt("score", 1);
+  p->flush();
+  EXPECT_EQ(p->getInt("Score"), 250);
+  EXPECT_TRUE(p->hasKey("score"));
+  EXPECT_EQ(log.sink->lines().size(), 1u) << "writes to the memory store logged more";
+
+  std::vector<std::string> after;
+  for (const auto& e : fs::recursive_directory_iterator(dir.dir())) after.push_back(e.path().string());
+  EXPECT_EQ(after, before) << "the failed open left files behind";
+}
+
 TEST(PrefsUnusable, OneErrorLineAndTheGameGoesOnInMemory) {
   for (const auto& u : kUnusable) {
     SCOPED_TRACE(u.name);
-    if (u.needsNonRoot && runningAsRoot()) continue;
     ScratchDir dir;
-    CapturedLog log;
-    const std::string path = u.make(dir);
-    std::vector<std::string> before;
-    for (const auto& e : fs::recursive_directory_iterator(dir.dir())) before.push_back(e.path().string());
-
-    auto p = Prefs::open(path, log.log);
-    EXPECT_FALSE(p->persistent());
-    EXPECT_EQ(p->path(), path);
-    auto errors = log.at(LogLevel::Error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].text.find(path), std::string::npos) << errors[0].text;
-    EXPECT_TRUE(log.at(LogLevel::Warning).empty());
-
-    EXPECT_EQ(p->getInt("Score"), 0);
-    p->setInt("Score", 250);
-    p->setInt("score", 1);
-    p->flush();
-    EXPECT_EQ(p->getInt("Score"), 250);
-    EXPECT_TRUE(p->hasKey("score"));
-    EXPECT_EQ(log.sink->lines().size(), 1u) << "writes to the memory store logged more";
-
-    std::vector<std::string> after;
-    for (const auto& e : fs::recursive_directory_iterator(dir.dir())) after.push_back(e.path().string());
-    EXPECT_EQ(after, before) << "the failed open left files behind";
+    if (u.needsNonRoot) {
+      runWithoutRoot(dir, [&] { checkUnusable(u, dir); });
+    } else {
+      checkUnusable(u, dir);
+    }
   }
 }
 
