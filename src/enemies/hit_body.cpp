@@ -8,9 +8,11 @@
 namespace rl {
 
 void Hit_Body::OnHit(const RayHit& hit, KitBullet& bullet) {
-  if (StatusGame* s = object().getComponent<StatusGame>())
+  if (StatusGame* s = object().getComponent<StatusGame>()) {
+    s->noteHit(false, hit.point);
     s->ApplyDamage(bullet.damage, bullet.direction() * static_cast<float>(bullet.hitForce),
                    world().random().range(0, 2));
+  }
   // Damage first: a fatal hit has swapped the enemy for its dead body before the sound and decal.
   playHitSound(hit.point);
   hitDecal(hit, bullet);

@@ -11,7 +11,6 @@ namespace rl {
 namespace {
 
 constexpr int kHeadFactor = 3;
-constexpr int kHeadDeadBody = 2;
 
 }  // namespace
 
@@ -22,7 +21,9 @@ void Hit_Head::OnHit(const RayHit& hit, KitBullet& bullet) {
       const long long tripled = static_cast<long long>(bullet.damage) * kHeadFactor;
       const int damage =
           tripled > INT_MAX ? INT_MAX : (tripled < INT_MIN ? INT_MIN : static_cast<int>(tripled));
-      s->ApplyDamage(damage, bullet.direction() * static_cast<float>(bullet.hitForce), kHeadDeadBody);
+      s->noteHit(true, hit.point);
+      s->ApplyDamage(damage, bullet.direction() * static_cast<float>(bullet.hitForce),
+                     StatusGame::kHeadDeadBody);
     }
   playHitSound(hit.point);
   hitDecal(hit, bullet);

@@ -16,6 +16,7 @@ void LevelFailureforHeli::onCollision(const Collision& c) {
   SceneObject* o = c.other.get();
   if (!o || o->name() != kindWord(EnemyKind::Heli)) return;
   PathEnd::Failed(world()) = true;
+  noteEscape(*o);
   // It got through: held out of sight for a revival, like an enemy at the end of its path.
   if (o->tag() == "Enemy") holdEscaped(*o);
 }

@@ -9,6 +9,7 @@
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
 #include "platform/core/world.h"
+#include "state/combat_log.h"
 
 namespace rl {
 
@@ -45,8 +46,15 @@ void PathEnd::pathEnded(PathFollower& follower) {
   // Only an enemy gets through; anything else on a path (a cart, a flag) just stops at its end.
   SceneObject& o = follower.object();
   if (o.tag() != kEnemyTag) return;
+  noteEscape(o);
   holdEscaped(o);
   Failed(o.world()) = true;
+}
+
+void noteEscape(const SceneObject& enemy) {
+  World& w = enemy.world();
+  CombatLog::of(w).record({CombatEvent::Type::Escape, false, std::string(kindWord(enemyKindOf(enemy.name()))),
+                           w.time(), enemy.position()});
 }
 
 void holdEscaped(SceneObject& enemy) {

@@ -28,6 +28,8 @@ class PathEnd : public PathEndAction {
 
 // An enemy got through (the end of its path, or a helicopter at the failure trigger): a live one is
 // hidden and held for a revival, a dying one removed. Holding one twice holds it once.
+// Notes in the combat log that this enemy got through.
+void noteEscape(const SceneObject& enemy);
 void holdEscaped(SceneObject& enemy);
 // Enemies held and still in the scene.
 int escapedEnemies(World& w);

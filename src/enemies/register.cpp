@@ -14,7 +14,6 @@ namespace {
 
 // The push of a console hit: a kit bullet's default hit force.
 constexpr float kConsoleHitForce = 50;
-constexpr int kHeadDeadBody = 2;
 
 // The kit receiver's settings, which every hit zone carries.
 template <class T>
@@ -56,7 +55,7 @@ CommandResult cmdDamage(CommandContext& c) {
     if (glm::dot(d, d) > 1e-12f) push = glm::normalize(d) * kConsoleHitForce;
   }
   const bool head = a.size() == 3 && a[2] == "head";
-  s->ApplyDamage(amount, push, head ? kHeadDeadBody : c.world.random().range(0, 2));
+  s->ApplyDamage(amount, push, head ? StatusGame::kHeadDeadBody : c.world.random().range(0, 2));
   return CommandResult::ok();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/kit/ragdoll.h"
 #include "platform/paths/path_follower.h"
 #include "platform/physics/physics.h"
+#include "state/combat_log.h"
 #include "state/keys.h"
 #include "state/level_manager.h"
 #include "state/mission_table.h"
@@ -72,6 +73,12 @@ void StatusGame::ApplyDamage(int damage, Vec3 velosity, int deadIndex) {
   if (hp <= 0) Dead(deadIndex);
 }
 
+void StatusGame::noteHit(bool head, Vec3 where) {
+  if (hp > 0)
+    CombatLog::of(world()).record(
+        {CombatEvent::Type::Hit, head, std::string(kindWord(kind())), world().time(), where});
+}
+
 void StatusGame::count() {
   switch (kind()) {
     case EnemyKind::Soldier:
@@ -111,6 +118,8 @@ void StatusGame::explode() {
 void StatusGame::Dead(int index) {
   const DeathSteps steps =
       deathSteps(missionTable(world()).deaths(LevelManager::levelLoaded(world())), object().name());
+  CombatLog::of(world()).record({CombatEvent::Type::Kill, index == kHeadDeadBody,
+                                 std::string(kindWord(kind())), world().time(), object().position()});
   if (steps.count) count();
   if (steps.stop) stop();
   if (steps.sound) playSound();

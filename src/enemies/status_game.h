@@ -36,6 +36,12 @@ class StatusGame : public Component {
   static int& tank(World& w);
   static int& heli(World& w);
 
+  // The dead body a head hit leaves.
+  static constexpr int kHeadDeadBody = 2;
+
+  // A hit zone's bullet reached this enemy: noted in the world's combat log while it is alive.
+  void noteHit(bool head, Vec3 where);
+
   // Seconds a dying enemy stays in the scene (a helicopter's wreck flies on meanwhile).
   static constexpr double kDyingLife = 3;
 

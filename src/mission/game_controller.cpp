@@ -15,6 +15,7 @@
 #include "platform/kit/kit.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
+#include "state/combat_log.h"
 #include "state/keys.h"
 #include "state/level_manager.h"
 #include "state/mission_table.h"
@@ -90,6 +91,7 @@ void GameController::onCreate() {
   Instance(world()) = this;
   // Kills are counted afresh for this opening, before any level's enemies are made.
   StatusGame::solider(world()) = StatusGame::tank(world()) = StatusGame::heli(world()) = 0;
+  CombatLog::of(world()).clear();
   if (levels.empty()) {
     world().log().warning("GameController: no level objects; the scene plays as it stands");
   } else {

@@ -9,6 +9,7 @@
 #include "platform/core/world.h"
 #include "platform/kit/scope_zoom.h"
 #include "platform/physics/physics.h"
+#include "state/combat_log.h"
 #include "weapons/hide_lancher.h"
 
 namespace rl {
@@ -107,6 +108,7 @@ void Gun::Shoot() {
       SceneObject* copy = world().spawn(Bullets, view.position(), view.rotation());
       HideLancher::lancher(world()) = false;
       if (!copy) continue;
+      ++CombatLog::of(world()).shots;
       Random& rnd = world().random();
       const float a = static_cast<float>(rnd.range(-Spread, Spread));
       const float b = static_cast<float>(rnd.range(-Spread, Spread));
