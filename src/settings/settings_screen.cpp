@@ -1,6 +1,7 @@
 #include "settings/settings_screen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -77,6 +78,12 @@ void SettingsScreen::refresh() {
     const SettingsField& f = *r.field;
     if (f.kind == SettingsField::Kind::Boolean) {
       if (r.switchText) r.switchText->setText(s.*f.boolean ? "On" : "Off");
+      continue;
+    }
+    if (f.kind == SettingsField::Kind::Choice) {
+      std::string text = settingText(s, f);
+      if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+      if (r.switchText) r.switchText->setText(text);
       continue;
     }
     const float v = f.kind == SettingsField::Kind::Number ? s.*f.number : static_cast<float>(s.*f.integer);
@@ -157,9 +164,16 @@ void SettingsScreen::Toggle(int row) {
   findRows();
   if (row < 0 || row >= static_cast<int>(options_.size())) return;
   const SettingsField& f = *options_[row].field;
-  if (f.kind != SettingsField::Kind::Boolean) return;
   Settings s = current();
-  s.*f.boolean = !(s.*f.boolean);
+  if (f.kind == SettingsField::Kind::Boolean) {
+    s.*f.boolean = !(s.*f.boolean);
+  } else if (f.kind == SettingsField::Kind::Choice && !f.choices.empty()) {
+    // The switch steps through the choices and round again.
+    const int n = static_cast<int>(f.choices.size());
+    s.*f.integer = (std::clamp(s.*f.integer, 0, n - 1) + 1) % n;
+  } else {
+    return;
+  }
   change(s);
 }
 
