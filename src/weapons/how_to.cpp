@@ -33,7 +33,7 @@ const HelpRow kRows[] = {
 };
 
 // Tall enough for the rows, the heading and the preset's name at the box's font.
-constexpr Rect kBox{20, 20, 300, 262};
+constexpr Rect kBox{20, 20, 300, 232};
 
 }  // namespace
 
