@@ -230,8 +230,11 @@ TEST_F(HelpPanel, OpensInTheFirstMissionThenOnTheHelpKeyAndFades) {
     frames(frame - at);
     at = frame;
     EXPECT_NEAR(help.shown(), alpha, 1e-5) << "frame " << frame;
-    if (alpha > 0) EXPECT_NEAR(drawnBox().second, alpha, 1e-5) << "frame " << frame;
-    if (alpha == 0) EXPECT_EQ(drawnText(), "(no help box)") << "frame " << frame;
+    if (alpha > 0) {
+      EXPECT_NEAR(drawnBox().second, alpha, 1e-5) << "frame " << frame;
+    } else {
+      EXPECT_EQ(drawnText(), "(no help box)") << "frame " << frame;
+    }
   }
   // Open, the key closes it at once; closed, it opens it again.
   w.module<InputModule>()->pressKey(Key::F1);

@@ -92,7 +92,7 @@ TEST(UiSlider, InvertedFillsAndDragsFromTheFarEndKeepingTheValue) {
       {"bottomToTop", {20, 200}, 10, {100, 100, 20, 200}, {110, 100}, {110, 250}, 25},
       {"bottomToTop", {20, 200}, 25, {100, 250, 20, 50}, {110, 250}, {110, 100}, 10},
       {"leftToRight", {200, 20}, 30, {100, 100, 0, 20}, {100, 110}, {150, 110}, 25},
-      {"leftToRight", {200, 20}, 15, {100, 100, 150, 20}, {250, 110}, {300, 110}, 10},
+      {"leftToRight", {200, 20}, 15, {100, 100, 150, 20}, {250, 110}, {290, 110}, 11},
   };
   for (const Case& c : cases) {
     SliderWorld u(c.direction, c.size);
