@@ -97,13 +97,19 @@ TEST(UiFade, MousePassesThroughWhileAFingerAndTheConsoleStillPress) {
 TEST(UiFade, MouseThroughButtonsTakeNoFocus) {
   FadeWorld u;
   Button& other = u.button("Pause", nullptr, {100, 50}, {0, -300});
+  auto down = [&] {
+    u.input.pressKey(Key::Down);
+    u.world.step();
+    u.world.step();  // and up again
+  };
   u.fade.mouseThrough = true;
-  u.input.pressKey(Key::Down);
-  u.world.step();
+  down();
   EXPECT_EQ(u.ui.focusedButton(), &other);
-  u.input.pressKey(Key::Down);
-  u.world.step();
+  down();
   EXPECT_EQ(u.ui.focusedButton(), &other) << "the faded button below is skipped";
+  u.fade.mouseThrough = false;
+  down();
+  EXPECT_EQ(u.ui.focusedButton(), &u.b) << "shown, it takes the focus";
 }
 
 }  // namespace
