@@ -90,7 +90,7 @@ void GameController::click() {
 void GameController::onCreate() {
   Instance(world()) = this;
   // Kills are counted afresh for this opening, before any level's enemies are made.
-  StatusGame::solider(world()) = StatusGame::tank(world()) = StatusGame::heli(world()) = 0;
+  StatusGame::resetKills(world());
   CombatLog::of(world()).clear();
   if (levels.empty()) {
     world().log().warning("GameController: no level objects; the scene plays as it stands");
