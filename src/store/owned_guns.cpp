@@ -30,7 +30,8 @@ void OwnedGuns::onCreate() {
   for (SceneObject* named : {ASniper.get(), DragonSniper.get(), RocketLancher.get()}) {
     if (!named) continue;
     if (!c.shopRowOfGun(named->name()))
-      world().log().warning("OwnedGuns: \"" + named->name() + "\" is no gun the weapons catalogue sells: carried");
+      world().log().warning("OwnedGuns: \"" + named->name() +
+                            "\" is no gun the weapons catalogue sells: carried");
     if (std::find(guns.begin(), guns.end(), named) == guns.end()) guns.push_back(named);
   }
   for (SceneObject* gun : guns) {

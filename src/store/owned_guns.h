@@ -14,7 +14,7 @@ class GunHandler;
 
 class OwnedGuns : public Component {
  public:
-  Ref<GunHandler> handler;         // default: the one on the same object
+  Ref<GunHandler> handler;  // default: the one on the same object
   // Guns to filter besides the handler's (scenes name the store's three); each goes by the catalogue
   // row that names it.
   Ref<SceneObject> ASniper;

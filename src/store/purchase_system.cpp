@@ -118,7 +118,8 @@ void PurchaseSystem::hideControls() {
 
 const ShopWeapon* PurchaseSystem::catalogueRow(int stand) const {
   const WeaponCatalogue& c = weaponCatalogue(world());
-  return stand >= 0 && static_cast<size_t>(stand) < c.shop.size() && static_cast<size_t>(stand) < stands_.size()
+  return stand >= 0 && static_cast<size_t>(stand) < c.shop.size() &&
+                 static_cast<size_t>(stand) < stands_.size()
              ? &c.shop[static_cast<size_t>(stand)]
              : nullptr;
 }
@@ -183,13 +184,13 @@ void PurchaseSystem::bindSharedBuy(int stand) {
 }
 
 std::string PurchaseSystem::sharedBuyOperation() const {
-  // The buy control of the stand on view, else the first stand's that has one.
-  const Button* control = nullptr;
-  if (onView_ >= 0 && static_cast<size_t>(onView_) < stands_.size()) control = stands_[onView_].buy.get();
-  for (size_t i = 0; !control && i < stands_.size(); ++i) control = stands_[i].buy.get();
-  if (control)
-    for (const Binding& b : control->onClick)
-      if (b.target.get() == &object() && b.type == kType) return b.op;
+  // The first stand's buy control (the advanced sniper's, which the Dragon sniper shares).
+  for (const Stand& s : stands_)
+    if (const Button* control = s.buy.get()) {
+      for (const Binding& b : control->onClick)
+        if (b.target.get() == &object() && b.type == kType) return b.op;
+      break;
+    }
   return "none";
 }
 
@@ -268,11 +269,14 @@ void PurchaseSystem::okNotification() {
 void PurchaseSystem::OK() {
   show(congs.get(), false);
   const Prefs* p = prefs();
-  const bool base = p && p->getInt(keys::kMode) == keys::kModeBase;
-  const char* scene = base ? keys::kBaseMissionScene : keys::kCityMissionScene;
+  const MissionMode* mode = missionTable(world()).playedMode(p ? p->getInt(keys::kMode) : 0);
+  if (!mode) {
+    world().log().warning("PurchaseSystem: the mission table has no mode to play");
+    return;
+  }
   // The index may come from a win of the other mode, or from before the progress was reset.
-  LevelManager::keepUnlocked(world(), p, scene, missionTable(world()).count());
-  world().openScene(std::string(scene));
+  LevelManager::keepUnlocked(world(), p, mode->scene);
+  world().openScene(mode->scene);
 }
 
 void PurchaseSystem::Back() {
@@ -308,15 +312,18 @@ const SceneObject* objectOf(const Ref<T>& r) {
 }  // namespace
 
 std::string PurchaseSystem::shownBuyControl() const {
-  return shownNames(stands_, [](const Stand& s) { return objectOf(s.buy); }, true);
+  return shownNames(
+      stands_, [](const Stand& s) { return objectOf(s.buy); }, true);
 }
 
 std::string PurchaseSystem::shownSelectControl() const {
-  return shownNames(stands_, [](const Stand& s) { return objectOf(s.select); }, false);
+  return shownNames(
+      stands_, [](const Stand& s) { return objectOf(s.select); }, false);
 }
 
 std::string PurchaseSystem::shownModel() const {
-  return shownNames(stands_, [](const Stand& s) { return s.model.get(); }, false);
+  return shownNames(
+      stands_, [](const Stand& s) { return s.model.get(); }, false);
 }
 
 bool PurchaseSystem::noticeShown() const {

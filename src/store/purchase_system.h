@@ -71,7 +71,7 @@ class PurchaseSystem : public Component {
   // The names of the shown buy and select controls, "none" for neither.
   std::string shownBuyControl() const;
   std::string shownSelectControl() const;
-  // The operation the shared buy control runs now.
+  // The operation the first stand's buy control runs now (the control the game's snipers share).
   std::string sharedBuyOperation() const;
   bool noticeShown() const;
   bool congratulationsShown() const;

@@ -14,7 +14,8 @@ void registerStoreComponents(Registry& r) {
   r.add<PurchaseSystem>("PurchaseSystem")
       .doc(
           "The weapon shop: shows one of the weapons catalogue's shop weapons, each on its stand, with its "
-          "properties panel, price and buy or select control, buys with the credit (\"Score\") when the mission progress allows, opens the warning "
+          "properties panel, price and buy or select control, buys with the credit (\"Score\") when the "
+          "mission progress allows, opens the warning "
           "panel when it does not, and shows the congratulations panel after a purchase.")
       .property<int>(
           "weaponOnView", [](const PurchaseSystem& p) { return p.weaponOnView(); },
@@ -76,8 +77,9 @@ void registerStoreComponents(Registry& r) {
           "player has not bought out of the handler's list and the scene when the scene is created, so the "
           "player carries the standard sniper and each owned weapon.")
       .setting("handler", &OwnedGuns::handler, "the gun handler (default: the one on the same object)")
-      .setting("ASniper", &OwnedGuns::ASniper,
-               "a gun to filter besides the handler's, by the catalogue row naming it (the advanced sniper's)")
+      .setting(
+          "ASniper", &OwnedGuns::ASniper,
+          "a gun to filter besides the handler's, by the catalogue row naming it (the advanced sniper's)")
       .setting("DragonSniper", &OwnedGuns::DragonSniper,
                "a gun to filter besides the handler's, by the catalogue row naming it (the Dragon sniper's)")
       .setting("RocketLancher", &OwnedGuns::RocketLancher,

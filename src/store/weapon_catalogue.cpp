@@ -25,8 +25,8 @@ bool oneOf(const std::string_view (&ops)[N], const std::string& op) {
 }
 
 template <size_t N>
-std::string operation(ContentCheck& c, const Json& j, const std::string& ptr, const std::string_view (&ops)[N],
-                      bool mayBeEmpty = false) {
+std::string operation(ContentCheck& c, const Json& j, const std::string& ptr,
+                      const std::string_view (&ops)[N], bool mayBeEmpty = false) {
   std::string op = c.text(j, ptr, mayBeEmpty);
   if (!op.empty() && !oneOf(ops, op)) {
     std::string names;
@@ -54,8 +54,8 @@ void readShop(ContentCheck& c, const Json& j, WeaponCatalogue& out) {
     const std::string ptr = "/shop/" + std::to_string(i);
     const Json& r = j[i];
     if (!c.keys(r, ptr,
-                {"weapon", "view", "priceLabel", "price", "levelNeeded", "flag", "model", "panel", "title", "looks",
-                 "buyControl", "buyOp", "selectControl", "selectOp", "gun"}))
+                {"weapon", "view", "priceLabel", "price", "levelNeeded", "flag", "model", "panel", "title",
+                 "looks", "buyControl", "buyOp", "selectControl", "selectOp", "gun"}))
       continue;
     ShopWeapon w;
     w.weapon = c.text(r["weapon"], ptr + "/weapon");
@@ -140,7 +140,8 @@ const ShopWeapon* WeaponCatalogue::shopRowOfGun(std::string_view name) const {
   return nullptr;
 }
 
-static int indexWhere(const std::vector<ShopWeapon>& shop, std::string_view op, std::string ShopWeapon::*field) {
+static int indexWhere(const std::vector<ShopWeapon>& shop, std::string_view op,
+                      std::string ShopWeapon::*field) {
   if (op.empty() || ShopWeapon::takesStand(op)) return -1;
   for (size_t i = 0; i < shop.size(); ++i)
     if (shop[i].*field == op) return static_cast<int>(i);

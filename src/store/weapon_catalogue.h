@@ -23,7 +23,8 @@ class World;
 // the stand's index as its argument (the first of each list).
 inline constexpr std::string_view kShopViewOps[] = {"View", "SSniperView", "ASniperView", "DragonSniperView",
                                                     "RLView"};
-inline constexpr std::string_view kShopBuyOps[] = {"Buy", "BuyASniper", "BuyADragonSniper", "BuyRocketLancher"};
+inline constexpr std::string_view kShopBuyOps[] = {"Buy", "BuyASniper", "BuyADragonSniper",
+                                                   "BuyRocketLancher"};
 inline constexpr std::string_view kShopSelectOps[] = {"Select", "SSSniper", "SASniper", "SRL"};
 
 // A row of the weapon shop, in the order of its stands (the first: PurchaseSystem::StandardSniper).
@@ -31,22 +32,23 @@ inline constexpr std::string_view kShopSelectOps[] = {"Select", "SSSniper", "SAS
 // and select controls (several stands may share a control: the buy control is bound to the operation
 // of the stand on view).
 struct ShopWeapon {
-  std::string weapon;        // what it is, for people and the log
-  std::string view;          // the shop operation that shows it
-  std::string priceLabel;    // the price label of its view
-  int price = 0;             // credit taken
-  int levelNeeded = 0;       // "CurrentLevel" at least this to buy
-  std::string flag;          // its purchase flag; empty: owned from the start
-  std::string model, panel;  // its model and properties panel in the shop
-  std::string title;         // its tab's text
-  int looks = 0;             // the showroom row whose model and bars the stand shows
+  std::string weapon;                   // what it is, for people and the log
+  std::string view;                     // the shop operation that shows it
+  std::string priceLabel;               // the price label of its view
+  int price = 0;                        // credit taken
+  int levelNeeded = 0;                  // "CurrentLevel" at least this to buy
+  std::string flag;                     // its purchase flag; empty: owned from the start
+  std::string model, panel;             // its model and properties panel in the shop
+  std::string title;                    // its tab's text
+  int looks = 0;                        // the showroom row whose model and bars the stand shows
   std::string buyControl, buyOp;        // its buy control and the operation that buys it
   std::string selectControl, selectOp;  // its select control and that control's operation
   std::string gun;                      // the gun object a mission gives the player; empty: none
 
   // Whether the operation op is bound with the stand's index as argument (the generic one).
-  static bool takesStand(std::string_view op) { return op == kShopViewOps[0] || op == kShopBuyOps[0] ||
-                                                       op == kShopSelectOps[0]; }
+  static bool takesStand(std::string_view op) {
+    return op == kShopViewOps[0] || op == kShopBuyOps[0] || op == kShopSelectOps[0];
+  }
 };
 
 // A row of the showroom, in the order of its stands (Sniper1 ...).
