@@ -389,8 +389,9 @@ def shop_scene():
                          [ui("Name", [0, -95, 0], [380, 40], [label(row["title"], 30)])] +
                          [bar_row(panel + " " + c, -45 + 40 * k, c, bars[k]) for k, c in enumerate(STAT_CAPTIONS)],
                          anchor=([1, 0.5], [1, 0.5], [1, 0.5])))
-    # Tabs 75 apart down from the top one; more stands than fit are packed closer.
-    step = min(75, 450 // max(1, len(SHOP) - 1))
+    # Tabs 75 apart down from the top one; more stands than five are packed closer, above the
+    # showroom link.
+    step = min(75, 315 // max(1, len(SHOP) - 1))
     tabs = [button("Tab " + row["title"], [30, -150 + step * i, 0], row["title"], ps, "PurchaseSystem",
                    *bound(row["view"], i), size=(250, min(60, step - 6)), color="#394150",
                    anchor=([0, 0.5], [0, 0.5], [0, 0.5]))
