@@ -360,41 +360,54 @@ def turntable(name, weapon, active=True, with_rocket=False):
     return o
 
 
-SHOP = [  # the shop's four weapons: model object, panel, tab text, showroom row for the bars
-    ("SSniper", "S.SniperP", "Sniper", 0),
-    ("ASniper", "A.SniperP", "Advanced Sniper", 1),
-    ("DragonSniperShow", "DragonSniperP", "Dragon Sniper", 2),
-    ("RL", "RocketP", "Rocket Launcher", 3),
-]
+# The shop's stands are the catalogue's shop rows: model object, panel, tab text, the showroom row whose
+# model and bars it shows, its controls and the operations bound to them.
+SHOP = CATALOGUE["shop"]
+GENERIC_OPS = ("View", "Buy", "Select")
+
+
+def bound(op, stand):
+    """A binding's operation and argument: the generic operations take the stand's index."""
+    return (op, stand) if op in GENERIC_OPS else (op, None)
+
+
 SHOWROOM_NAMES = [row["name"] for row in CATALOGUE["showroom"]]
 STAT_CAPTIONS = ("Accuracy", "Range", "Stability", "Damage")
 
 
 def shop_scene():
     objs = stage(1.7)
-    for i, (obj, _, _, row) in enumerate(SHOP):
-        w = WEAPONS[row]
-        objs.append(turntable(obj, w, with_rocket=w["kind"] == "launcher"))
+    for i, row in enumerate(SHOP):
+        w = WEAPONS[row["looks"]]
+        objs.append(turntable(row["model"], w, with_rocket=w["kind"] == "launcher"))
     ps = "Canvas/Shop"
     panels = []
-    for obj, panel, title, row in SHOP:
-        bars = WEAPONS[row]["bars"]
+    for row in SHOP:
+        bars = WEAPONS[row["looks"]]["bars"]
+        panel = row["panel"]
         panels.append(ui(panel, [-30, 0, 0], [400, 250], [{"type": "Image", "color": "#11151bd0"}],
-                         [ui("Name", [0, -95, 0], [380, 40], [label(title, 30)])] +
+                         [ui("Name", [0, -95, 0], [380, 40], [label(row["title"], 30)])] +
                          [bar_row(panel + " " + c, -45 + 40 * k, c, bars[k]) for k, c in enumerate(STAT_CAPTIONS)],
                          anchor=([1, 0.5], [1, 0.5], [1, 0.5])))
-    tabs = [button("Tab " + title, [30, -150 + 75 * i, 0], title, ps, "PurchaseSystem", op, size=(250, 60),
-                   color="#394150", anchor=([0, 0.5], [0, 0.5], [0, 0.5]))
-            for i, ((obj, panel, title, row), op) in
-            enumerate(zip(SHOP, ["SSniperView", "ASniperView", "DragonSniperView", "RLView"]))]
+    # Tabs 75 apart down from the top one; more stands than five are packed closer, above the
+    # showroom link.
+    step = min(75, 315 // max(1, len(SHOP) - 1))
+    tabs = [button("Tab " + row["title"], [30, -150 + step * i, 0], row["title"], ps, "PurchaseSystem",
+                   *bound(row["view"], i), size=(250, min(60, step - 6)), color="#394150",
+                   anchor=([0, 0.5], [0, 0.5], [0, 0.5]))
+            for i, row in enumerate(SHOP)]
     right = ([1, 1], [1, 1], [1, 1])
-    controls = [
-        button("BuyASniper", [-30, -60, 0], "Buy", ps, "PurchaseSystem", "BuyASniper", color="#2f8a4a", anchor=right),
-        button("BuyRL", [-30, -60, 0], "Buy", ps, "PurchaseSystem", "BuyRocketLancher", color="#2f8a4a", anchor=right),
-        button("SelectSSniper", [-30, -60, 0], "Select", ps, "PurchaseSystem", "SSSniper", anchor=right),
-        button("SelectASniper", [-30, -60, 0], "Select", ps, "PurchaseSystem", "SASniper", anchor=right),
-        button("SelectRL", [-30, -60, 0], "Select", ps, "PurchaseSystem", "SRL", anchor=right),
-    ]
+    # One control per name: stands sharing a buy control have it bound to the first one's operation
+    # (the shop turns it to the stand on view).
+    controls, made = [], set()
+    for kind, caption, color in (("buy", "Buy", "#2f8a4a"), ("select", "Select", "#2d6a8a")):
+        for i, row in enumerate(SHOP):
+            name = row[kind + "Control"]
+            if not name or name in made:
+                continue
+            made.add(name)
+            controls.append(button(name, [-30, -60, 0], caption, ps, "PurchaseSystem", *bound(row[kind + "Op"], i),
+                                   color=color, anchor=right))
     warning = ui("WarningPanel", [0, 0, 0], [720, 240],
                  [{"type": "Image", "color": "#5a1e1e"},
                   {"type": "StateMachine", "states": ["Hidden", "Shown"], "clips": ["WarningHidden", "WarningShown"],

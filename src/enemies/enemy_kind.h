@@ -2,6 +2,7 @@
 // What kind of enemy an object is, read from its name: "Soldier" before "Tank" before "Heli"
 // (case-sensitive substrings; the first that matches wins). The words are written here only: the death
 // rules, the helicopter's failure trigger and the autoplay bot ask this header.
+#include <iterator>
 #include <string_view>
 
 namespace rl {
@@ -30,6 +31,13 @@ constexpr std::string_view kindWord(EnemyKind kind) {
 // Whether the name holds the kind's word, whatever kind the name is.
 constexpr bool namesKind(std::string_view name, EnemyKind kind) {
   return kind != EnemyKind::None && name.find(kindWord(kind)) != std::string_view::npos;
+}
+
+// The kind's place in kEnemyKinds, or -1 for None.
+constexpr int kindIndex(EnemyKind kind) {
+  for (size_t i = 0; i < std::size(kEnemyKinds); ++i)
+    if (kEnemyKinds[i].kind == kind) return static_cast<int>(i);
+  return -1;
 }
 
 constexpr EnemyKind enemyKindOf(std::string_view name) {

@@ -28,9 +28,11 @@ TypeBuilder<T>& receiverSettings(TypeBuilder<T>& b) {
 
 CommandResult cmdKills(CommandContext& c) {
   World& w = c.world;
-  c.out << formatNumbers(
-               {double(StatusGame::solider(w)), double(StatusGame::tank(w)), double(StatusGame::heli(w))})
-        << "\n";
+  // One count per kind, as formatNumbers writes a list.
+  std::string counts = "[";
+  for (const EnemyKindWord& k : kEnemyKinds)
+    counts += (counts.size() > 1 ? "," : "") + formatNumber(double(StatusGame::kills(w, k.kind)));
+  c.out << counts << "]\n";
   return CommandResult::ok();
 }
 
@@ -60,7 +62,7 @@ CommandResult cmdDamage(CommandContext& c) {
 }
 
 constexpr CommandSpec kCommands[] = {
-    {"kills", "kills", 0, 0, "query: the kill counters as [soldiers, tanks, helicopters]",
+    {"kills", "kills", 0, 0, "query: the kill counters, one per enemy kind: [soldiers, tanks, helicopters]",
      "expect kills == [1, 0, 0]", cmdKills},
     {"failed", "failed", 0, 0, "query: whether an enemy got through (the failure flag)",
      "expect failed == false", cmdFailed},

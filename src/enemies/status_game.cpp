@@ -1,6 +1,9 @@
 #include "enemies/status_game.h"
 
+#include <array>
+#include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "enemies/death_rules.h"
@@ -33,27 +36,50 @@ constexpr SceneSpeed kSceneSpeeds[] = {
     {keys::kScene2, 1.5f}, {keys::kScene3, 1.75f}, {keys::kScene4, 2.0f}, {keys::kScene5, 2.25f}};
 
 struct KillCounters {
-  int solider = 0;
-  int tank = 0;
-  int heli = 0;
+  std::array<int, std::size(kEnemyKinds)> byKind{};
+  int none = 0;
 };
 
 }  // namespace
 
+int& StatusGame::kills(World& w, EnemyKind kind) {
+  KillCounters& k = w.state<KillCounters>();
+  const int i = kindIndex(kind);
+  if (i < 0) {
+    k.none = 0;
+    return k.none;
+  }
+  return k.byKind[static_cast<size_t>(i)];
+}
+
 int& StatusGame::solider(World& w) {
-  return w.state<KillCounters>().solider;
+  return kills(w, EnemyKind::Soldier);
 }
 
 int& StatusGame::tank(World& w) {
-  return w.state<KillCounters>().tank;
+  return kills(w, EnemyKind::Tank);
 }
 
 int& StatusGame::heli(World& w) {
-  return w.state<KillCounters>().heli;
+  return kills(w, EnemyKind::Heli);
+}
+
+void StatusGame::resetKills(World& w) {
+  w.state<KillCounters>() = {};
+}
+
+std::string StatusGame::killsText(World& w) {
+  std::string out;
+  for (const EnemyKindWord& k : kEnemyKinds) {
+    std::string word(k.word);
+    for (char& ch : word) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    out += (out.empty() ? "" : " ") + word + " " + std::to_string(kills(w, k.kind));
+  }
+  return out;
 }
 
 void StatusGame::onCreate() {
-  world().state<KillCounters>() = {};
+  resetKills(world());
   SceneBuilder* b = world().sceneBuilder();
   explodeEffect = b && b->hasTemplate(kExplosionTemplate) ? TemplateRef{kExplosionTemplate} : TemplateRef{};
   sound = object().getComponent<AudioSource>();
@@ -80,19 +106,7 @@ void StatusGame::noteHit(bool head, Vec3 where) {
 }
 
 void StatusGame::count() {
-  switch (kind()) {
-    case EnemyKind::Soldier:
-      ++solider(world());
-      break;
-    case EnemyKind::Tank:
-      ++tank(world());
-      break;
-    case EnemyKind::Heli:
-      ++heli(world());
-      break;
-    case EnemyKind::None:
-      break;
-  }
+  if (kind() != EnemyKind::None) ++kills(world(), kind());
 }
 
 void StatusGame::stop() {

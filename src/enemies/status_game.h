@@ -4,13 +4,15 @@
 // the kill is counted by kind, the enemy stops, plays its death sound and its death animation or an
 // explosion (by mission and kind), is swapped for a dead body in its pose, and is removed.
 //
-// The kill counters StatusGame::solider, tank and heli are the world's (0 in a new world, kept from
-// one scene to the next). Every enemy's creation sets all three to 0; each counted kill adds 1; the
-// mission controller reads them on a success.
+// The kill counters, one per kind of kEnemyKinds, are the world's (0 in a new world, kept from one
+// scene to the next). Every enemy's creation sets them all to 0; each counted kill adds 1 to its
+// kind's; the mission controller reads them on a success. solider, tank and heli are the counters of
+// the game's own three kinds.
 //
 // Missing pieces are skipped silently: no animation state machine, no path follower, no audio
 // source, no "Fire" template, no action camera, a dead body without a ragdoll or rigid body, and a
 // dead-body index outside deadbody (no dead body; the rest of the death goes on).
+#include <string>
 #include <vector>
 
 #include "enemies/enemy_kind.h"
@@ -32,9 +34,14 @@ class StatusGame : public Component {
   std::vector<TemplateRef> deadbody;  // 0 and 1: body hits, 2: head hits
   int hp = 100;
 
+  // The kills of a kind (None has a counter of its own that no kill adds to).
+  static int& kills(World& w, EnemyKind kind);
   static int& solider(World& w);
   static int& tank(World& w);
   static int& heli(World& w);
+  static void resetKills(World& w);
+  // "soldier 2 tank 0 heli 1": every kind's word in lower case and its kills, in kEnemyKinds' order.
+  static std::string killsText(World& w);
 
   // The dead body a head hit leaves.
   static constexpr int kHeadDeadBody = 2;

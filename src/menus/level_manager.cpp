@@ -72,9 +72,8 @@ void LevelManager::onStart() {
   }
 
   if (Prefs* p = world().module<Prefs>()) {
-    const int mode = p->getInt(keys::kMode);
-    if (mode == keys::kModeBase) p->setInt(keys::kCurrentLevel, p->getInt(keys::kBaseProgress));
-    if (mode == keys::kModeCity) p->setInt(keys::kCurrentLevel, p->getInt(keys::kCityProgress));
+    if (const MissionMode* m = missionTable(world()).modeOf(p->getInt(keys::kMode)))
+      p->setInt(keys::kCurrentLevel, p->getInt(m->progress));
   }
   const int current = readPref(keys::kCurrentLevel);
   for (int n = kFirstButton; n <= last; ++n) {
@@ -126,10 +125,10 @@ Routine LevelManager::Load() {
   click();
   if (UiModule* ui = world().module<UiModule>()) ui->showActivity();
   co_await wait(kLoadDelay);
-  if (readPref(keys::kMode) == keys::kModeBase)
-    world().openScene(keys::kBaseMissionScene);
+  if (const MissionMode* m = missionTable(world()).playedMode(readPref(keys::kMode)))
+    world().openScene(m->scene);
   else
-    world().openScene(keys::kCityMissionScene);
+    world().log().warning("LevelManager: the mission table has no mode to play");
 }
 
 void LevelManager::LetsPlay() {

@@ -9,6 +9,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "state/keys.h"
+#include "state/mission_table.h"
 
 namespace rl {
 
@@ -111,15 +112,10 @@ void StartScene::Back() {
 
 void StartScene::Mode(int i) {
   // The scene change takes effect after this frame, so the mode is written before the next scene starts.
-  if (i == 1) {
-    world().openScene(keys::kWeaponShopScene);
-    writePref(keys::kMode, keys::kModeBase);
-  } else if (i == 2 || i == 3) {
-    world().openScene(keys::kLevelSelectScene);
-    writePref(keys::kMode, keys::kModeCity);
-  } else if (i == 4) {
-    world().openScene(keys::kLevelSelectScene);
-    writePref(keys::kMode, keys::kModeBase);
+  // The mission table says which mode a choice picks; choice 1 goes by the store.
+  if (const MissionMode* m = missionTable(world()).modeOfChoice(i)) {
+    world().openScene(i == 1 ? keys::kWeaponShopScene : keys::kLevelSelectScene);
+    writePref(keys::kMode, m->value);
   }
   AdManager::Instance(world()).Admob_showInterstitial();
 }

@@ -90,7 +90,7 @@ void GameController::click() {
 void GameController::onCreate() {
   Instance(world()) = this;
   // Kills are counted afresh for this opening, before any level's enemies are made.
-  StatusGame::solider(world()) = StatusGame::tank(world()) = StatusGame::heli(world()) = 0;
+  StatusGame::resetKills(world());
   CombatLog::of(world()).clear();
   if (levels.empty()) {
     world().log().warning("GameController: no level objects; the scene plays as it stands");
@@ -174,10 +174,8 @@ void GameController::Callfunction() {
 }
 
 void GameController::progressUpdate() {
-  const int mode = readPref(keys::kMode);
-  const char* key = mode == keys::kModeBase   ? keys::kBaseProgress
-                    : mode == keys::kModeCity ? keys::kCityProgress
-                                              : nullptr;
+  const MissionMode* mode = missionTable(world()).modeOf(readPref(keys::kMode));
+  const char* key = mode ? mode->progress.c_str() : nullptr;
   // The newest mission is the one "CurrentLevel" names, the level select's copy of the progress, or
   // the one the mode's progress names now (a replay after a win plays it without that copy).
   const bool newest = LevelManager::levelLoaded(world()) == readPref(keys::kCurrentLevel) ||
@@ -317,8 +315,7 @@ void GameController::Replay() {
   if (escape(world())) flushPrefs();
   AdManager::Instance(world()).Hiderect();
   // A win raised the index to the mission after it; never past what the progress unlocks.
-  LevelManager::keepUnlocked(world(), world().module<Prefs>(), world().sceneName(),
-                             missionTable(world()).count());
+  LevelManager::keepUnlocked(world(), world().module<Prefs>(), world().sceneName());
   world().openScene(world().sceneIndex());
 }
 

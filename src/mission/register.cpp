@@ -92,9 +92,7 @@ CommandResult cmdMission(CommandContext& c) {
   }
   GameController* g = c.world.findComponent<GameController>();
   if (!g) return CommandResult::failed("no GameController in the scene");
-  const std::string kills = "soldier " + std::to_string(StatusGame::solider(c.world)) + " tank " +
-                            std::to_string(StatusGame::tank(c.world)) + " heli " +
-                            std::to_string(StatusGame::heli(c.world));
+  const std::string kills = StatusGame::killsText(c.world);
   const std::string time = formatNumber(static_cast<float>(static_cast<long long>(g->timerToClear)));
   if (a == "state") c.out << stateName(g->state()) << '\n';
   if (a == "time") c.out << time << '\n';

@@ -18,6 +18,7 @@
 #include "platform/ui/ui.h"
 #include "soak/buttons.h"
 #include "state/keys.h"
+#include "state/mission_table.h"
 
 namespace rl::soak {
 
@@ -37,8 +38,8 @@ std::string quoted(const std::string& s) {
   return q + "\"";
 }
 
-bool isMissionScene(const std::string& name) {
-  return name == keys::kBaseMissionScene || name == keys::kCityMissionScene;
+bool isMissionScene(World& w, const std::string& name) {
+  return missionTable(w).modeOfScene(name) != nullptr;
 }
 
 }  // namespace
@@ -226,7 +227,7 @@ void Driver::settle() {
   }
   std::string key = sceneName_;
   const GameController* g = GameController::Instance(w_).get();
-  if (isMissionScene(sceneName_)) {
+  if (isMissionScene(w_, sceneName_)) {
     if (!g) {
       fail("no mission controller in \"" + sceneName_ + "\"");
       return;
@@ -247,9 +248,11 @@ void Driver::startMission() {
   const GameController* g = GameController::Instance(w_).get();
   m_ = MissionRun{};
   inMission_ = true;
-  m_.base = sceneName_ == keys::kBaseMissionScene;
+  const MissionMode* mode = missionTable(w_).modeOfScene(sceneName_);
+  m_.base = !mode || mode->name == "base";
+  m_.progressKey = mode ? mode->progress : "";
   m_.startFrame = w_.frameCount();
-  m_.progressAtStart = pref(m_.base ? keys::kBaseProgress : keys::kCityProgress);
+  m_.progressAtStart = mode ? pref(m_.progressKey.c_str()) : 0;
   const float r = rng_.value();
   m_.plan = r < 0.62f   ? P::Play
             : r < 0.74f ? P::PauseResume

@@ -39,7 +39,8 @@ class Driver {
   struct MissionRun {
     enum class Plan { Play, PauseResume, FailRevive, FailLeave, Abandon };
     Plan plan = Plan::Play;
-    bool base = true;
+    bool base = true;         // the figures' row: base, or city for any other mode
+    std::string progressKey;  // the progress key of the mission scene's mode
     uint64_t startFrame = 0;
     int pauseAt = 0, pauseFor = 0, outcomeWait = 0, revives = 0, progressAtStart = 0;
     bool paused = false, failArranged = false, succeeded = false, failed = false;

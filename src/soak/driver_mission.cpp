@@ -77,7 +77,7 @@ void Driver::missionStep() {
     case S::Succeeded: {
       if (!m_.outcomeFrame) m_.outcomeFrame = now;
       if (state == S::Succeeded && o_.fault == Fault::ProgressTwice && !planted_) {
-        const char* key = m_.base ? keys::kBaseProgress : keys::kCityProgress;
+        const char* key = m_.progressKey.c_str();
         if (pref(key) == m_.progressAtStart + 1) {
           planted_ = true;
           remember("# planted: the progress raised twice");

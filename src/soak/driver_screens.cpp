@@ -18,15 +18,6 @@
 
 namespace rl::soak {
 
-namespace {
-
-// The weapon a mission's briefing asks for (null: none), as the level select reads it.
-const char* weaponFor(World& w, int mission) {
-  return LevelManager::briefing(missionTable(w), mission).needs;
-}
-
-}  // namespace
-
 bool Driver::wantsToBuy() const {
   const int credit = pref(keys::kScore), level = pref(keys::kCurrentLevel);
   for (const Weapon& weapon : ledger_.weapons())
@@ -138,7 +129,14 @@ void Driver::menuStep() {
     openByConsole(std::to_string(keys::kWeaponShopScene), "the store");
     return;
   }
-  const int mode = rng_.value() < 0.5f ? keys::kModeBase : keys::kModeCity;
+  // One of the table's modes, each as likely.
+  const std::vector<MissionMode>& modes = missionTable(w_).modes;
+  const float r = rng_.value();
+  const int mode =
+      modes.empty()
+          ? 0
+          : modes[std::min(modes.size() - 1, static_cast<size_t>(r * static_cast<float>(modes.size())))]
+                .value;
   exec({"setprefs", keys::kMode, std::to_string(mode)});
   openByConsole(std::to_string(keys::kLevelSelectScene), "a mode chosen");
 }
@@ -165,7 +163,8 @@ void Driver::shopStep() {
     }
     if (buysThisVisit_ < static_cast<int>(ledger_.weapons().size()) && here) {
       ++buysThisVisit_;
-      want({{"PurchaseSystem", here->shopView, kAnyArg, 3}, {"PurchaseSystem", "Buy", kAnyArg, 3, true}});
+      want({{"PurchaseSystem", here->shopView, here->shopViewArg < 0 ? kAnyArg : here->shopViewArg, 3},
+            {"PurchaseSystem", "Buy", kAnyArg, 3, true}});
       return;
     }
     if (planned_) {
@@ -174,6 +173,7 @@ void Driver::shopStep() {
             {"PurchaseSystem", "SSSniper", kAnyArg, 0.5},
             {"PurchaseSystem", "SASniper", kAnyArg, 0.5},
             {"PurchaseSystem", "SRL", kAnyArg, 0.5},
+            {"PurchaseSystem", "Select", kAnyArg, 0.5},
             {"PurchaseSystem", "Back", kAnyArg, 2}});
       return;
     }
@@ -189,10 +189,8 @@ void Driver::shopStep() {
 }
 
 void Driver::levelSelectStep() {
-  const int mode = pref(keys::kMode);
-  int progress = pref(keys::kCurrentLevel);
-  if (mode == keys::kModeBase) progress = pref(keys::kBaseProgress);
-  if (mode == keys::kModeCity) progress = pref(keys::kCityProgress);
+  const MissionMode* mode = missionTable(w_).modeOf(pref(keys::kMode));
+  const int progress = mode ? pref(mode->progress.c_str()) : pref(keys::kCurrentLevel);
   const int newest = std::clamp(progress, 0, std::max(0, missionTable(w_).count() - 1));
   if (anyButtonOf(w_, "LevelManager")) {
     if (followWants()) return;
@@ -226,7 +224,7 @@ void Driver::levelSelectStep() {
     }
     std::vector<int> armed;
     for (int n : open)
-      if (const char* needs = weaponFor(w_, n); !needs || pref(needs) == 1) armed.push_back(n);
+      if (const char* needs = missionNeeds(w_, n); !needs || pref(needs) == 1) armed.push_back(n);
     const std::vector<int>& from = armed.empty() || rng_.value() < 0.1f ? open : armed;
     const int n = rng_.value() < 0.7f ? from.back() : from[rng_.range(0, static_cast<int>(from.size()))];
     for (Button* b : boundButtons(w_, "LevelManager", "LoadLevel", n)) {
@@ -243,12 +241,11 @@ void Driver::levelSelectStep() {
        "\" has no level buttons: the console does what the level select would (progress into "
        "CurrentLevel, the mission index, the mission scene)");
   const int n = rng_.value() < 0.7f ? newest : rng_.range(0, newest + 1);
-  if (mode == keys::kModeBase || mode == keys::kModeCity)
-    exec({"setprefs", keys::kCurrentLevel, std::to_string(progress)});
+  if (mode) exec({"setprefs", keys::kCurrentLevel, std::to_string(progress)});
   exec({"mission", std::to_string(n)});
   exec({"setprefs", keys::kSelectedLevel, std::to_string(n)});
-  openByConsole(mode == keys::kModeBase ? keys::kBaseMissionScene : keys::kCityMissionScene,
-                "the mission chosen");
+  const MissionMode* played = missionTable(w_).playedMode(pref(keys::kMode));
+  openByConsole(played ? played->scene : std::string(), "the mission chosen");
 }
 
 void Driver::showroomStep() {

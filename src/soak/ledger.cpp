@@ -12,15 +12,24 @@
 #include "platform/core/world.h"
 #include "platform/prefs/prefs.h"
 #include "state/keys.h"
+#include "state/level_manager.h"
+#include "state/mission_table.h"
 #include "store/weapon_catalogue.h"
 
 namespace rl::soak {
 
 std::vector<Weapon> weaponsForSale(const WeaponCatalogue& c) {
   std::vector<Weapon> out;
-  for (const ShopWeapon& s : c.shop) {
+  for (size_t i = 0; i < c.shop.size(); ++i) {
+    const ShopWeapon& s = c.shop[i];
     if (s.flag.empty()) continue;
-    Weapon w{s.flag, s.price, s.levelNeeded, s.view, c.showroomIndex(s.flag), 0};
+    Weapon w{s.flag,
+             s.price,
+             s.levelNeeded,
+             s.view,
+             c.showroomIndex(s.flag),
+             0,
+             ShopWeapon::takesStand(s.view) ? static_cast<int>(i) : -1};
     if (w.showroomItem >= 0) w.showroomPrice = c.showroom[static_cast<size_t>(w.showroomItem)].price;
     out.push_back(std::move(w));
   }
@@ -32,17 +41,11 @@ std::vector<Weapon> weaponsForSale(const WeaponCatalogue& c) {
   return out;
 }
 
-namespace {
+const char* missionNeeds(World& w, int mission) {
+  return LevelManager::briefing(missionTable(w), mission).needs;
+}
 
-struct ModeKeys {
-  const char* progress;
-  int mode;
-  const char* scene;
-};
-constexpr ModeKeys kModes[2] = {
-    {keys::kBaseProgress, keys::kModeBase, keys::kBaseMissionScene},
-    {keys::kCityProgress, keys::kModeCity, keys::kCityMissionScene},
-};
+namespace {
 
 constexpr const char* kSingletons[] = {"AdsManager", "SoundManager"};
 
@@ -72,7 +75,9 @@ long residentKb() {
 void Ledger::begin(World& w) {
   credit_ = pref(w, keys::kScore);
   credit0_ = credit_;
-  for (int m = 0; m < 2; ++m) progress_[m] = pref(w, kModes[m].progress);
+  modes_ = missionTable(w).modes;
+  progress_.assign(modes_.size(), 0);
+  for (size_t m = 0; m < modes_.size(); ++m) progress_[m] = pref(w, modes_[m].progress.c_str());
   weapons_ = weaponsForSale(weaponCatalogue(w));
   bought_.assign(weapons_.size(), {});
   flags_.assign(weapons_.size(), 0);
@@ -83,7 +88,7 @@ void Ledger::newPlayer(World& w) {
   // The credit identity carries on: credit = start + banked - spent, with the start moved.
   credit_ = pref(w, keys::kScore);
   credit0_ = credit_ - banked_ + spent_;
-  for (int m = 0; m < 2; ++m) progress_[m] = pref(w, kModes[m].progress);
+  for (size_t m = 0; m < modes_.size(); ++m) progress_[m] = pref(w, modes_[m].progress.c_str());
   for (size_t f = 0; f < weapons_.size(); ++f) flags_[f] = pref(w, weapons_[f].flag.c_str());
 }
 
@@ -154,20 +159,21 @@ bool Ledger::checkFlags(World& w, int creditNow, std::string* why) {
 }
 
 bool Ledger::checkProgress(World& w, std::string* why) {
-  for (int m = 0; m < 2; ++m) {
-    const int now = pref(w, kModes[m].progress);
+  for (size_t m = 0; m < modes_.size(); ++m) {
+    const MissionMode& mode = modes_[m];
+    const int now = pref(w, mode.progress.c_str());
     const int was = progress_[m];
     if (now == was) continue;
-    const std::string key = kModes[m].progress;
+    const std::string& key = mode.progress;
     const std::string change = key + " went from " + std::to_string(was) + " to " + std::to_string(now);
     if (now != was + 1) return fail(why, change + ": progress grows by one");
     // A success may come while the pause window is up (a round in flight), so the success is the
     // controller's condition rather than its window.
     const GameController* g = GameController::Instance(w).get();
     const bool success = g && g->enemiesLeft() == 0 && !PathEnd::Failed(w) && g->outcomeSteps() > 0;
-    if (!success || w.sceneName() != kModes[m].scene)
-      return fail(why, change + " outside a success in \"" + kModes[m].scene + "\"");
-    if (pref(w, keys::kMode) != kModes[m].mode)
+    if (!success || w.sceneName() != mode.scene)
+      return fail(why, change + " outside a success in \"" + mode.scene + "\"");
+    if (pref(w, keys::kMode) != mode.value)
       return fail(why, change + " while \"Mode\" is " + std::to_string(pref(w, keys::kMode)));
     if (g->levelIndex() != was)
       return fail(why, change + " after mission index " + std::to_string(g->levelIndex()) +

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/ref.h"
+#include "state/mission_table.h"
 
 namespace rl {
 class World;
@@ -31,7 +32,8 @@ struct WeaponCatalogue;
 namespace rl::soak {
 
 // The weapons for sale: the purchase flag, the shop's price and the mission progress it asks for, the
-// shop's view control, and the showroom's item and (lower) price.
+// shop's view operation (with the stand's index as its argument when it is the generic one), and the
+// showroom's item and (lower) price.
 // Made from the weapons catalogue: each weapon with a purchase flag, with its shop row (shopView empty
 // when the shop does not sell it) and its showroom row (showroomItem -1 when the showroom does not).
 struct Weapon {
@@ -40,8 +42,12 @@ struct Weapon {
   std::string shopView;
   bool inShop() const { return !shopView.empty(); }
   int showroomItem = -1, showroomPrice = 0;
+  int shopViewArg = -1;  // the view operation's argument; -1: it takes none
 };
 std::vector<Weapon> weaponsForSale(const WeaponCatalogue& c);
+// The purchase flag a mission's briefing asks for (null: none), as the level select reads it from the
+// world's mission table.
+const char* missionNeeds(World& w, int mission);
 using Bought = std::vector<std::array<int, 2>>;  // by weapon (weaponsForSale's order), then place
 
 enum Place { kShop, kShowroom, kPlaces };
@@ -94,7 +100,8 @@ class Ledger {
   int purchases_ = 0;
   std::vector<Weapon> weapons_;
   Bought bought_;
-  int progress_[2] = {0, 0};
+  std::vector<MissionMode> modes_;  // the mission table's, when begin ran
+  std::vector<int> progress_;       // by mode
   std::vector<int> flags_;
   Ref<GameController> controller_;
   int controllerBanked_ = 0;

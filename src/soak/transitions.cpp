@@ -4,6 +4,7 @@
 #include "platform/core/world.h"
 #include "platform/prefs/prefs.h"
 #include "state/keys.h"
+#include "state/mission_table.h"
 
 namespace rl::soak {
 
@@ -23,6 +24,7 @@ constexpr TransitionRule kRules[] = {
     {"PurchaseSystem", "SSSniper", kAnyArg, {K::Relative, 1}, 0},
     {"PurchaseSystem", "SASniper", kAnyArg, {K::Relative, 1}, 0},
     {"PurchaseSystem", "SRL", kAnyArg, {K::Relative, 1}, 0},
+    {"PurchaseSystem", "Select", kAnyArg, {K::Relative, 1}, 0},
     {"PurchaseSystem", "OK", kAnyArg, {K::ModeScene, 0}, 0},
     {"PurchaseSystem", "Back", kAnyArg, {K::Index, keys::kMainMenuScene}, 0},
     // showroom
@@ -86,8 +88,8 @@ std::optional<Expected> resolve(World& w, const Target& t, const Component* boun
       break;
     case K::ModeScene: {
       const Prefs* p = w.module<Prefs>();
-      const bool base = p && p->getInt(keys::kMode) == keys::kModeBase;
-      s = w.sceneByName(base ? keys::kBaseMissionScene : keys::kCityMissionScene);
+      const MissionMode* m = missionTable(w).playedMode(p ? p->getInt(keys::kMode) : 0);
+      s = m ? w.sceneByName(m->scene) : nullptr;
       break;
     }
     case K::Reload:

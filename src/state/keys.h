@@ -18,6 +18,8 @@ inline constexpr char kRocketLancherPurchased[] = "RocketLancherPurchased";
 inline constexpr char kRemoveAds[] = "RemoveAds";  // read by the ad start-up
 inline constexpr char kRemoveAD[] = "RemoveAD";    // read by the main menu; not kRemoveAds
 
+// ---- the game's two modes. The game reads its modes (values, progress keys, scenes) from the mission
+// table, content/missions.json; these name the same two for the tests and the console scenarios.
 // ---- values of kMode
 inline constexpr int kModeBase = 3;
 inline constexpr int kModeCity = 4;

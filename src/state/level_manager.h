@@ -78,14 +78,14 @@ class LevelManager : public Component {
   // Typing routines still running.
   int typing() const { return typing_; }
 
-  // The progress key of a mission scene's mode ("BaseProgress" for "Game Play", "CityProgress" for
-  // "City"); null for any other scene.
-  static const char* progressKeyOf(std::string_view missionScene);
-  // The newest mission that progress unlocks, from 0 (the first mission is always open) to
-  // missions - 1 (the mission table's count); missions - 1 for a scene of no mode.
-  static int newestUnlocked(const Prefs* prefs, std::string_view missionScene, int missions);
+  // The progress key of a mission scene's mode in the mission table ("BaseProgress" for "Game Play",
+  // "CityProgress" for "City"); null for any other scene.
+  static const char* progressKeyOf(const MissionTable& table, std::string_view missionScene);
+  // The newest mission that progress unlocks, from 0 (the first mission is always open) to the
+  // table's last; the last for a scene of no mode.
+  static int newestUnlocked(const Prefs* prefs, const MissionTable& table, std::string_view missionScene);
   // levelLoaded, lowered to newestUnlocked when it lies above it (and raised to 0 when negative).
-  static int keepUnlocked(World& w, const Prefs* prefs, std::string_view missionScene, int missions);
+  static int keepUnlocked(World& w, const Prefs* prefs, std::string_view missionScene);
 
  private:
   Routine TypeText();

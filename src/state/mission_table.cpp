@@ -1,9 +1,12 @@
 #include "state/mission_table.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "platform/core/json_read.h"
+#include "platform/core/log.h"
 #include "state/content_check.h"
 
 namespace rl {
@@ -12,11 +15,52 @@ namespace {
 
 constexpr char kFile[] = "missions.json";
 
+void readModes(ContentCheck& c, const Json& j, MissionTable& out) {
+  if (!j.is_array() || j.empty() || j.size() > MissionTable::kMaxModes) {
+    c.fail("/modes", "expected an array of 1 to " + std::to_string(MissionTable::kMaxModes) + " modes");
+    return;
+  }
+  std::set<std::string> names, keys, scenes;
+  std::set<int> values, choices;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const std::string ptr = "/modes/" + std::to_string(i);
+    if (!c.keys(j[i], ptr, {"name", "mode", "progress", "scene", "menu"})) continue;
+    MissionMode m;
+    m.name = c.text(j[i]["name"], ptr + "/name", false);
+    m.value = c.integer(j[i]["mode"], ptr + "/mode", 1, MissionTable::kMaxModeValue);
+    m.progress = c.flag(j[i]["progress"], ptr + "/progress");
+    m.scene = c.text(j[i]["scene"], ptr + "/scene", false);
+    if (m.progress.empty()) c.fail(ptr + "/progress", "a mode needs its progress key");
+    auto once = [&](auto& seen, const auto& v, const char* key, const std::string& shown) {
+      if (!seen.insert(v).second) c.fail(ptr + "/" + key, shown + " is another mode's");
+    };
+    once(names, m.name, "name", "\"" + printable(m.name) + "\"");
+    once(values, m.value, "mode", std::to_string(m.value));
+    if (!m.progress.empty()) once(keys, m.progress, "progress", "\"" + printable(m.progress) + "\"");
+    once(scenes, m.scene, "scene", "\"" + printable(m.scene) + "\"");
+    const Json& menu = j[i]["menu"];
+    if (!menu.is_array() || menu.size() > MissionTable::kMaxModes) {
+      c.fail(ptr + "/menu", "expected an array of at most " + std::to_string(MissionTable::kMaxModes) +
+                                " main menu choices");
+    } else {
+      for (size_t k = 0; k < menu.size(); ++k) {
+        const int choice =
+            c.integer(menu[k], ptr + "/menu/" + std::to_string(k), 1, MissionTable::kMaxModeValue);
+        if (!choices.insert(choice).second)
+          c.fail(ptr + "/menu/" + std::to_string(k), std::to_string(choice) + " is another mode's");
+        m.menu.push_back(choice);
+      }
+    }
+    out.modes.push_back(std::move(m));
+  }
+}
+
 std::vector<std::string> checkTable(const Json& doc, std::string_view file, MissionTable* out) {
   ContentCheck c{file, {}};
   MissionTable got;
   try {
-    if (c.keys(doc, "", {"missions"})) {
+    if (c.keys(doc, "", {"modes", "missions"})) {
+      readModes(c, doc["modes"], got);
       const Json& list = doc["missions"];
       if (!list.is_array() || list.size() < 2 || list.size() > MissionTable::kMaxMissions) {
         c.fail("/missions",
@@ -52,6 +96,32 @@ std::vector<std::string> checkTable(const Json& doc, std::string_view file, Miss
 
 const Mission* MissionTable::at(int mission) const {
   return mission >= 0 && mission < count() ? &missions[static_cast<size_t>(mission)] : nullptr;
+}
+
+template <class Match>
+static const MissionMode* findMode(const std::vector<MissionMode>& modes, Match match) {
+  for (const MissionMode& m : modes)
+    if (match(m)) return &m;
+  return nullptr;
+}
+
+const MissionMode* MissionTable::modeOf(int value) const {
+  return findMode(modes, [&](const MissionMode& m) { return m.value == value; });
+}
+
+const MissionMode* MissionTable::modeOfScene(std::string_view scene) const {
+  return findMode(modes, [&](const MissionMode& m) { return m.scene == scene; });
+}
+
+const MissionMode* MissionTable::modeOfChoice(int choice) const {
+  return findMode(modes, [&](const MissionMode& m) {
+    return std::find(m.menu.begin(), m.menu.end(), choice) != m.menu.end();
+  });
+}
+
+const MissionMode* MissionTable::playedMode(int value) const {
+  if (const MissionMode* m = modeOf(value)) return m;
+  return modes.empty() ? nullptr : &modes.back();
 }
 
 Deaths MissionTable::deaths(int mission) const {

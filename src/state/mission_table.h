@@ -1,7 +1,8 @@
 #pragma once
-// The mission table, content/missions.json: how many missions a mode has, each one's briefing, the
-// purchase flag of the weapon it needs and how its enemies die. It is the one place these facts are written;
-// the level select, the mission index's bounds and the soak read them from here.
+// The mission table, content/missions.json: the modes (each one's "Mode" value, progress key and
+// mission scene), how many missions a mode has, each one's briefing, the purchase flag of the weapon it
+// needs and how its enemies die. It is the one place these facts are written; the menus, the level
+// select, the mission controller, the mission index's bounds and the soak read them from here.
 //
 //   const MissionTable& t = missionTable(world());
 //   if (const Mission* m = t.at(level)) type(m->briefing);
@@ -26,11 +27,32 @@ struct Mission {
   Deaths deaths = Deaths::Wrecked;
 };
 
+// A way to play the missions: chosen in the main menu ("Mode" set to value), its progress kept in
+// its own key, its missions played in its own scene.
+struct MissionMode {
+  std::string name;       // for people and the log
+  int value = 0;          // "Mode" while it is played
+  std::string progress;   // the prefs key of its missions completed in order
+  std::string scene;      // the mission scene
+  std::vector<int> menu;  // the main menu's Mode choices that pick it
+};
+
 struct MissionTable {
   static constexpr int kMaxMissions = 100;
   static constexpr size_t kMaxBriefing = 1000;
+  static constexpr int kMaxModes = 8;
+  static constexpr int kMaxModeValue = 100;
 
+  std::vector<MissionMode> modes;
   std::vector<Mission> missions;  // by mission index, from 0
+
+  // The mode of a "Mode" value, of a mission scene, of a main menu choice; null when none is.
+  const MissionMode* modeOf(int value) const;
+  const MissionMode* modeOfScene(std::string_view scene) const;
+  const MissionMode* modeOfChoice(int choice) const;
+  // The mode played at a "Mode" value: its own, else the table's last (a "Mode" of none plays it);
+  // null for a table without modes.
+  const MissionMode* playedMode(int value) const;
 
   int count() const { return static_cast<int>(missions.size()); }
   // The mission of an index, or null outside the table.

@@ -22,13 +22,21 @@ void OwnedGuns::onCreate() {
     for (SceneObject* ch : gh->object().children()) ch->getComponentsInChildren<KitWeapon>(found, true);
     for (KitWeapon* w : found) gh->guns.emplace_back(w);
   }
-  // The shop's stands after the first, in its order: each gun is carried once its flag is bought.
-  const auto& shop = weaponCatalogue(world()).shop;
-  SceneObject* const gated[] = {ASniper.get(), DragonSniper.get(), RocketLancher.get()};
-  for (size_t i = 0; i < std::size(gated); ++i) {
-    SceneObject* gun = gated[i];
-    const bool listed = i + 1 < shop.size();
-    if (!gun || (listed && p && p->getInt(shop[i + 1].flag) == 1)) continue;
+  std::vector<SceneObject*> guns;
+  if (gh)
+    for (const auto& w : gh->guns)
+      if (w) guns.push_back(&w->object());
+  const WeaponCatalogue& c = weaponCatalogue(world());
+  for (SceneObject* named : {ASniper.get(), DragonSniper.get(), RocketLancher.get()}) {
+    if (!named) continue;
+    if (!c.shopRowOfGun(named->name()))
+      world().log().warning("OwnedGuns: \"" + named->name() +
+                            "\" is no gun the weapons catalogue sells: carried");
+    if (std::find(guns.begin(), guns.end(), named) == guns.end()) guns.push_back(named);
+  }
+  for (SceneObject* gun : guns) {
+    const ShopWeapon* row = c.shopRowOfGun(gun->name());
+    if (!row || row->flag.empty() || (p && p->getInt(row->flag) == 1)) continue;
     if (gh) std::erase_if(gh->guns, [&](const Ref<KitWeapon>& w) { return !w || &w->object() == gun; });
     gun->setActive(false);
     world().remove(gun);

@@ -1,5 +1,7 @@
 #include "store/purchase_system.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -24,8 +26,6 @@ constexpr char kWarning[] =
     "You don't have enough credit, play previous levels again & again to increase your credit";
 constexpr char kNotice[] = "Notice";
 constexpr char kType[] = "PurchaseSystem";
-constexpr char kBuyAdvanced[] = "BuyASniper";
-constexpr char kBuyDragon[] = "BuyADragonSniper";
 
 void show(SceneObject* o, bool on) {
   if (o) o->setActive(on);
@@ -55,29 +55,20 @@ void PurchaseSystem::onCreate() {
   aSource = object().getComponent<AudioSource>();
   world().setTimeScale(1);
 
-  std::string missing;
-  auto look = [&](const char* name) -> SceneObject* {
+  std::vector<std::string> missing;
+  auto look = [&](const std::string& name) -> SceneObject* {
+    if (name.empty()) return nullptr;
     SceneObject* o = world().findAny(name);
-    if (!o) missing += (missing.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+    if (!o && std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(name);
     return o;
   };
-  auto button = [&](const char* name) -> Button* {
+  auto button = [&](const std::string& name) -> Button* {
     SceneObject* o = look(name);
     return o ? o->getComponent<Button>() : nullptr;
   };
-  S_Sniper = look("SSniper");
-  A_Sniper = look("ASniper");
-  RocketLancher = look("RL");
-  DragonSniper = look("DragonSniperShow");
-  S_SniperProperties = look("S.SniperP");
-  A_SniperProperties = look("A.SniperP");
-  RocketProperties = look("RocketP");
-  DragonSniperProperties = look("DragonSniperP");
-  buyASniper = button("BuyASniper");
-  buyRL = button("BuyRL");
-  selectSSniper = button("SelectSSniper");
-  selectASniper = button("SelectASniper");
-  selectRL = button("SelectRL");
+  stands_.clear();
+  for (const ShopWeapon& row : weaponCatalogue(world()).shop)
+    stands_.push_back({look(row.model), look(row.panel), button(row.buyControl), button(row.selectControl)});
   if (SceneObject* o = look("Score")) totalScore = o->getComponent<Label>();
   if (SceneObject* o = look("Price")) price = o->getComponent<Label>();
   if (SceneObject* o = look("WarningPanel")) {
@@ -85,22 +76,17 @@ void PurchaseSystem::onCreate() {
     NotificationPabel = o->getComponent<StateMachine>();
   }
   congs = look("Congs");
-  if (!missing.empty()) world().log().warning("PurchaseSystem: no " + missing + " in the scene");
+  if (!missing.empty()) {
+    std::string names;
+    for (const std::string& n : missing) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+    world().log().warning("PurchaseSystem: no " + names + " in the scene");
+  }
 
   show(congs.get(), false);
-  show(A_SniperProperties.get(), false);
-  show(RocketProperties.get(), false);
-  show(DragonSniperProperties.get(), false);
-  show(A_Sniper.get(), false);
-  show(RocketLancher.get(), false);
-  show(DragonSniper.get(), false);
-  show(buyASniper, false);
-  show(buyRL, false);
-  show(selectSSniper, true);
-  show(selectASniper, false);
-  show(selectRL, false);
+  showOnly(StandardSniper);
+  hideControls();
+  if (!stands_.empty()) show(stands_[0].select, true);
   setText(price, kEquipped);
-  onView_ = StandardSniper;
 }
 
 void PurchaseSystem::onUpdate() {
@@ -115,87 +101,102 @@ void PurchaseSystem::onUpdate() {
   if (in && in->keyDown(Key::Escape)) world().openScene(keys::kMainMenuScene);
 }
 
-void PurchaseSystem::showOnly(Weapon w) {
-  SceneObject* models[] = {S_Sniper.get(), A_Sniper.get(), DragonSniper.get(), RocketLancher.get()};
-  SceneObject* panels[] = {S_SniperProperties.get(), A_SniperProperties.get(), DragonSniperProperties.get(),
-                           RocketProperties.get()};
-  for (int i = 0; i < 4; ++i) {
-    show(models[i], i == w);
-    show(panels[i], i == w);
+void PurchaseSystem::showOnly(int stand) {
+  for (size_t i = 0; i < stands_.size(); ++i) {
+    show(stands_[i].model.get(), static_cast<int>(i) == stand);
+    show(stands_[i].panel.get(), static_cast<int>(i) == stand);
   }
-  onView_ = w;
+  onView_ = stand;
+}
+
+void PurchaseSystem::hideControls() {
+  for (const Stand& s : stands_) {
+    show(s.buy, false);
+    show(s.select, false);
+  }
+}
+
+const ShopWeapon* PurchaseSystem::catalogueRow(int stand) const {
+  const WeaponCatalogue& c = weaponCatalogue(world());
+  return stand >= 0 && static_cast<size_t>(stand) < c.shop.size() &&
+                 static_cast<size_t>(stand) < stands_.size()
+             ? &c.shop[static_cast<size_t>(stand)]
+             : nullptr;
+}
+
+void PurchaseSystem::view(int stand) {
+  const ShopWeapon* found = catalogueRow(stand);
+  if (!found) return;
+  const ShopWeapon& row = *found;
+  const Stand& s = stands_[static_cast<size_t>(stand)];
+  setText(warningMsg, kWarning);
+  showOnly(stand);
+  hideControls();
+  const Prefs* p = prefs();
+  if (row.flag.empty() || (p && p->getInt(row.flag) == 1)) {
+    setText(price, kEquipped);
+    show(s.select, true);
+  } else {
+    setText(price, row.priceLabel);
+    show(s.buy, true);
+  }
+  bindSharedBuy(stand);
+  // Every view closes a warning left open.
+  setNotice(false);
+}
+
+void PurchaseSystem::viewNamed(const char* op) {
+  view(weaponCatalogue(world()).shopIndexOfView(op));
 }
 
 void PurchaseSystem::SSniperView() {
-  setText(price, kEquipped);
-  // Every view closes a warning left open, this one too.
-  setNotice(false);
-  showOnly(StandardSniper);
-  show(buyASniper, false);
-  show(buyRL, false);
-  show(selectSSniper, true);
-  show(selectASniper, false);
-  show(selectRL, false);
-}
-
-const ShopWeapon* PurchaseSystem::catalogueRow(Weapon w) const {
-  const WeaponCatalogue& c = weaponCatalogue(world());
-  return static_cast<size_t>(w) < c.shop.size() ? &c.shop[static_cast<size_t>(w)] : nullptr;
-}
-
-void PurchaseSystem::view(Weapon w) {
-  const ShopWeapon* found = catalogueRow(w);
-  if (!found) return;
-  const ShopWeapon& row = *found;
-  setText(warningMsg, kWarning);
-  setText(price, row.priceLabel);
-  showOnly(w);
-  show(buyASniper, false);
-  show(buyRL, false);
-  show(selectSSniper, false);
-  show(selectASniper, false);
-  show(selectRL, false);
-  const bool launcher = w == RocketLauncherWeapon;
-  const Prefs* p = prefs();
-  if (p && p->getInt(row.flag) == 1) {
-    setText(price, kEquipped);
-    show(launcher ? selectRL : selectASniper, true);
-  } else {
-    show(launcher ? buyRL : buyASniper, true);
-  }
-  if (!launcher) bindSharedBuy(w == DragonSniperWeapon ? kBuyDragon : kBuyAdvanced);
-  setNotice(false);
+  viewNamed("SSniperView");
 }
 
 void PurchaseSystem::ASniperView() {
-  view(AdvancedSniper);
+  viewNamed("ASniperView");
 }
 
 void PurchaseSystem::DragonSniperView() {
-  view(DragonSniperWeapon);
+  viewNamed("DragonSniperView");
 }
 
 void PurchaseSystem::RLView() {
-  view(RocketLauncherWeapon);
+  viewNamed("RLView");
 }
 
-void PurchaseSystem::bindSharedBuy(const char* op) {
-  if (!buyASniper) return;
-  for (Binding& b : buyASniper->onClick)
-    if (b.target.get() == &object() && b.type == kType && (b.op == kBuyAdvanced || b.op == kBuyDragon))
-      b.op = op;
+void PurchaseSystem::View(int stand) {
+  view(stand);
+}
+
+void PurchaseSystem::bindSharedBuy(int stand) {
+  const ShopWeapon* row = catalogueRow(stand);
+  Button* control = stands_[static_cast<size_t>(stand)].buy.get();
+  if (!row || !control || row->buyOp.empty()) return;
+  const bool takesStand = ShopWeapon::takesStand(row->buyOp);
+  for (Binding& b : control->onClick)
+    if (b.target.get() == &object() && b.type == kType &&
+        std::find(std::begin(kShopBuyOps), std::end(kShopBuyOps), b.op) != std::end(kShopBuyOps)) {
+      b.op = row->buyOp;
+      b.arg = takesStand ? stand : 0;
+      b.hasArg = takesStand;
+    }
 }
 
 std::string PurchaseSystem::sharedBuyOperation() const {
-  if (buyASniper)
-    for (const Binding& b : buyASniper->onClick)
-      if (b.target.get() == &object() && b.type == kType) return b.op;
+  // The first stand's buy control (the advanced sniper's, which the Dragon sniper shares).
+  for (const Stand& s : stands_)
+    if (const Button* control = s.buy.get()) {
+      for (const Binding& b : control->onClick)
+        if (b.target.get() == &object() && b.type == kType) return b.op;
+      break;
+    }
   return "none";
 }
 
-void PurchaseSystem::purchase(Weapon w) {
-  const ShopWeapon* found = catalogueRow(w);
-  if (!found) return;
+void PurchaseSystem::purchase(int stand) {
+  const ShopWeapon* found = catalogueRow(stand);
+  if (!found || found->flag.empty()) return;
   const ShopWeapon& row = *found;
   Prefs* p = prefs();
   // Checked and taken on the stored values in one transaction, both or neither: another copy may have
@@ -212,21 +213,29 @@ void PurchaseSystem::purchase(Weapon w) {
   if (aSource) aSource->playOneShot(aSource->clip);
   show(congs.get(), true);
   setText(price, kEquipped);
-  const bool launcher = w == RocketLauncherWeapon;
-  show(launcher ? buyRL : buyASniper, false);
-  show(launcher ? selectRL : selectASniper, true);
+  const Stand& s = stands_[static_cast<size_t>(stand)];
+  show(s.buy, false);
+  show(s.select, true);
+}
+
+void PurchaseSystem::buyNamed(const char* op) {
+  purchase(weaponCatalogue(world()).shopIndexOfBuy(op));
 }
 
 void PurchaseSystem::BuyASniper() {
-  purchase(AdvancedSniper);
+  buyNamed("BuyASniper");
 }
 
 void PurchaseSystem::BuyADragonSniper() {
-  purchase(DragonSniperWeapon);
+  buyNamed("BuyADragonSniper");
 }
 
 void PurchaseSystem::BuyRocketLancher() {
-  purchase(RocketLauncherWeapon);
+  buyNamed("BuyRocketLancher");
+}
+
+void PurchaseSystem::Buy(int stand) {
+  purchase(stand);
 }
 
 void PurchaseSystem::setNotice(bool shown) {
@@ -249,6 +258,10 @@ void PurchaseSystem::SRL() {
   selectNext();
 }
 
+void PurchaseSystem::Select(int) {
+  selectNext();
+}
+
 void PurchaseSystem::okNotification() {
   setNotice(false);
 }
@@ -256,11 +269,14 @@ void PurchaseSystem::okNotification() {
 void PurchaseSystem::OK() {
   show(congs.get(), false);
   const Prefs* p = prefs();
-  const bool base = p && p->getInt(keys::kMode) == keys::kModeBase;
-  const char* scene = base ? keys::kBaseMissionScene : keys::kCityMissionScene;
+  const MissionMode* mode = missionTable(world()).playedMode(p ? p->getInt(keys::kMode) : 0);
+  if (!mode) {
+    world().log().warning("PurchaseSystem: the mission table has no mode to play");
+    return;
+  }
   // The index may come from a win of the other mode, or from before the progress was reset.
-  LevelManager::keepUnlocked(world(), p, scene, missionTable(world()).count());
-  world().openScene(std::string(scene));
+  LevelManager::keepUnlocked(world(), p, mode->scene);
+  world().openScene(mode->scene);
 }
 
 void PurchaseSystem::Back() {
@@ -271,24 +287,43 @@ void PurchaseSystem::watchAD() {
   // The shop grants nothing for watching an ad.
 }
 
+namespace {
+
+// The names of the shown objects, each once, in the order of the stands; "none" for none.
+template <class Stand, class Pick>
+std::string shownNames(const std::vector<Stand>& stands, Pick pick, bool firstOnly) {
+  std::string out;
+  std::vector<const SceneObject*> seen;
+  for (const auto& s : stands) {
+    const SceneObject* o = pick(s);
+    if (!o || !o->activeSelf() || std::find(seen.begin(), seen.end(), o) != seen.end()) continue;
+    seen.push_back(o);
+    out += (out.empty() ? "" : ",") + o->name();
+    if (firstOnly) break;
+  }
+  return out.empty() ? "none" : out;
+}
+
+template <class T>
+const SceneObject* objectOf(const Ref<T>& r) {
+  return r ? &r->object() : nullptr;
+}
+
+}  // namespace
+
 std::string PurchaseSystem::shownBuyControl() const {
-  if (shown(buyASniper)) return "BuyASniper";
-  if (shown(buyRL)) return "BuyRL";
-  return "none";
+  return shownNames(
+      stands_, [](const Stand& s) { return objectOf(s.buy); }, true);
 }
 
 std::string PurchaseSystem::shownSelectControl() const {
-  std::string out;
-  for (const auto* b : {&selectSSniper, &selectASniper, &selectRL})
-    if (shown(*b)) out += (out.empty() ? "" : ",") + (*b)->object().name();
-  return out.empty() ? "none" : out;
+  return shownNames(
+      stands_, [](const Stand& s) { return objectOf(s.select); }, false);
 }
 
 std::string PurchaseSystem::shownModel() const {
-  std::string out;
-  for (const auto* m : {&S_Sniper, &A_Sniper, &DragonSniper, &RocketLancher})
-    if (SceneObject* o = m->get(); o && o->activeSelf()) out += (out.empty() ? "" : ",") + o->name();
-  return out.empty() ? "none" : out;
+  return shownNames(
+      stands_, [](const Stand& s) { return s.model.get(); }, false);
 }
 
 bool PurchaseSystem::noticeShown() const {

@@ -1,12 +1,16 @@
 #pragma once
-// The weapon shop: the four weapons on a display stand, one at a time, with their properties panels,
-// price and buy / select controls; purchases take the credit ("Score") and set the weapon's flag.
+// The weapon shop: the weapons catalogue's shop rows, each on a stand shown one at a time with its
+// properties panel, price and buy / select controls; purchases take the credit ("Score") and set the
+// weapon's flag. The stands, their scene objects and the operations bound to them are the catalogue's:
+// a weapon for sale is a row there and a stand in the scene. The named operations (ASniperView,
+// BuyASniper, ...) are the stand of the catalogue row that names them; View, Buy and Select take a
+// stand's index.
 //
 // A purchase writes the credit and the flag in one transaction of the prefs store, so a killed game
 // never keeps one without the other. Choices where the game's rules are open:
-// - The Dragon sniper's view shares the advanced sniper's buy control; while it is on view that
-//   control runs BuyADragonSniper (its binding is turned to it, and back in the advanced sniper's
-//   view), so the player buys the weapon shown.
+// - Stands may share a buy control (the Dragon sniper's and the advanced sniper's do); while a stand is
+//   on view the control runs that stand's buy operation (its binding is turned to it), so the player
+//   buys the weapon shown.
 // - Buying a weapon already owned does nothing: it never takes credit twice.
 // - OK plays the mission in LevelManager.levelLoaded, lowered first to the newest one the mode's
 //   progress unlocks (the index may come from the other mode's missions).
@@ -14,6 +18,7 @@
 //   the steps that need it are skipped.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
@@ -29,7 +34,7 @@ struct ShopWeapon;
 
 class PurchaseSystem : public Component {
  public:
-  // The four weapons, in the order of the shop's table.
+  // The game's own stands, in the order of the catalogue's shop rows.
   enum Weapon : int {
     StandardSniper = 0,
     AdvancedSniper = 1,
@@ -41,6 +46,9 @@ class PurchaseSystem : public Component {
   void ASniperView();
   void DragonSniperView();
   void RLView();
+  void View(int stand);
+  void Buy(int stand);
+  void Select(int stand);
   void BuyASniper();
   void BuyADragonSniper();
   void BuyRocketLancher();
@@ -57,12 +65,13 @@ class PurchaseSystem : public Component {
 
   // Read-only views for the console and tests.
   int weaponOnView() const { return onView_; }
+  int stands() const { return static_cast<int>(stands_.size()); }
   // The name of the model shown on the stand ("none" when none is).
   std::string shownModel() const;
   // The names of the shown buy and select controls, "none" for neither.
   std::string shownBuyControl() const;
   std::string shownSelectControl() const;
-  // The operation the shared buy control runs now.
+  // The operation the first stand's buy control runs now (the control the game's snipers share).
   std::string sharedBuyOperation() const;
   bool noticeShown() const;
   bool congratulationsShown() const;
@@ -70,29 +79,25 @@ class PurchaseSystem : public Component {
   std::string creditText() const;
 
  private:
-  // The weapon's row of the weapons catalogue; null when the catalogue has none.
-  const ShopWeapon* catalogueRow(Weapon w) const;
-  void view(Weapon w);
-  void purchase(Weapon w);
-  void showOnly(Weapon w);
+  // A stand's scene objects (a control shared by stands is in each of them).
+  struct Stand {
+    Ref<SceneObject> model, panel;
+    Ref<Button> buy, select;
+  };
+  // The stand's row of the weapons catalogue; null when the catalogue has none.
+  const ShopWeapon* catalogueRow(int stand) const;
+  void viewNamed(const char* op);
+  void buyNamed(const char* op);
+  void view(int stand);
+  void purchase(int stand);
+  void showOnly(int stand);
+  void hideControls();
   void setNotice(bool shown);
-  void bindSharedBuy(const char* op);
+  void bindSharedBuy(int stand);
   void selectNext();
   Prefs* prefs() const;
 
-  Ref<SceneObject> S_Sniper;
-  Ref<SceneObject> A_Sniper;
-  Ref<SceneObject> RocketLancher;
-  Ref<SceneObject> DragonSniper;
-  Ref<SceneObject> S_SniperProperties;
-  Ref<SceneObject> A_SniperProperties;
-  Ref<SceneObject> RocketProperties;
-  Ref<SceneObject> DragonSniperProperties;
-  Ref<Button> buyASniper;
-  Ref<Button> buyRL;
-  Ref<Button> selectSSniper;
-  Ref<Button> selectASniper;
-  Ref<Button> selectRL;
+  std::vector<Stand> stands_;
   Ref<Label> totalScore;
   Ref<Label> price;
   Ref<Label> warningMsg;

@@ -13,17 +13,22 @@ namespace rl {
 void registerStoreComponents(Registry& r) {
   r.add<PurchaseSystem>("PurchaseSystem")
       .doc(
-          "The weapon shop: shows one of the four weapons with its properties panel, price and buy or select "
-          "control, buys with the credit (\"Score\") when the mission progress allows, opens the warning "
+          "The weapon shop: shows one of the weapons catalogue's shop weapons, each on its stand, with its "
+          "properties panel, price and buy or select control, buys with the credit (\"Score\") when the "
+          "mission progress allows, opens the warning "
           "panel when it does not, and shows the congratulations panel after a purchase.")
       .property<int>(
           "weaponOnView", [](const PurchaseSystem& p) { return p.weaponOnView(); },
           [](PurchaseSystem&, int) {},
-          "read-only: 0 standard sniper, 1 advanced sniper, 2 Dragon sniper, 3 rocket launcher")
+          "read-only: the stand on view, the catalogue's shop row (0 standard sniper, 1 advanced sniper, 2 "
+          "Dragon sniper, 3 rocket launcher)")
       .op("SSniperView", &PurchaseSystem::SSniperView)
       .op("ASniperView", &PurchaseSystem::ASniperView)
       .op("DragonSniperView", &PurchaseSystem::DragonSniperView)
       .op("RLView", &PurchaseSystem::RLView)
+      .op("View", &PurchaseSystem::View)
+      .op("Buy", &PurchaseSystem::Buy)
+      .op("Select", &PurchaseSystem::Select)
       .op("BuyASniper", &PurchaseSystem::BuyASniper)
       .op("BuyADragonSniper", &PurchaseSystem::BuyADragonSniper)
       .op("BuyRocketLancher", &PurchaseSystem::BuyRocketLancher)
@@ -68,16 +73,17 @@ void registerStoreComponents(Registry& r) {
 
   r.add<OwnedGuns>("OwnedGuns")
       .doc(
-          "Beside the player's gun handler in a mission: takes the weapons not bought out of the handler's "
-          "list and the scene when the scene is created, so the player carries the standard sniper and each "
-          "owned weapon.")
+          "Beside the player's gun handler in a mission: takes the guns the weapons catalogue sells and the "
+          "player has not bought out of the handler's list and the scene when the scene is created, so the "
+          "player carries the standard sniper and each owned weapon.")
       .setting("handler", &OwnedGuns::handler, "the gun handler (default: the one on the same object)")
-      .setting("ASniper", &OwnedGuns::ASniper,
-               "the advanced sniper's gun, carried when \"ASniperPurchased\" is 1")
+      .setting(
+          "ASniper", &OwnedGuns::ASniper,
+          "a gun to filter besides the handler's, by the catalogue row naming it (the advanced sniper's)")
       .setting("DragonSniper", &OwnedGuns::DragonSniper,
-               "the Dragon sniper's gun, carried when \"DragonSniperPurchased\" is 1")
+               "a gun to filter besides the handler's, by the catalogue row naming it (the Dragon sniper's)")
       .setting("RocketLancher", &OwnedGuns::RocketLancher,
-               "the rocket launcher, carried when \"RocketLancherPurchased\" is 1");
+               "a gun to filter besides the handler's, by the catalogue row naming it (the rocket launcher)");
 }
 
 namespace {

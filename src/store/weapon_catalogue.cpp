@@ -17,30 +17,75 @@ namespace {
 
 constexpr char kFile[] = "weapons.json";
 
+template <size_t N>
+bool oneOf(const std::string_view (&ops)[N], const std::string& op) {
+  for (std::string_view o : ops)
+    if (o == op) return true;
+  return false;
+}
+
+template <size_t N>
+std::string operation(ContentCheck& c, const Json& j, const std::string& ptr,
+                      const std::string_view (&ops)[N], bool mayBeEmpty = false) {
+  std::string op = c.text(j, ptr, mayBeEmpty);
+  if (!op.empty() && !oneOf(ops, op)) {
+    std::string names;
+    for (std::string_view o : ops) names += (names.empty() ? "" : ", ") + std::string(o);
+    c.fail(ptr, "\"" + printable(op) + "\" is not a shop operation (" + names + ")");
+  }
+  return op;
+}
+
+// A name the row must not share with another: its flag, model, panel, its own operations.
+void once(ContentCheck& c, std::set<std::string>& seen, const std::string& name, const std::string& ptr,
+          const char* what) {
+  if (!name.empty() && !seen.insert(name).second)
+    c.fail(ptr, "\"" + printable(name) + "\" is the " + what + " of another shop weapon");
+}
+
 void readShop(ContentCheck& c, const Json& j, WeaponCatalogue& out) {
-  if (!j.is_array() || j.size() != WeaponCatalogue::kShopWeapons) {
-    c.fail("/shop", "expected an array of " + std::to_string(WeaponCatalogue::kShopWeapons) +
+  if (!j.is_array() || j.empty() || j.size() > WeaponCatalogue::kMaxShop) {
+    c.fail("/shop", "expected an array of 1 to " + std::to_string(WeaponCatalogue::kMaxShop) +
                         " weapons, one per stand of the shop");
     return;
   }
-  std::set<std::string> flags;
+  std::set<std::string> flags, objects, ops, guns;
   for (size_t i = 0; i < j.size(); ++i) {
     const std::string ptr = "/shop/" + std::to_string(i);
     const Json& r = j[i];
-    if (!c.keys(r, ptr, {"weapon", "view", "priceLabel", "price", "levelNeeded", "flag"})) continue;
+    if (!c.keys(r, ptr,
+                {"weapon", "view", "priceLabel", "price", "levelNeeded", "flag", "model", "panel", "title",
+                 "looks", "buyControl", "buyOp", "selectControl", "selectOp", "gun"}))
+      continue;
     ShopWeapon w;
     w.weapon = c.text(r["weapon"], ptr + "/weapon");
-    w.view = c.text(r["view"], ptr + "/view", false);
+    w.view = operation(c, r["view"], ptr + "/view", kShopViewOps);
     w.priceLabel = c.text(r["priceLabel"], ptr + "/priceLabel");
     w.price = c.integer(r["price"], ptr + "/price", 0, WeaponCatalogue::kMaxPrice);
     w.levelNeeded = c.integer(r["levelNeeded"], ptr + "/levelNeeded", 0, WeaponCatalogue::kMaxLevel);
     w.flag = c.flag(r["flag"], ptr + "/flag");
+    w.model = c.text(r["model"], ptr + "/model", false);
+    w.panel = c.text(r["panel"], ptr + "/panel", false);
+    w.title = c.text(r["title"], ptr + "/title");
+    w.looks = c.integer(r["looks"], ptr + "/looks", 0, WeaponCatalogue::kMaxShowroom - 1);
+    w.buyControl = c.text(r["buyControl"], ptr + "/buyControl");
+    w.buyOp = operation(c, r["buyOp"], ptr + "/buyOp", kShopBuyOps, true);
+    w.selectControl = c.text(r["selectControl"], ptr + "/selectControl", false);
+    w.selectOp = operation(c, r["selectOp"], ptr + "/selectOp", kShopSelectOps);
+    w.gun = c.text(r["gun"], ptr + "/gun");
     // The first stand is the weapon every player has; each other one is bought and sets its own flag.
     if (i == 0 && (!w.flag.empty() || w.price != 0))
       c.fail(ptr, "the first weapon is owned from the start: no flag, price 0");
     if (i > 0 && w.flag.empty()) c.fail(ptr + "/flag", "a weapon for sale needs its purchase flag");
-    if (!w.flag.empty() && !flags.insert(w.flag).second)
-      c.fail(ptr + "/flag", "\"" + printable(w.flag) + "\" is the flag of another shop weapon");
+    if (!w.flag.empty() && (w.buyControl.empty() || w.buyOp.empty()))
+      c.fail(ptr + "/buyControl", "a weapon for sale needs its buy control and operation");
+    once(c, flags, w.flag, ptr + "/flag", "flag");
+    once(c, objects, w.model, ptr + "/model", "model or panel");
+    once(c, objects, w.panel, ptr + "/panel", "model or panel");
+    once(c, guns, w.gun, ptr + "/gun", "gun");
+    // An operation of its own shows or buys one stand; the generic one goes by its argument.
+    if (!ShopWeapon::takesStand(w.view)) once(c, ops, w.view, ptr + "/view", "view operation");
+    if (!ShopWeapon::takesStand(w.buyOp)) once(c, ops, w.buyOp, ptr + "/buyOp", "buy operation");
     out.shop.push_back(std::move(w));
   }
 }
@@ -89,6 +134,28 @@ const ShopWeapon* WeaponCatalogue::shopRow(std::string_view flag) const {
   return nullptr;
 }
 
+const ShopWeapon* WeaponCatalogue::shopRowOfGun(std::string_view name) const {
+  for (const ShopWeapon& w : shop)
+    if (!name.empty() && w.gun == name) return &w;
+  return nullptr;
+}
+
+static int indexWhere(const std::vector<ShopWeapon>& shop, std::string_view op,
+                      std::string ShopWeapon::*field) {
+  if (op.empty() || ShopWeapon::takesStand(op)) return -1;
+  for (size_t i = 0; i < shop.size(); ++i)
+    if (shop[i].*field == op) return static_cast<int>(i);
+  return -1;
+}
+
+int WeaponCatalogue::shopIndexOfView(std::string_view op) const {
+  return indexWhere(shop, op, &ShopWeapon::view);
+}
+
+int WeaponCatalogue::shopIndexOfBuy(std::string_view op) const {
+  return indexWhere(shop, op, &ShopWeapon::buyOp);
+}
+
 int WeaponCatalogue::showroomIndex(std::string_view flag) const {
   for (size_t i = 0; i < showroom.size(); ++i)
     if (!flag.empty() && showroom[i].flag == flag) return static_cast<int>(i);
@@ -102,6 +169,9 @@ static std::vector<std::string> checkCatalogue(const Json& doc, std::string_view
     if (c.keys(doc, "", {"shop", "showroom"})) {
       readShop(c, doc["shop"], got);
       readShowroom(c, doc["showroom"], got);
+      for (size_t i = 0; i < got.shop.size(); ++i)
+        if (static_cast<size_t>(got.shop[i].looks) >= got.showroom.size() && !got.showroom.empty())
+          c.fail("/shop/" + std::to_string(i) + "/looks", "no such showroom row");
     }
   } catch (const std::exception& e) {
     c.fail("", e.what());

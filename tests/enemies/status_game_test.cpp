@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "enemies_fixture.h"
 
@@ -95,6 +96,28 @@ TEST_F(DeathTest, MissingPartsAreSkippedAndTheRestOfTheDeathGoesOn) {
   EXPECT_EQ(counters(*world), (Counters{0, 0, 1}));
   EXPECT_EQ(played("impact"), 0);
   EXPECT_TRUE(templates->spawned.empty());
+}
+
+// Every kind of the kind table has its counter: a kill adds to its own kind's only, and the console's
+// text names each kind in the table's order.
+TEST_F(DeathTest, EachKindOfTheTableCountsInItsOwnCounter) {
+  for (const EnemyKindWord& k : kEnemyKinds) {
+    SCOPED_TRACE(std::string(k.word));
+    enemy("Enemy " + std::string(k.word)).ApplyDamage(1000, Vec3(0), -1);
+    for (const EnemyKindWord& other : kEnemyKinds)
+      EXPECT_EQ(StatusGame::kills(*world, other.kind), other.kind == k.kind ? 1 : 0) << other.word;
+  }
+  struct Case {
+    const char* enemy;
+    const char* text;
+  };
+  for (const Case& c : {Case{"Soldier 1", "soldier 1 tank 0 heli 0"},
+                        Case{"Tank 1", "soldier 0 tank 1 heli 0"}, Case{"Heli", "soldier 0 tank 0 heli 1"}}) {
+    enemy(c.enemy).ApplyDamage(1000, Vec3(0), -1);
+    EXPECT_EQ(StatusGame::killsText(*world), c.text);
+  }
+  StatusGame::kills(*world, EnemyKind::None) = 5;
+  EXPECT_EQ(StatusGame::kills(*world, EnemyKind::None), 0) << "nothing is counted for no kind";
 }
 
 TEST_F(DeathTest, EveryEnemyCreatedResetsTheCounters) {

@@ -138,7 +138,7 @@ TEST_F(LevelSelect, ATwelfthMissionInTheTableIsPlayable) {
   for (int n = 2; n <= 11; ++n)
     EXPECT_TRUE(unlockedInScene(n)) << "Level" << n << ": 12 is a progress of the table";
   prefs().setInt(keys::kBaseProgress, 11);
-  EXPECT_EQ(LevelManager::newestUnlocked(&prefs(), keys::kBaseMissionScene, missionTable(w).count()), 11);
+  EXPECT_EQ(LevelManager::newestUnlocked(&prefs(), missionTable(w), keys::kBaseMissionScene), 11);
   manager->LoadLevel(11);
   EXPECT_EQ(manager->panel(), "warning") << "its weapon is not owned";
   manager->Close();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "menus_fixture.h"
+#include "state/mission_table.h"
 
 namespace rl {
 namespace {
@@ -251,6 +252,8 @@ TEST(MainMenuWithoutItsObjects, NamesWhatIsMissingOnceAndKeepsWorking) {
   w.log().addSink(log);
   test::installModules(w, test::kInput | test::kUi | test::kAudio, Prefs::inMemory());
   test::FakeScenes& scenes = test::installFakeScenes(w);
+  // The modes the menu's choices pick are the mission table's.
+  ASSERT_TRUE(installMissionTable(w, std::string(RL_SOURCE_DIR) + "/content").empty());
   StartScene* menu = nullptr;
   scenes.scenes["Main Menu"] = [&](World& world) {
     SceneObject& o = world.createObject("Menu");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/values.h"
+#include "state/keys.h"
 #include "state/mission_table.h"
 
 namespace rl {
@@ -34,6 +35,34 @@ TEST(MissionTable, TheGameTableHasElevenMissionsAndTheirNeeds) {
                            Deaths::Wrecked,          Deaths::Wrecked};
   for (int m = 0; m < 11; ++m) EXPECT_EQ(t.deaths(m), deaths[m]) << m;
   for (int m : {-1, 11}) EXPECT_EQ(t.deaths(m), Deaths::Wrecked) << "outside the table: counted and seen";
+}
+
+// The modes, with the prefs keys and scene names the game has always used.
+TEST(MissionTable, TheGameTableHasTheBaseAndTheCityModes) {
+  MissionTable t;
+  ASSERT_EQ(loadMissionTable(std::string(RL_SOURCE_DIR) + "/content", &t), Errors{});
+  ASSERT_EQ(t.modes.size(), 2u);
+  struct Case {
+    int value;
+    const char* progress;
+    const char* scene;
+    std::vector<int> menu;
+  };
+  const Case cases[] = {{keys::kModeBase, keys::kBaseProgress, keys::kBaseMissionScene, {1, 4}},
+                        {keys::kModeCity, keys::kCityProgress, keys::kCityMissionScene, {2, 3}}};
+  for (const Case& c : cases) {
+    const MissionMode* m = t.modeOf(c.value);
+    ASSERT_NE(m, nullptr) << c.value;
+    EXPECT_EQ(m->progress, c.progress);
+    EXPECT_EQ(m->scene, c.scene);
+    EXPECT_EQ(t.modeOfScene(c.scene), m);
+    for (int choice : c.menu) EXPECT_EQ(t.modeOfChoice(choice), m) << choice;
+  }
+  EXPECT_EQ(t.modeOf(0), nullptr);
+  EXPECT_EQ(t.modeOfScene("Level Select"), nullptr);
+  EXPECT_EQ(t.modeOfChoice(5), nullptr);
+  EXPECT_EQ(t.playedMode(0), t.modeOf(keys::kModeCity)) << "a \"Mode\" of none plays the city missions";
+  EXPECT_EQ(MissionTable{}.playedMode(keys::kModeBase), nullptr);
 }
 
 struct BadCase {
@@ -79,7 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"OneMission", "/missions",
                 Json::array({{{"briefing", "HELLO"}, {"needs", ""}, {"deaths", "wrecked"}}}),
                 "/missions: expected an array of 2 to 100 missions"},
-        BadCase{"NotAList", "/missions", 11, "/missions: expected an array of 2 to 100 missions"}),
+        BadCase{"NotAList", "/missions", 11, "/missions: expected an array of 2 to 100 missions"},
+        BadCase{"NoModes", "/modes", Json::array(), "/modes: expected an array of 1 to 8 modes"},
+        BadCase{"ModesMissing", "/modes", nullptr, ": missing \"modes\""},
+        BadCase{"ModeValueTwice", "/modes/1/mode", 3, "/modes/1/mode: 3 is another mode's"},
+        BadCase{"ModeValueOutOfRange", "/modes/0/mode", 0,
+                "/modes/0/mode: expected a whole number from 1 to 100"},
+        BadCase{"ProgressKeyTwice", "/modes/1/progress", "BaseProgress",
+                "/modes/1/progress: \"BaseProgress\" is another mode's"},
+        BadCase{"NoProgressKey", "/modes/0/progress", "", "/modes/0/progress: a mode needs its progress key"},
+        BadCase{"SceneTwice", "/modes/1/scene", "Game Play",
+                "/modes/1/scene: \"Game Play\" is another mode's"},
+        BadCase{"MenuChoiceTwice", "/modes/1/menu/0", 4, "/modes/1/menu/0: 4 is another mode's"},
+        BadCase{"MenuNotAList", "/modes/1/menu", 2,
+                "/modes/1/menu: expected an array of at most 8 main menu choices"}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 TEST(MissionTable, NotJsonIsAnErrorNotAnException) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "app/setup.h"
 #include "mission/game_controller.h"
@@ -15,10 +16,13 @@
 #include "soak/soak.h"
 #include "soak/transitions.h"
 #include "state/keys.h"
+#include "state/mission_table.h"
 #include "support/support.h"
 
 namespace rl::soak {
 namespace {
+
+const std::string kGameContent = std::string(RL_SOURCE_DIR) + "/content";
 
 // A main menu's two steps: Play shows the mode panel, a mode button writes "Mode" and opens its scene.
 class MenuStandIn : public Component {
@@ -58,6 +62,8 @@ class Routes : public ::testing::Test {
                      {2, "Level Select", "l"},
                      {3, "Game Play", "g"},
                      {4, "City", "c"}});
+    // The modes and their scenes are the game's mission table's.
+    ASSERT_EQ(installMissionTable(*w, kGameContent), std::vector<std::string>{});
   }
 
   void TearDown() override { registerEverything(); }
@@ -153,6 +159,7 @@ TEST(Transitions, TargetsResolveAgainstTheOpenSceneAndThePrefs) {
                   {2, "Level Select", "l"},
                   {3, "Game Play", "g"},
                   {4, "City", "c"}});
+  ASSERT_EQ(installMissionTable(w, kGameContent), std::vector<std::string>{});
   ASSERT_EQ(w.openSceneNow(*w.sceneByIndex(2)), std::vector<std::string>{});
   Prefs& p = *w.module<Prefs>();
   auto name = [&](const TransitionRule* r, const Component* bound = nullptr) -> std::string {

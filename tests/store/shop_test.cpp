@@ -324,6 +324,22 @@ TEST_F(Shop, WatchingAnAdGrantsNothing) {
   EXPECT_EQ(prefs->all(), before);
 }
 
+// A stand index from a scene's binding or the console that no stand has changes nothing.
+TEST_F(Shop, AStandOutsideTheCatalogueIsIgnored) {
+  setPrefs({{keys::kScore, 50000}, {keys::kCurrentLevel, 5}});
+  open("Weapon Shop");
+  shop().View(1);
+  const auto before = prefs->all();
+  for (int stand : {-1, 4, 1000}) {
+    shop().View(stand);
+    shop().Buy(stand);
+    EXPECT_EQ(shop().weaponOnView(), 1) << stand;
+    EXPECT_EQ(shop().shownModel(), "ASniper") << stand;
+  }
+  shop().Buy(0);
+  EXPECT_EQ(prefs->all(), before) << "the standard sniper is not for sale";
+}
+
 // OK plays the mission in the index, but never one the progress of the mode has not unlocked (the
 // index may come from the other mode, or from a win that raised it).
 TEST_F(Shop, OkNeverPlaysALockedMission) {

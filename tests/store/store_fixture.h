@@ -3,11 +3,15 @@
 // in-memory prefs store the test fills first.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 
 #include "platform/audio/audio.h"
+#include "platform/core/json_read.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/prefs/prefs.h"
@@ -15,6 +19,7 @@
 #include "platform/ui/ui.h"
 #include "state/keys.h"
 #include "store/store.h"
+#include "store/weapon_catalogue.h"
 #include "support/support.h"
 
 namespace rl::test {
@@ -73,6 +78,23 @@ class StoreScenes : public ::testing::Test {
     ASSERT_TRUE(w.module<UiModule>()->click(*b, &why)) << name << ": " << why;
   }
   int pref(const char* key) const { return prefs->getInt(key); }
+
+  // The game's weapons catalogue, changed by edit, installed over the world's.
+  template <class Edit>
+  void installEditedCatalogue(Edit edit) {
+    std::ifstream in(std::string(RL_SOURCE_DIR) + "/content/weapons.json");
+    Json j = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    edit(j);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("rl_edited_catalogue_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "weapons.json") << j.dump(1);
+    const auto errors = installWeaponCatalogue(w, dir.string());
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+  }
 
   World w;
   Prefs* prefs = nullptr;

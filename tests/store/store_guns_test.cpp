@@ -1,8 +1,10 @@
 // The store's weapons as guns: a mission carries the standard sniper and each weapon bought; every one
 // of the seven fires; and each gun's settings stand in the order its stat bars say.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/kit/kit.h"
 #include "store_fixture.h"
 #include "support/case_names.h"
@@ -63,6 +65,31 @@ INSTANTIATE_TEST_SUITE_P(
                                 {kA, kD, kR},
                                 {"Sniper Rifle", "Rog Hunter", "Dragon Sniper", "Hands+RPG(fbx)"}}),
     ByPrint());
+
+// The catalogue, not the scene's settings, says which flag gates which gun: with the two snipers'
+// guns swapped there, the advanced sniper's flag carries the Dragon sniper; a gun the catalogue does
+// not sell (the launcher, its row naming none here) is carried, and a setting naming it is reported.
+class OwnedGunsTest : public StoreScenes {};
+
+TEST_F(OwnedGunsTest, TheCatalogueSaysWhichFlagGatesWhichGun) {
+  installEditedCatalogue([](Json& j) {
+    j["shop"][1]["gun"] = "Dragon Sniper";
+    j["shop"][2]["gun"] = "Rog Hunter";
+    j["shop"][3]["gun"] = "";
+  });
+  auto log = std::make_shared<MemoryLogSink>();
+  w.log().addSink(log);
+  prefs->setInt(kA, 1);
+  open("Game Play");
+  GunHandler* gh = w.findAny("Player")->getComponent<GunHandler>();
+  ASSERT_NE(gh, nullptr);
+  std::vector<std::string> carried;
+  for (const auto& g : gh->guns)
+    if (g) carried.push_back(g->object().name());
+  EXPECT_EQ(carried, (std::vector<std::string>{"Sniper Rifle", "Dragon Sniper", "Hands+RPG(fbx)"}));
+  EXPECT_EQ(w.findAny(std::string(kRig) + "Rog Hunter"), nullptr);
+  EXPECT_TRUE(log->contains("OwnedGuns: \"Hands+RPG(fbx)\" is no gun the weapons catalogue sells: carried"));
+}
 
 // What a gun template makes of its bars, read off a spawned copy and its bullet.
 struct GunStats {

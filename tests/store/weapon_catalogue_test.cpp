@@ -37,6 +37,20 @@ TEST(WeaponCatalogue, TheGameCatalogueLoads) {
   EXPECT_EQ(c.showroom[3].price, 4000);
   EXPECT_EQ(c.showroomIndex("DragonSniperPurchased"), 2);
   EXPECT_EQ(c.showroomIndex(""), -1) << "an empty flag is nothing for sale";
+  // The stands' operations: each named one is one stand's, the generic ones no stand's by name.
+  EXPECT_EQ(c.shopIndexOfView("DragonSniperView"), 2);
+  EXPECT_EQ(c.shopIndexOfBuy("BuyRocketLancher"), 3);
+  EXPECT_EQ(c.shopIndexOfView("View"), -1);
+  EXPECT_EQ(c.shop[2].buyControl, c.shop[1].buyControl) << "the two snipers share their buy control";
+  ASSERT_NE(c.shopRowOfGun("Dragon Sniper"), nullptr);
+  EXPECT_EQ(c.shopRowOfGun("Dragon Sniper")->flag, "DragonSniperPurchased");
+  EXPECT_EQ(c.shopRowOfGun(""), nullptr) << "the standard sniper's row names no gun";
+}
+
+Json shopRows(int n) {
+  Json rows = Json::array();
+  for (int i = 0; i < n; ++i) rows.push_back(gameCatalogue()["shop"][1]);
+  return rows;
 }
 
 struct BadCase {
@@ -79,8 +93,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "/shop/2/levelNeeded: expected a whole number from 0 to 100"},
         BadCase{"MissingKey", "/shop/3/flag", nullptr, "/shop/3: missing \"flag\""},
         BadCase{"UnknownKey", "/showroom/0/colour", "red", "/showroom/0/colour: unknown key \"colour\""},
-        BadCase{"FiveShopStands", "/shop/4", gameCatalogue()["shop"][3],
-                "/shop: expected an array of 4 weapons, one per stand of the shop"},
+        BadCase{"NineShopStands", "/shop", shopRows(9),
+                "/shop: expected an array of 1 to 8 weapons, one per stand of the shop"},
+        BadCase{"NoShopStand", "/shop", Json::array(),
+                "/shop: expected an array of 1 to 8 weapons, one per stand of the shop"},
+        BadCase{"ViewNotAnOperation", "/shop/1/view", "Show",
+                "/shop/1/view: \"Show\" is not a shop operation (View, SSniperView, ASniperView, "
+                "DragonSniperView, RLView)"},
+        BadCase{"BuyNotAnOperation", "/shop/3/buyOp", "BuyRL",
+                "/shop/3/buyOp: \"BuyRL\" is not a shop operation (Buy, BuyASniper, BuyADragonSniper, "
+                "BuyRocketLancher)"},
+        BadCase{"NamedViewTwice", "/shop/2/view", "ASniperView",
+                "/shop/2/view: \"ASniperView\" is the view operation of another shop weapon"},
+        BadCase{"NamedBuyTwice", "/shop/3/buyOp", "BuyASniper",
+                "/shop/3/buyOp: \"BuyASniper\" is the buy operation of another shop weapon"},
+        BadCase{"ModelTwice", "/shop/2/model", "ASniper",
+                "/shop/2/model: \"ASniper\" is the model or panel of another shop weapon"},
+        BadCase{"GunTwice", "/shop/3/gun", "Rog Hunter",
+                "/shop/3/gun: \"Rog Hunter\" is the gun of another shop weapon"},
+        BadCase{"SaleWithoutBuyControl", "/shop/3/buyControl", "",
+                "/shop/3/buyControl: a weapon for sale needs its buy control and operation"},
+        BadCase{"NoSelectControl", "/shop/0/selectControl", "", "/shop/0/selectControl: must not be empty"},
+        BadCase{"LooksPastTheShowroom", "/shop/1/looks", 7, "/shop/1/looks: no such showroom row"},
         BadCase{"ShopWeaponWithoutFlag", "/shop/2/flag", "",
                 "/shop/2/flag: a weapon for sale needs its purchase flag"},
         BadCase{"FirstWeaponSold", "/shop/0/price", 5,
