@@ -229,7 +229,7 @@ TEST(UiDrawList, ButtonsShowHoverFocusAndPressesWithoutThePointer) {
     while (u.world.realTime() < until) u.world.step();
     EXPECT_NE(colour(x), x.pressedColor) << "the pressed colour lasts a moment only";
   }
-  EXPECT_EQ(UiRecorder::calls(), (std::vector<std::string>{"A.A", "B.A"}));
+  EXPECT_EQ(UiRecorder::calls(), (std::vector<std::string>{"A.A", "A.A", "B.A"})) << "the tap, A, B";
 
   // The console's press shows the same way.
   u.dragTo(overB);
