@@ -18,7 +18,7 @@ namespace {
 
 // The rows' columns, in canvas units about the window's centre.
 constexpr float kRowWidth = 500, kRowHeight = 32, kColumn = 250;
-constexpr float kWindowWidth = 560, kPadding = 26;
+constexpr float kWindowWidth = 560, kPadding = 26, kButtonWidth = 280;
 constexpr float kGap = 6, kButtonGap = 14, kTitleGap = 14;
 const Color kValueColour{1.0f, 0.88f, 0.54f, 1};
 const Color kEarnedColour{0.55f, 0.9f, 0.55f, 1};
@@ -67,6 +67,9 @@ void stack(SceneObject& window, const std::vector<SceneObject*>& rows) {
     if (c == title || std::find(rows.begin(), rows.end(), c) != rows.end()) continue;
     (c->getComponent<Button>() ? buttons : order).push_back(c);
   }
+  // Wide enough for the longest label the buttons take ("Watch video: +200 s").
+  for (SceneObject* b : buttons)
+    if (UiRect* r = b->getComponent<UiRect>()) r->size.x = std::max(r->size.x, kButtonWidth);
   order.insert(order.end(), buttons.begin(), buttons.end());
   auto gapAfter = [&](size_t i) {
     if (i + 1 == order.size()) return 0.0f;
@@ -166,10 +169,10 @@ void OutcomeReport::buildSuccess(SceneObject& window) {
     styleLabel(*value, 28, "right", kValueColour);
   }
   if (SceneObject* total = window.findChild("textTS Row/textTS")) {
-    placeRect(*total, kColumn * 0.75f, kColumn / 2 - 5, 38);
     SceneObject& e = world().createObject("Earned", total->parent());
-    placeRect(e, kColumn * 0.25f, kColumn / 2 - 5, 38);
+    placeRect(e, 0, kColumn / 2, 38);
     earned_ = &styleLabel(e, 22, "right", kEarnedColour);
+    total_ = total->getComponent<Label>();
   }
   stack(window, rows);
 }
@@ -218,6 +221,13 @@ void OutcomeReport::refreshSuccess() {
     const Prefs* p = world().module<Prefs>();
     const int64_t earned = int64_t(p ? p->getInt(keys::kScore) : 0) - gc->creditAtStart();
     l->text = (earned >= 0 ? "+" : "") + std::to_string(earned);
+    // Just left of the total, whatever its length (figures are about 0.62 em wide).
+    const Label* total = total_.get();
+    const float totalWidth = total ? 0.62f * total->fontSize * static_cast<float>(total->text.size()) : 0;
+    SceneObject& e = l->object();
+    const float right = kColumn - 5 - totalWidth - 14;
+    const Vec3 at = e.localPosition();
+    e.setLocalPosition({right - kColumn / 4, at.y, at.z});
   }
 }
 

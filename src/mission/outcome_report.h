@@ -58,7 +58,7 @@ class OutcomeReport : public Component {
   Ref<SceneObject> success_, failed_, pause_, backdrop_;
   std::vector<Ref<SceneObject>> overlays_;  // put away while a window is up
   std::vector<Ref<SceneObject>> putAway_;   // those of them that were showing
-  Ref<Label> reason_, earned_;
+  Ref<Label> reason_, earned_, total_;
   std::vector<Ref<Label>> values_;  // the success rows' values, in successRows' order
   bool covering_ = false;
   bool immediateHeld_ = false;

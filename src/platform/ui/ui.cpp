@@ -278,7 +278,11 @@ void UiModule::frameStart(World& w) {
   for (int a = 0; a < kActionCount && !shortcut; ++a) shortcut = in->actionDown(static_cast<Action>(a));
   if (step == Vec2(0) && !confirm && !shortcut) return;
   m.layout(width_, height_);
-  if (step != Vec2(0)) m.moveFocus(step);
+  if (step != Vec2(0)) {
+    m.moveFocus(step);
+    // The pad has taken over: a mouse left resting on another button no longer lifts it.
+    m.hoverKnown = false;
+  }
   if (Button* b = m.focused.get(); b && !m.pressable(*b)) m.focused.reset();
   if (Button* b = m.focused.get(); b && confirm) {
     m.showPressed(*b);

@@ -324,7 +324,8 @@ class UiModule : public Module {
   Button* focusedButton() const;
   void setFocus(Button* b);
   // The button under the mouse pointer (not a finger, not while aiming, not while the pointer is held
-  // down), as of the last layout; null when none.
+  // down, not after the focus moved until the mouse moves again), as of the last layout; null when
+  // none.
   Button* hoveredButton();
   // How long a button pressed without the pointer (focus, shortcut, console) shows its pressed colour.
   static constexpr double kPressShowSeconds = 0.15;

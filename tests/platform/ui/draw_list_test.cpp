@@ -210,13 +210,18 @@ TEST(UiDrawList, ButtonsShowHoverFocusAndPressesWithoutThePointer) {
   EXPECT_EQ(u.ui.hoveredButton(), nullptr);
   EXPECT_EQ(colour(a), a.normalColor);
 
-  // The gamepad's focus lifts its button as the mouse does, with the outline.
+  // The gamepad's focus lifts its button as the mouse does, with the outline; the mouse resting on
+  // another button stops lifting it, so one button stands out.
+  u.dragTo(overB);
+  ASSERT_EQ(colour(b), b.hoverColor());
   u.input.setPadConnected(true, "pad");
   u.input.pressPadButton(PadButton::DpadRight);
   u.world.step();
   u.world.step();
   ASSERT_EQ(u.ui.focusedButton(), &a);
   EXPECT_EQ(colour(a), a.hoverColor());
+  EXPECT_EQ(colour(b), b.normalColor);
+  EXPECT_EQ(u.ui.hoveredButton(), nullptr);
 
   // Pressed by A, or by its shortcut: the pressed colour for a moment, then back.
   for (PadButton press : {PadButton::A, PadButton::B}) {
@@ -231,7 +236,8 @@ TEST(UiDrawList, ButtonsShowHoverFocusAndPressesWithoutThePointer) {
   }
   EXPECT_EQ(UiRecorder::calls(), (std::vector<std::string>{"A.A", "A.A", "B.A"})) << "the tap, A, B";
 
-  // The console's press shows the same way.
+  // The console's press shows the same way; the mouse, moved again, hovers again.
+  u.dragTo({640, 60});
   u.dragTo(overB);
   std::string why;
   ASSERT_TRUE(u.ui.click(b, &why)) << why;
