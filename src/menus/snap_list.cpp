@@ -56,7 +56,7 @@ void SnapList::onUpdate() {
   }
   const InputModule* in = world().module<InputModule>();
   const bool held = in && in->pointerHeld();
-  if (glide_ >= n || (held && bar)) glide_ = -1;
+  if (n < 2 || glide_ >= n || (held && bar)) glide_ = -1;
   if (held && bar) scroll_pos = bar->value;
   const bool glide = glide_ >= 0 && bar;
   if (glide) {

@@ -50,10 +50,9 @@ void registerMissionComponents(Registry& r) {
   r.add<OutcomeReport>("OutcomeReport")
       .doc(
           "The mission windows' report: why a mission failed; the kills by kind at their rates, the "
-          "headshots, "
-          "the accuracy, the time left and the credit earned on a success. While a window is up it dims the "
-          "play view (\"Backdrop\") and puts the scope overlay, the zoom slider and the immediate-mode "
-          "drawing away.");
+          "headshots, the accuracy, the time left and the credit earned on a success. While a window is "
+          "up it dims the play view (\"Backdrop\") and puts the scope overlay, the zoom slider and the "
+          "immediate-mode drawing away.");
   r.add<Autoplay>("Autoplay")
       .doc(
           "The console's bot: of the live enemies in sight it takes the one that would get through first "
