@@ -254,11 +254,14 @@ def level_select():
                           {"type": "ScrollBar", "value": 0, "handleSize": round(1 / MISSIONS, 3),
                            "trackColor": "#ffffff26", "handleColor": AMBER}]}
     content = {"name": "Content", "position": [0, 0, 0],
-               "components": [centred([210, 250]), {"type": "Level_swiper", "scollbar": "Canvas/LevelList/Bar"},
+               "components": [centred([210, 250]),
+                              {"type": "Level_swiper", "scollbar": "Canvas/LevelList/Bar",
+                               "note": "Canvas/LevelList/LockNote"},
+                              {"type": "AudioSource", "clip": "locked"},
                               {"type": "ListTrack", "scrollbar": "Canvas/LevelList/Bar", "spacing": SPACING}],
                "children": [mission_card(i) for i in range(MISSIONS)]}
     canvas.append({"name": "LevelList", "position": [0, -70, 0], "components": [centred([1280, 300])],
-                   "children": [content, bar]})
+                   "children": [content, bar, text("LockNote", [0, 190, 0], [900, 34], "", 24, "#ff8f7a")]})
     # The briefing: the panel rises from below, its text sliding in after it.
     target = {"name": "Target", "position": [0, 0, 0],
               "components": [rect([0, 0], [0, 0], [0, 0], [940, 100]), label("", 22, TEXT, "left", "top", wrap=True),

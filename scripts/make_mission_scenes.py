@@ -52,6 +52,13 @@ def window(name, title, color, buttons, extra=()):
             "children": children}
 
 
+def backdrop():
+    """Dims the play view behind the pause and outcome windows and takes the presses meant for it;
+    OutcomeReport shows it while one of them is up."""
+    return {"name": "Backdrop", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0]),
+                                               {"type": "Image", "color": "#000000a8"}]}
+
+
 PLAY_CONTROLS = ("ChangeButton", "ReloadButton", "FireButton")
 PLAY_CONTROLS_AT = "Canvas/GamePlay/Paused/"
 
@@ -83,15 +90,16 @@ def interface(play_controls):
         {"name": "Timer", "position": [0, 24, 0],
          "components": [rect([0.5, 0], [0.5, 0], [0.5, 0], [160, 52]), {"type": "Image", "color": "#00000080"}],
          "children": [{"name": "Text", "components": [label("0", 30)]}]},
-        window("Pause", "Paused", "#1c2430e6",
+        backdrop(),
+        window("Pause", "Paused", "#1c2430ff",
                [("Resume", "Resume", "Resume", ("GameController", "GameController"),
                  [{"type": "ButtonShortcut", "actions": ["pause", "back"]}]),
                 ("Replay", "Replay", "Replay"),
                 ("Settings", "Settings", "Open", ("Canvas/SettingsPanel", "SettingsScreen")), ("Home", "Home", "Home")]),
-        window("Success", "Mission complete", "#1d3a24e6",
+        window("Success", "Mission complete", "#1d3a24ff",
                [("Next", "Next", "Next"), ("Replay", "Replay", "Replay"), ("Home", "Home", "Home")],
                [score("textOS", -80, "Mission points"), score("textTS", -40, "Credit")]),
-        window("Failed", "Mission failed", "#3a1d1de6",
+        window("Failed", "Mission failed", "#3a1d1dff",
                [("Revive", "No video ready", "Watch", ("GameController", "RewardedRevival")), ("Replay", "Replay", "Replay"),
                 ("Levels", "Levels", "Levels"), ("Home", "Home", "Home")]),
     ]
@@ -194,7 +202,8 @@ def scene(name, limit, scenery, paths, missions, ground_color):
                  "components": [{"type": "AudioSource", "clip": "click"},
                                 {"type": "GameController", "timerToClear": limit,
                                  "levels": ["Levels/Level %d" % (i + 1) for i in range(len(missions))]},
-                                {"type": "RewardedRevival", "button": "Canvas/Failed/Revive"}]})
+                                {"type": "RewardedRevival", "button": "Canvas/Failed/Revive"},
+                                {"type": "OutcomeReport"}]})
     # References to the play controls follow them into "Paused".
     text = json.dumps({"name": name, "objects": objs})
     for c in PLAY_CONTROLS:

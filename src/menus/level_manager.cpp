@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ads/ad_manager.h"
+#include "menus/level_swiper.h"
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/core/object.h"
@@ -82,6 +83,9 @@ void LevelManager::onStart() {
     b->interactable = true;
     if (SceneObject* lock = b->object().child(0)) lock->setActive(false);
   }
+  // The list slides to the newest mission open, where the player goes on.
+  if (Level_swiper* list = world().findComponent<Level_swiper>())
+    list->glideTo(table.newestUnlocked(current));
 }
 
 void LevelManager::onUpdate() {

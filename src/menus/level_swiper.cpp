@@ -1,12 +1,39 @@
 #include "menus/level_swiper.h"
 
+#include <cmath>
+
+#include "platform/audio/audio.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "state/keys.h"
+#include "state/mission_table.h"
 
 namespace rl {
+
+namespace {
+
+constexpr float kShakeUnits = 14;  // canvas units either side
+constexpr float kShakeHertz = 9;
+
+const char* weaponName(const std::string& flag) {
+  if (flag == keys::kASniperPurchased) return "the advanced sniper";
+  if (flag == keys::kDragonSniperPurchased) return "the dragon sniper";
+  if (flag == keys::kRocketLancherPurchased) return "the rocket launcher";
+  return "its weapon";
+}
+
+}  // namespace
+
+std::string unlockHint(const MissionTable& table, int mission, bool owned) {
+  std::string hint = mission > 0 ? "Win mission " + std::to_string(mission) + " to unlock" : "Locked";
+  if (const Mission* m = table.at(mission); m && !m->needs.empty() && !owned)
+    hint += mission > 0 ? "; it also needs " + std::string(weaponName(m->needs))
+                        : ": it needs " + std::string(weaponName(m->needs));
+  return hint;
+}
 
 void Level_swiper::highlight(int, SceneObject& o, bool on) {
   if (SceneObject* h = o.child(1))
@@ -16,6 +43,62 @@ void Level_swiper::highlight(int, SceneObject& o, bool on) {
 bool Level_swiper::mayPress(int item, SceneObject&) const {
   const Prefs* p = world().module<Prefs>();
   return item <= (p ? p->getInt(keys::kCurrentLevel) : 0);
+}
+
+void Level_swiper::onUpdate() {
+  SnapList::onUpdate();
+  const float dt = static_cast<float>(world().unscaledDeltaTime());
+  if (noteLeft_ > 0 && (noteLeft_ -= dt) <= 0)
+    if (Label* l = note.get()) l->text.clear();
+  if (SceneObject* card = shaking_.get()) {
+    shakeTime_ += dt;
+    if (shakeTime_ >= shakeSeconds) {
+      settleShake();
+    } else {
+      // A quick side-to-side that dies away.
+      const float fade = 1 - shakeTime_ / shakeSeconds;
+      const float dx = kShakeUnits * fade * std::sin(6.2831853f * kShakeHertz * shakeTime_);
+      const Vec3 p = card->localPosition();
+      card->setLocalPosition({shakeHome_ + dx, p.y, p.z});
+    }
+  }
+
+  const InputModule* in = world().module<InputModule>();
+  UiModule* ui = world().module<UiModule>();
+  if (!in || !ui || !in->pointerPressed()) return;
+  // The card under the press: the child of the list that holds what the press reached.
+  SceneObject* card = ui->widgetAt(in->pointerPosition());
+  while (card && card->parent() != &object()) card = card->parent();
+  if (!card) return;
+  const SceneObject* lock = card->child(0);
+  if (!lock || !lock->activeSelf()) return;
+  const auto& items = object().children();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] == card) refuse(static_cast<int>(i), *card);
+}
+
+void Level_swiper::refuse(int item, SceneObject& card) {
+  settleShake();
+  shaking_ = &card;
+  shakeHome_ = card.localPosition().x;
+  shakeTime_ = 0;
+  if (AudioSource* a = object().getComponent<AudioSource>()) a->playClipOnce();
+  if (Label* l = note.get()) {
+    const MissionTable& table = missionTable(world());
+    const Mission* m = table.at(item);
+    const Prefs* p = world().module<Prefs>();
+    const bool owned = !m || m->needs.empty() || (p && p->getInt(m->needs) == 1);
+    l->text = unlockHint(table, item, owned);
+    noteLeft_ = noteSeconds;
+  }
+}
+
+void Level_swiper::settleShake() {
+  if (SceneObject* card = shaking_.get()) {
+    const Vec3 p = card->localPosition();
+    card->setLocalPosition({shakeHome_, p.y, p.z});
+  }
+  shaking_.reset();
 }
 
 }  // namespace rl

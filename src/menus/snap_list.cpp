@@ -56,10 +56,20 @@ void SnapList::onUpdate() {
   }
   const InputModule* in = world().module<InputModule>();
   const bool held = in && in->pointerHeld();
+  if (n < 2 || glide_ >= n || (held && bar)) glide_ = -1;
   if (held && bar) scroll_pos = bar->value;
+  const bool glide = glide_ >= 0 && bar;
+  if (glide) {
+    scroll_pos = easeTenth(scroll_pos, pos[static_cast<size_t>(glide_)]);
+    if (middleItem(n, scroll_pos) == glide_) {
+      scroll_pos = pos[static_cast<size_t>(glide_)];
+      glide_ = -1;
+    }
+    bar->setValue(scroll_pos);
+  }
   const int m = middleItem(n, scroll_pos);
   // Released: the bar eases toward the item nearest where the drag ended.
-  if (!held && bar && m >= 0) bar->setValue(easeTenth(bar->value, pos[static_cast<size_t>(m)]));
+  if (!held && !glide && bar && m >= 0) bar->setValue(easeTenth(bar->value, pos[static_cast<size_t>(m)]));
 
   middle_ = m;
   if (m < 0) return;

@@ -45,6 +45,11 @@ class SnapList : public Component {
   float scrollPosition() const { return scroll_pos; }
   // The item in the middle after the last frame, or -1.
   int middle() const { return middle_; }
+  // Slides the list to an item a tenth of the remaining way per frame, the middle following, until
+  // the item is in the middle; the player's hold on the pointer ends the slide. An item the list
+  // does not have is ignored.
+  void glideTo(int item) { glide_ = item; }
+  bool gliding() const { return glide_ >= 0; }
 
  protected:
   virtual void highlight(int item, SceneObject& o, bool on) = 0;
@@ -54,6 +59,7 @@ class SnapList : public Component {
   float scroll_pos = 0;
   std::vector<float> pos;
   int middle_ = -1;
+  int glide_ = -1;
   bool warned_ = false;
 };
 

@@ -212,6 +212,7 @@ void GameController::onUpdate() {
     }
     flushPrefs();
     if (counter <= 0) {
+      lostToEnemy_ = PathEnd::Failed(world());
       if (Slider* z = ZoomController::slider(world()).get()) z->setValue(ZoomController::kNoZoom);
       if (SceneObject* o = GamePlay.get()) o->setActive(false);
       if (SceneObject* o = failedwindow.get()) o->setActive(true);
@@ -240,6 +241,7 @@ void GameController::onUpdate() {
                                        StatusGame::tank(world()), StatusGame::heli(world()));
       // Added to the stored credit (another copy may have spent some), saturating: never wraps.
       if (Prefs* p = world().module<Prefs>()) p->addInt(keys::kScore, points, 0, INT_MAX);
+      bankedAt_ = timerToClear;
       counter2 += 1;
     }
     const int score = readPref(keys::kScore);

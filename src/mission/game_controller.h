@@ -81,6 +81,10 @@ class GameController : public Component {
   // The mission's points at the remaining time now, with the kills so far.
   int pointsSoFar() const;
   int levelIndex() const { return level_; }
+  // The time left when the points were banked (the rates were those of this time); 0 before.
+  float successTimeLeft() const { return bankedAt_; }
+  // Whether the last failure came from an enemy that got through rather than the clock.
+  bool lostToAnEnemy() const { return lostToEnemy_; }
 
  private:
   void GUIHandler(bool value);
@@ -115,6 +119,8 @@ class GameController : public Component {
   std::vector<Ref<SceneObject>> benched_;  // player objects the failure deactivated
   int level_ = -1;                         // the level object switched on; -1 none
   bool succeededLast_ = false;
+  float bankedAt_ = 0;
+  bool lostToEnemy_ = false;
 };
 
 }  // namespace rl

@@ -4,6 +4,7 @@
 #include "enemies/status_game.h"
 #include "mission/autoplay.h"
 #include "mission/mission.h"
+#include "mission/outcome_report.h"
 #include "mission/rewarded_revival.h"
 #include "platform/core/folder.h"
 #include "platform/core/world.h"
@@ -46,6 +47,12 @@ void registerMissionComponents(Registry& r) {
       .setting("readyText", &RewardedRevival::readyText, "the button's label while a video is ready")
       .setting("waitingText", &RewardedRevival::waitingText, "its label while none is")
       .op("Watch", &RewardedRevival::Watch);
+  r.add<OutcomeReport>("OutcomeReport")
+      .doc(
+          "The mission windows' report: why a mission failed; the kills by kind at their rates, the "
+          "headshots, the accuracy, the time left and the credit earned on a success. While a window is "
+          "up it dims the play view (\"Backdrop\") and puts the scope overlay, the zoom slider and the "
+          "immediate-mode drawing away.");
   r.add<Autoplay>("Autoplay")
       .doc(
           "The console's bot: of the live enemies in sight it takes the one that would get through first "

@@ -135,6 +135,12 @@ bool MissionTable::unlocks(int currentLevel, int buttonNumber) const {
   return buttonNumber <= currentLevel + 1;
 }
 
+int MissionTable::newestUnlocked(int currentLevel) const {
+  if (count() == 0) return -1;
+  if (currentLevel < 1 || currentLevel > count()) return 0;
+  return std::min(currentLevel, count() - 1);
+}
+
 std::vector<std::string> parseMissionTable(std::string_view text, std::string_view file, MissionTable* out) {
   return parseContentTable(text, file, out, checkTable);
 }

@@ -63,6 +63,9 @@ struct MissionTable {
   // count(), the buttons up to N = "CurrentLevel" + 1 (all of them from count() - 1 on, so a mode
   // whose every mission is won keeps them); none at any other value.
   bool unlocks(int currentLevel, int buttonNumber) const;
+  // The newest mission open at this "CurrentLevel" by the rule above: the first one (index 0) unless
+  // the value unlocks more; -1 for an empty table.
+  int newestUnlocked(int currentLevel) const;
 };
 
 // Parses and checks a table's text; every error as "file: /json/pointer: what". *out is filled only

@@ -2,6 +2,7 @@
 // ways out, on the game's own scene.
 #include "menus_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,6 +118,87 @@ TEST_F(LevelSelect, CopiesTheModesProgressAndUnlocksItsButtons) {
     for (int n = 2; n <= 11; ++n)
       EXPECT_EQ(unlockedInScene(n), gameMissions().unlocks(c.currentAfter, n)) << "Level" << n;
   }
+}
+
+TEST(LevelManagerTables, TheNewestOpenMissionAndWhatOpensALockedOne) {
+  struct Case {
+    int current, newest;
+  };
+  const Case cases[] = {{-1, 0}, {0, 0}, {1, 1}, {5, 5}, {10, 10}, {11, 10}, {12, 0}};
+  for (const Case& c : cases) EXPECT_EQ(gameMissions().newestUnlocked(c.current), c.newest) << c.current;
+  EXPECT_EQ(MissionTable{}.newestUnlocked(3), -1) << "an empty table has no mission to go to";
+
+  struct Hint {
+    int mission;
+    bool owned;
+    const char* want;
+  };
+  const Hint hints[] = {
+      {3, false, "Win mission 3 to unlock"},  // needs nothing: ownership does not matter
+      {4, true, "Win mission 4 to unlock"},
+      {4, false, "Win mission 4 to unlock; it also needs the advanced sniper"},
+      {6, false, "Win mission 6 to unlock; it also needs the rocket launcher"},
+      {99, false, "Win mission 99 to unlock"},
+  };
+  for (const Hint& h : hints) EXPECT_EQ(unlockHint(gameMissions(), h.mission, h.owned), h.want) << h.mission;
+}
+
+// The list slides to the newest mission open; a press on a locked card shakes it, sounds and says
+// what opens it, and the player's own drag is not fought.
+TEST_F(LevelSelect, OpensOnTheNewestMissionAndALockedCardSaysWhatOpensIt) {
+  openWith(keys::kModeBase, 3, 0);
+  auto* list = w.findComponent<Level_swiper>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->gliding());
+  seconds(1.5);
+  EXPECT_FALSE(list->gliding());
+  EXPECT_EQ(list->middle(), 3);
+  EXPECT_TRUE(find("Canvas/LevelList/Content/Level4")->getComponent<Button>()->interactable);
+  EXPECT_NEAR(find("Canvas/LevelList/Bar")->getComponent<ScrollBar>()->value, 0.3f, 1e-3f);
+  UiModule& ui = *w.module<UiModule>();
+  Rect centre;
+  ASSERT_TRUE(ui.screenRect(*find("Canvas/LevelList/Content/Level4"), &centre));
+  EXPECT_NEAR(centre.center().x, ui.screenWidth() / 2.0f, 2) << "its card stands in the middle of the screen";
+
+  // The card to the right, mission 5, is locked.
+  SceneObject* locked = find("Canvas/LevelList/Content/Level5");
+  Rect r;
+  ASSERT_TRUE(ui.screenRect(*locked, &r));
+  const float home = locked->localPosition().x;
+  w.module<AudioModule>()->takePlayed();
+  InputModule& in = *w.module<InputModule>();
+  in.pointerMove(r.center().x, r.center().y);
+  in.pointerButton(true);
+  frames(1);
+  in.pointerButton(false);
+  frames(6);
+  EXPECT_EQ(list->shaking(), locked);
+  EXPECT_NE(locked->localPosition().x, home);
+  EXPECT_EQ(text("Canvas/LevelList/LockNote"), "Win mission 4 to unlock; it also needs the advanced sniper");
+  std::vector<std::string> clips;
+  for (const PlayedSound& p : w.module<AudioModule>()->takePlayed()) clips.push_back(p.clip);
+  EXPECT_NE(std::find(clips.begin(), clips.end(), "locked"), clips.end()) << "no refusal sound";
+  EXPECT_EQ(manager->panel(), "none") << "a locked mission is not briefed";
+  seconds(1);
+  EXPECT_EQ(list->shaking(), nullptr);
+  EXPECT_FLOAT_EQ(locked->localPosition().x, home) << "the card settles where it stood";
+  seconds(3);
+  EXPECT_EQ(text("Canvas/LevelList/LockNote"), "") << "the note goes after a while";
+
+  // An open card pressed says nothing.
+  press("Canvas/LevelList/Content/Level4");
+  EXPECT_EQ(text("Canvas/LevelList/LockNote"), "");
+
+  // A player who grabs the list while it slides keeps it.
+  openWith(keys::kModeBase, 8, 0);
+  list = w.findComponent<Level_swiper>();
+  in.pointerMove(20, 700);
+  in.pointerButton(true);
+  frames(1);
+  EXPECT_FALSE(list->gliding());
+  in.pointerButton(false);
+  seconds(1);
+  EXPECT_LT(list->middle(), 8);
 }
 
 // A twelfth mission is a row of the mission table: the level select unlocks at its progress, briefs

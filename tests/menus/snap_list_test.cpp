@@ -143,6 +143,43 @@ TEST_F(SnapListScene, ABoundaryOrAOneItemListChangesNothing) {
   EXPECT_FLOAT_EQ(item.localScale().x, 1) << "one item: nothing selected, nothing changed";
 }
 
+// glideTo: the list slides to the item, the middle following, and then stands there; an item the
+// list has not, or a list too short to choose from, leaves it as it is.
+TEST(SnapListGlide, SlidesToTheItemOrLeavesTheListAlone) {
+  struct Case {
+    int items, to;
+    int middle;
+    float bar;
+  };
+  const Case cases[] = {{5, 3, 3, 0.75f}, {5, 4, 4, 1.0f}, {5, 9, 0, 0},
+                        {5, -2, 0, 0},    {1, 0, -1, 0},   {0, 0, -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.items) + " items, to " + std::to_string(c.to));
+    World w;
+    test::installModules(w, test::kInput | test::kUi, Prefs::inMemory());
+    SceneObject& canvas = w.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    ScrollBar& bar = w.createObject("Bar", &canvas).addComponent<ScrollBar>();
+    SceneObject& content = w.createObject("Content", &canvas);
+    for (int i = 0; i < c.items; ++i)
+      w.createObject("Item" + std::to_string(i), &content).addComponent<Button>();
+    Level_swiper& list = content.addComponent<Level_swiper>();
+    list.scollbar = &bar.object();
+    list.glideTo(c.to);
+    float last = 0;
+    bool steady = true;
+    for (int i = 0; i < 120; ++i) {
+      w.step();
+      steady = steady && bar.value >= last;
+      last = bar.value;
+    }
+    EXPECT_TRUE(steady) << "the slide never turns back";
+    EXPECT_FALSE(list.gliding());
+    EXPECT_EQ(list.middle(), c.middle);
+    EXPECT_NEAR(bar.value, c.bar, 1e-3f);
+  }
+}
+
 TEST_F(SnapListScene, SwipeMenuFollowsTheLockFlagsAndFillsTheMiddlesImage) {
   SwipeMenu& menu = build<SwipeMenu>(3);
   SceneObject& changer = w.createObject("Changer");

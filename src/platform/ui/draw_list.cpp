@@ -96,9 +96,12 @@ void UiModule::Impl::emitWidgets(const Node& n) {
   const bool rectShows = onScreen(n.screen);
   if (!(n.kinds & (rectShows ? 0xffff : kLabelKind | kImageKind | kSliderKind))) return;
   eachLive<Button>(kinds, o, [&](Button& b) {
-    const Color c = !b.interactable                        ? b.disabledColor
-                    : (pressedButton == &b && pressedOver) ? b.pressedColor
-                                                           : b.normalColor;
+    const bool pressed =
+        (pressedButton == &b && pressedOver) || (shownPressed == &b && world->realTime() < shownPressedUntil);
+    const Color c = !b.interactable                       ? b.disabledColor
+                    : pressed                             ? b.pressedColor
+                    : (hoveredNow == &b || focused == &b) ? b.hoverColor()
+                                                          : b.normalColor;
     if (c.a <= 0 || !rectShows) return;
     DrawItem d = item(DrawKind::Rect);
     d.color = c;
@@ -213,6 +216,7 @@ const DrawList& UiModule::drawList() {
   for (DrawItem& d : m.list.items)
     if (d.text.capacity() > 15) m.spareTexts.push_back(std::move(d.text));
   m.list.items.clear();
+  m.hoveredNow = m.hovered();
   for (const Impl::Node& n : m.nodes)
     if (!n.canvas->overImmediate) m.emitNode(n);
   // The focus outline, over the widgets.

@@ -112,6 +112,11 @@ void UiModule::setFocus(Button* b) {
   impl_->focused = b;
 }
 
+Button* UiModule::hoveredButton() {
+  impl_->layout(width_, height_);
+  return impl_->hovered();
+}
+
 // ---------------------------------------------------------------- focus and shortcuts
 
 bool UiModule::Impl::pressable(const Button& b) const {
@@ -178,7 +183,10 @@ void UiModule::Impl::runShortcuts(const InputModule& in) {
       }
     });
   }
-  for (Button* b : press) b->fireClick();
+  for (Button* b : press) {
+    showPressed(*b);
+    b->fireClick();
+  }
 }
 
 Vec2 UiModule::screenToCanvas(Vec2 screen, const Canvas* c) const {
@@ -246,6 +254,7 @@ bool UiModule::click(Button& b, std::string* why) {
     if (!hit.blocker) return fail(name + " does not take the pointer");
     return fail(name + " is covered by " + objectPath(hit.blocker));
   }
+  impl_->showPressed(b);
   b.fireClick();
   return true;
 }
@@ -255,6 +264,13 @@ void UiModule::frameStart(World& w) {
   if (!in) return;
   handlePointer(*in);
   Impl& m = *impl_;
+  // A finger leaves the pointer where it lifted and an aimed mouse hides it: neither hovers.
+  if (!in->touches().empty() || in->aimMode())
+    m.hoverKnown = false;
+  else if (in->pointerDelta() != Vec2(0) || in->pointerPressed())
+    m.hoverKnown = true;
+  m.hoverAt = in->pointerPosition();
+  m.pointerDown = in->pointerHeld();
   if (in->pointerDelta() != Vec2(0) || in->pointerPressed()) m.focused.reset();
   const Vec2 step = in->focusStep();
   const bool confirm = in->confirmDown() && m.focused;
@@ -262,9 +278,16 @@ void UiModule::frameStart(World& w) {
   for (int a = 0; a < kActionCount && !shortcut; ++a) shortcut = in->actionDown(static_cast<Action>(a));
   if (step == Vec2(0) && !confirm && !shortcut) return;
   m.layout(width_, height_);
-  if (step != Vec2(0)) m.moveFocus(step);
+  if (step != Vec2(0)) {
+    m.moveFocus(step);
+    // The pad has taken over: a mouse left resting on another button no longer lifts it.
+    m.hoverKnown = false;
+  }
   if (Button* b = m.focused.get(); b && !m.pressable(*b)) m.focused.reset();
-  if (Button* b = m.focused.get(); b && confirm) b->fireClick();
+  if (Button* b = m.focused.get(); b && confirm) {
+    m.showPressed(*b);
+    b->fireClick();
+  }
   if (shortcut) m.runShortcuts(*in);
 }
 
@@ -344,6 +367,7 @@ void UiModule::sceneClosed(World&) {
   impl_->dragBar.reset();
   impl_->pendingAreaCount = impl_->shownAreaCount = 0;
   impl_->pendingItemCount = impl_->shownItemCount = 0;
+  impl_->shownPressed.reset();
   pressOnWidget_ = false;
   activity_ = false;
 }

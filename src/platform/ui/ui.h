@@ -164,6 +164,9 @@ class Label : public Component {
 // A clickable rectangle drawn in its state's colour (alpha 0 draws nothing). The text it shows is that of
 // a Label on it or below it. A click is a press and a release on the same interactable button, each
 // reaching it as the topmost widget under the pointer; its bindings then run in order.
+// States, first that holds: not interactable (disabledColor); held down under the pointer, or pressed
+// by the focus, a shortcut or the console a moment ago (pressedColor); under the mouse pointer or
+// focused (hoverColor); otherwise normalColor.
 class Button : public Component {
  public:
   bool interactable = true;
@@ -176,6 +179,8 @@ class Button : public Component {
 
   // The first Label on this object or below it (inactive ones included); null when there is none.
   Label* label() const;
+  // The colour under the mouse pointer or the focus: the normal colour lightened, its alpha kept.
+  Color hoverColor() const;
   // Runs the bindings in order; a binding that fails is logged and the rest still run.
   void fireClick();
 };
@@ -340,6 +345,12 @@ class UiModule : public Module {
   // shortcut: they are faded out of the way.
   Button* focusedButton() const;
   void setFocus(Button* b);
+  // The button under the mouse pointer (not a finger, not while aiming, not while the pointer is held
+  // down, not after the focus moved until the mouse moves again), as of the last layout; null when
+  // none.
+  Button* hoveredButton();
+  // How long a button pressed without the pointer (focus, shortcut, console) shows its pressed colour.
+  static constexpr double kPressShowSeconds = 0.15;
 
   // ---- engine hooks
   void frameStart(World& w) override;

@@ -178,6 +178,19 @@ struct UiModule::Impl {
   float scale = 1;                // the player's interface scale over every canvas's own
   bool safeReticle = false;
   Ref<Button> focused;  // the gamepad's (or arrow keys') focus
+  // The mouse pointer, for hovering: known once it moves, forgotten while fingers or aiming have it.
+  Vec2 hoverAt{0};
+  bool hoverKnown = false;
+  bool pointerDown = false;
+  // The last button pressed without the pointer, and until when (real time) it shows as pressed.
+  Ref<Button> shownPressed;
+  Button* hoveredNow = nullptr;  // worked out once per draw list
+  double shownPressedUntil = 0;
+  void showPressed(Button& b) {
+    shownPressed = &b;
+    shownPressedUntil = world->realTime() + UiModule::kPressShowSeconds;
+  }
+  Button* hovered() const { return hoverKnown && !pointerDown ? hitTest(hoverAt).button : nullptr; }
 
   // One laid-out object, in draw order.
   struct Node {

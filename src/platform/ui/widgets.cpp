@@ -41,6 +41,13 @@ void Canvas::onNotLive() {
 
 // ---------------------------------------------------------------- Button
 
+Color Button::hoverColor() const {
+  // A quarter of the way to white: a lift that reads on dark and bright buttons alike.
+  constexpr float kLift = 0.25f;
+  const Color& n = normalColor;
+  return {n.r + (1 - n.r) * kLift, n.g + (1 - n.g) * kLift, n.b + (1 - n.b) * kLift, n.a};
+}
+
 Label* Button::label() const {
   return object().getComponentInChildren<Label>(true);
 }

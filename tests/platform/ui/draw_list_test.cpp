@@ -166,11 +166,91 @@ TEST(UiDrawList, ButtonColourFollowsItsState) {
   u.dragTo({640, 360});
   EXPECT_EQ(colour(), b.pressedColor);
   u.release({640, 360});
+  EXPECT_EQ(colour(), b.hoverColor()) << "let go over it, the mouse still hovers it";
+  u.dragTo({10, 10});
   EXPECT_EQ(colour(), b.normalColor);
   b.interactable = false;
   EXPECT_EQ(colour(), b.disabledColor);
   b.disabledColor.a = 0;
   EXPECT_TRUE(u.itemsOf(b.object()).empty()) << "a clear colour draws nothing";
+}
+
+// What the player sees of a button as the mouse, a finger, the gamepad and a shortcut reach it.
+TEST(UiDrawList, ButtonsShowHoverFocusAndPressesWithoutThePointer) {
+  UiWorld u;
+  Button& a = u.button("A", nullptr, {200, 80}, {-200, 0});
+  Button& b = u.button("B", nullptr, {200, 80}, {200, 0});
+  auto& sc = b.object().addComponent<ButtonShortcut>();
+  sc.actions = {"back"};
+  for (Button* x : {&a, &b}) {
+    x->normalColor = {0.2f, 0.2f, 0.2f, 0.9f};
+    x->pressedColor = {0, 1, 0, 1};
+  }
+  const Vec2 overA = u.rectOf(a.object()).center(), overB = u.rectOf(b.object()).center();
+  auto colour = [&](const Button& x) { return u.itemsOf(x.object()).at(0).color; };
+  u.world.step();
+  EXPECT_NE(a.hoverColor(), a.normalColor);
+  EXPECT_FLOAT_EQ(a.hoverColor().a, a.normalColor.a) << "a lift, not a change of opacity";
+  EXPECT_EQ(colour(a), a.normalColor) << "no hover before the mouse moves";
+
+  u.dragTo(overA);
+  EXPECT_EQ(u.ui.hoveredButton(), &a);
+  EXPECT_EQ(colour(a), a.hoverColor());
+  EXPECT_EQ(colour(b), b.normalColor);
+  u.dragTo({640, 60});
+  EXPECT_EQ(u.ui.hoveredButton(), nullptr);
+  EXPECT_EQ(colour(a), a.normalColor);
+
+  // A finger lifted over a button leaves the pointer there, but nothing hovers.
+  u.input.touch(0, overA.x, overA.y, TouchPhase::Began);
+  u.world.step();
+  u.input.touch(0, overA.x, overA.y, TouchPhase::Ended);
+  u.world.step();
+  u.world.step();
+  EXPECT_EQ(u.ui.hoveredButton(), nullptr);
+  EXPECT_EQ(colour(a), a.normalColor);
+
+  // The gamepad's focus lifts its button as the mouse does, with the outline; the mouse resting on
+  // another button stops lifting it, so one button stands out.
+  u.dragTo(overB);
+  ASSERT_EQ(colour(b), b.hoverColor());
+  u.input.setPadConnected(true, "pad");
+  u.input.pressPadButton(PadButton::DpadRight);
+  u.world.step();
+  u.world.step();
+  ASSERT_EQ(u.ui.focusedButton(), &a);
+  EXPECT_EQ(colour(a), a.hoverColor());
+  EXPECT_EQ(colour(b), b.normalColor);
+  EXPECT_EQ(u.ui.hoveredButton(), nullptr);
+
+  // Pressed by A, or by its shortcut: the pressed colour for a moment, then back.
+  for (PadButton press : {PadButton::A, PadButton::B}) {
+    SCOPED_TRACE(press == PadButton::A ? "A on the focus" : "B, the shortcut");
+    Button& x = press == PadButton::A ? a : b;
+    u.input.pressPadButton(press);
+    u.world.step();
+    EXPECT_EQ(colour(x), x.pressedColor);
+    const double until = u.world.realTime() + UiModule::kPressShowSeconds;
+    while (u.world.realTime() < until) u.world.step();
+    EXPECT_NE(colour(x), x.pressedColor) << "the pressed colour lasts a moment only";
+  }
+  EXPECT_EQ(UiRecorder::calls(), (std::vector<std::string>{"A.A", "A.A", "B.A"})) << "the tap, A, B";
+
+  // The console's press shows the same way; the mouse, moved again, hovers again.
+  u.dragTo({640, 60});
+  u.dragTo(overB);
+  std::string why;
+  ASSERT_TRUE(u.ui.click(b, &why)) << why;
+  EXPECT_EQ(colour(b), b.pressedColor);
+  const double until = u.world.realTime() + UiModule::kPressShowSeconds;
+  while (u.world.realTime() < until) u.world.step();
+  EXPECT_EQ(colour(b), b.hoverColor());
+  // Held down under the pointer, a button shows pressed and no other hovers.
+  u.press(overB);
+  EXPECT_EQ(colour(b), b.pressedColor);
+  u.dragTo(overA);
+  EXPECT_EQ(colour(a), a.normalColor) << "no hover while the pointer is held";
+  EXPECT_EQ(colour(b), b.normalColor);
 }
 
 TEST(UiDrawList, SliderAndScrollBarParts) {
