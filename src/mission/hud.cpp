@@ -262,7 +262,8 @@ void MissionHud::showCountdown() {
 
 void MissionHud::showFeedback() {
   seen_ = feedback_.takeNew(CombatLog::of(world()), seen_);
-  feedback_.advance(world().deltaTime());
+  // In the player's seconds: the kill camera's slow motion and the pause do not hold the markers.
+  feedback_.advance(world().unscaledDeltaTime());
   for (int n = feedback_.takeSounds(); n > 0; --n)
     if (AudioSource* a = audio_.get(); a && !killSound.empty()) {
       a->playOneShot(killSound);
