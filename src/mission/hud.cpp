@@ -137,8 +137,8 @@ void MissionHud::build() {
 
   SceneObject& ammo = widget(w, status, "Ammo", {{0, 1}, {0, 1}, {0, 1}, {210, 56}, {24, -24}});
   shape(ammo, "rect", kPanel);
-  magazine_ = &text(widget(w, ammo, "Magazine", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {92, 48}, {8, 0}}),
-                    "0", 36, "right");
+  magazine_ = &text(widget(w, ammo, "Magazine", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {92, 48}, {8, 0}}), "0", 36,
+                    "right");
   text(widget(w, ammo, "Slash", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 48}, {102, 0}}), "/", 26);
   SceneObject& spare = widget(w, ammo, "Spare", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {80, 48}, {124, 2}});
   spare_ = &text(spare, "0", 26, "left");
@@ -169,14 +169,17 @@ void MissionHud::build() {
   zoom_ = &text(widget(w, zoom, "Text", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}), "x1", 24);
 
   // A dark cross under a light one reads on sky and ground.
-  SceneObject& cross = widget(w, status, "Crosshair", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {26, 26}, {0, 0}});
+  SceneObject& cross =
+      widget(w, status, "Crosshair", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {26, 26}, {0, 0}});
   shape(cross, "reticle", kEdge, 4);
   shape(widget(w, cross, "Core", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-2, -2}, {0, 0}}), "reticle", kInk, 2);
   crosshair_ = &cross;
 
   // The feedback, over the windows too.
-  SceneObject& callout = widget(w, self, "Callout", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {360, 48}, {0, -84}});
-  Label& shadow = text(widget(w, callout, "Shadow", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {2, 2}}), "Headshot", 34);
+  SceneObject& callout =
+      widget(w, self, "Callout", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {360, 48}, {0, -84}});
+  Label& shadow =
+      text(widget(w, callout, "Shadow", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {2, 2}}), "Headshot", 34);
   shadow.color = kEdge;
   text(widget(w, callout, "Text", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}), "Headshot", 34).color = {
       1, 0.72f, 0.15f, 1};

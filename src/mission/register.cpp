@@ -52,17 +52,19 @@ void registerMissionComponents(Registry& r) {
       .doc(
           "The mission screen's readouts and hit feedback, built at run time under its object: magazine and "
           "spare cartridges, enemies left by kind, the scope's magnification, a hip crosshair, the countdown "
-          "in red in its last seconds, hit and kill markers, the headshot call-out and the edge flash when an "
+          "in red in its last seconds, hit and kill markers, the headshot call-out and the edge flash when "
+          "an "
           "enemy gets through.")
       .setting("killSound", &MissionHud::killSound, "the short sound of a kill confirmation")
       .setting("warnSeconds", &MissionHud::warnSeconds, "the countdown shows red below this many seconds")
       .setting("warnColor", &MissionHud::warnColor, "the countdown's and the edge flash's red")
       .property<std::string>(
           "marker", [](const MissionHud& h) { return std::string(markerName(h.feedback().marker())); },
-          [](MissionHud&, std::string) {}, "read-only: the hit marker showing (none, hit, head hit, kill, head kill)")
+          [](MissionHud&, std::string) {},
+          "read-only: the hit marker showing (none, hit, head hit, kill, head kill)")
       .property<bool>(
-          "callout", [](const MissionHud& h) { return h.feedback().calloutShown(); }, [](MissionHud&, bool) {},
-          "read-only: whether the headshot call-out shows")
+          "callout", [](const MissionHud& h) { return h.feedback().calloutShown(); },
+          [](MissionHud&, bool) {}, "read-only: whether the headshot call-out shows")
       .property<bool>(
           "flash", [](const MissionHud& h) { return h.feedback().flashShown(); }, [](MissionHud&, bool) {},
           "read-only: whether the edge flash shows")

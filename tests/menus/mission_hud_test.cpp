@@ -80,7 +80,8 @@ TEST_F(MissionHudScene, EnemiesLeftByKindDropWithAKillAndTheKillIsConfirmed) {
   EXPECT_EQ(hud().feedback().marker(), HitMarker::HeadKill);
   EXPECT_TRUE(shown("Canvas/Hud/Callout"));
   int confirmations = 0;
-  for (const PlayedSound& p : w.module<AudioModule>()->takePlayed()) confirmations += p.clip == "kill_confirm";
+  for (const PlayedSound& p : w.module<AudioModule>()->takePlayed())
+    confirmations += p.clip == "kill_confirm";
   EXPECT_EQ(confirmations, 1);
   seconds(2);
   EXPECT_EQ(hud().feedback().marker(), HitMarker::None);

@@ -282,8 +282,8 @@ TEST_F(MissionScreenFit, HudReadoutsLieOnTheScreenClearOfTheControlsAndTheRadar)
       const float k = ui.canvasScale(nullptr);
       const Vec4 area = find("FPSCamera")->getComponent<Radar>()->area;
       const Rect radar{area.x * k, area.y * k, area.z * k, area.w * k};
-      for (const char* part : {"Canvas/Hud/Status/Ammo", "Canvas/Hud/Status/Enemies", "Canvas/Hud/Status/Zoom",
-                               "Canvas/Hud/Status/Crosshair"}) {
+      for (const char* part : {"Canvas/Hud/Status/Ammo", "Canvas/Hud/Status/Enemies",
+                               "Canvas/Hud/Status/Zoom", "Canvas/Hud/Status/Crosshair"}) {
         const Rect r = rectOf(part);
         EXPECT_TRUE(inside(r)) << part << " " << r.x << "," << r.y << " " << r.w << "x" << r.h;
         EXPECT_TRUE(apart(r, radar)) << part << " under the radar";

@@ -175,7 +175,8 @@ TEST_F(RangeScene, FullZoomKickKeepsTheTargetInSightAndReturnsWithinTheBoltCycle
     w.step();
     const Vec3 aim = cam->object().forward();
     auto offAim = [&] {
-      const float c = std::clamp(glm::dot(glm::normalize(cam->object().forward()), glm::normalize(aim)), -1.0f, 1.0f);
+      const float c =
+          std::clamp(glm::dot(glm::normalize(cam->object().forward()), glm::normalize(aim)), -1.0f, 1.0f);
       return glm::degrees(std::acos(c));
     };
     find("Player")->getComponent<GunHandler>()->fire();

@@ -115,7 +115,8 @@ void FirstPersonController::onUpdate() {
 
   // The kick and offset the gun wrote are seen in full once (the kick within its share of the view),
   // then ease back.
-  if (const Camera* cam = cameraObject ? cameraObject->getComponent<Camera>() : nullptr; cam && kickViewShare > 0)
+  if (const Camera* cam = cameraObject ? cameraObject->getComponent<Camera>() : nullptr;
+      cam && kickViewShare > 0)
     kickAngle = std::clamp(kickAngle, -kickViewShare * cam->fieldOfView, kickViewShare * cam->fieldOfView);
   applyView();
   const float keep = std::exp(-kickRecovery * dt);
