@@ -211,7 +211,11 @@ void MissionHud::onStart() {
 }
 
 void MissionHud::onUpdate() {
-  if (SceneObject* s = status_.get()) s->setActive(!gamePlay_ || gamePlay_->active());
+  // Only in play: not behind the pause or an outcome window.
+  const GameController* g = GameController::Instance(world()).get();
+  const bool playing =
+      (!g || g->state() == GameController::State::Playing) && (!gamePlay_ || gamePlay_->active());
+  if (SceneObject* s = status_.get()) s->setActive(playing);
   showAmmo();
   showEnemies();
   showZoom();

@@ -3,12 +3,12 @@
 // widget on the mission canvas): the current gun's magazine and spare cartridges, the enemies left
 // by kind with a small icon for each, the scope's magnification beside the zoom slider, a hip
 // crosshair that hides while scoped, the countdown turning red in its last seconds, and the hit
-// feedback (hit_feedback.h): markers at the centre, the headshot call-out, the kill sound and a red
+// feedback (hud_feedback.h): markers at the centre, the headshot call-out, the kill sound and a red
 // flash at the screen's edges when an enemy gets through.
 //
-// The readouts show while the play interface ("GamePlay") does; the feedback shows over the windows
-// too, so the flash of the enemy that ended the mission is seen. Missing pieces (no gun handler, no
-// countdown label, no audio source) leave their part blank.
+// The readouts show in play only (not behind the pause or an outcome window); the feedback shows
+// over the windows too, so the flash of the enemy that ended the mission is seen. Missing pieces (no
+// gun handler, no countdown label, no audio source) leave their part blank.
 #include <string>
 #include <vector>
 
