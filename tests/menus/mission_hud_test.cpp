@@ -45,13 +45,18 @@ TEST_F(MissionHudScene, AmmoFollowsTheShotAndTheReload) {
     const std::string full = std::to_string(gun().ClipSize);
     EXPECT_EQ(text("Canvas/Hud/Status/Ammo/Magazine"), full);
     EXPECT_TRUE(shown("Canvas/Hud/Status/Ammo/Unlimited")) << "the standard rifle's spares never run out";
-    find("Player")->getComponent<GunHandler>()->fire();
-    seconds(3);  // the cooldown and the bolt: the next round comes from the magazine
+    auto* handler = find("Player")->getComponent<GunHandler>();
+    for (int shot = 1; shot <= 2; ++shot) {
+      seconds(0.5);
+      handler->fire();
+      seconds(3);  // the cooldown and the bolt: the next round comes from the magazine
+      EXPECT_EQ(text("Canvas/Hud/Status/Ammo/Magazine"), std::to_string(gun().ClipSize - shot)) << shot;
+    }
+    handler->reload();
+    seconds(6);
+    // A full magazine, less the round the bolt has chambered from it.
     EXPECT_EQ(text("Canvas/Hud/Status/Ammo/Magazine"), std::to_string(gun().ClipSize - 1));
-    find("Player")->getComponent<GunHandler>()->reload();
-    seconds(5);
-    EXPECT_EQ(text("Canvas/Hud/Status/Ammo/Magazine"), std::to_string(gun().Clip));
-    EXPECT_GE(gun().Clip, gun().ClipSize - 1) << "the reload refilled the magazine";
+    EXPECT_EQ(gun().AmmoIn, 1);
 
     // Counted spares show as a number.
     gun().InfinityAmmo = false;
