@@ -148,8 +148,9 @@ void MissionHud::build() {
   shape(widget(w, inf, "B", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {16, 14}, {13, 0}}), "ring", kInk, 3);
   infinite_ = &inf;
 
-  // Below the countdown, clear of the pause button, the radar and the windows' corners.
-  SceneObject& enemies = widget(w, status, "Enemies", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {246, 48}, {0, 84}});
+  // Beside the ammo: the top of the screen is the countdown's, the pause button's and the radar's,
+  // which stands near the middle on the widest screens.
+  SceneObject& enemies = widget(w, status, "Enemies", {{0, 1}, {0, 1}, {0, 1}, {246, 56}, {246, -24}});
   shape(enemies, "rect", kPanel);
   for (size_t i = 0; i < std::size(kKinds); ++i) {
     SceneObject& cell = widget(w, enemies, std::string(kindWord(kKinds[i])),
@@ -301,7 +302,7 @@ void MissionHud::onInterface() {
   const bool kill = m == HitMarker::Kill || m == HitMarker::HeadKill;
   const bool head = m == HitMarker::HeadHit || m == HitMarker::HeadKill;
   // Four strokes pointing at the centre, clear of the crosshair; bigger for a kill.
-  const float inner = (kill ? 10.0f : 8.0f) * s, outer = (kill ? 26.0f : 18.0f) * s;
+  const float inner = (kill ? 10.0f : 9.0f) * s, outer = (kill ? 26.0f : 22.0f) * s;
   const float width = (kill ? 4.0f : 3.0f) * s;
   Color ink = kill ? Color{1, 0.22f, 0.18f, 1} : head ? Color{1, 0.72f, 0.15f, 1} : kInk;
   const float a = std::min(1.0f, feedback_.markerStrength() * 2);
