@@ -214,9 +214,8 @@ void MissionHud::onStart() {
 void MissionHud::onUpdate() {
   // Only in play: not behind the pause or an outcome window.
   const GameController* g = GameController::Instance(world()).get();
-  const bool playing =
-      (!g || g->state() == GameController::State::Playing) && (!gamePlay_ || gamePlay_->active());
-  if (SceneObject* s = status_.get()) s->setActive(playing);
+  playing_ = (!g || g->state() == GameController::State::Playing) && (!gamePlay_ || gamePlay_->active());
+  if (SceneObject* s = status_.get()) s->setActive(playing_);
   showAmmo();
   showEnemies();
   showZoom();
@@ -296,7 +295,8 @@ void MissionHud::showFeedback() {
 void MissionHud::onInterface() {
   const HitMarker m = feedback_.marker();
   UiModule* ui = world().module<UiModule>();
-  if (m == HitMarker::None || !ui) return;
+  // Drawn over every widget, so only in play: never over the pause or an outcome window's buttons.
+  if (m == HitMarker::None || !ui || !playing_) return;
   const float s = ui->canvasScale(nullptr);
   const Vec2 c{ui->screenWidth() * 0.5f, ui->screenHeight() * 0.5f};
   const bool kill = m == HitMarker::Kill || m == HitMarker::HeadKill;

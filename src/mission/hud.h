@@ -59,6 +59,7 @@ class MissionHud : public Component {
 
   HitFeedback feedback_;
   uint64_t seen_ = 0;
+  bool playing_ = false;     // the readouts and the marker show
   int left_[3] = {0, 0, 0};  // soldiers, tanks, helicopters
   std::vector<SceneObject*> tagged_;
 

@@ -138,5 +138,25 @@ TEST_F(MissionHudScene, AnEnemyGettingThroughFlashesTheEdgesOverTheFailureWindow
   EXPECT_FALSE(find("Canvas/Hud/Flash/Top")->getComponent<Image>()->enabled());
 }
 
+// The marker is drawn over every widget: in play only, never over the pause window's buttons.
+TEST_F(MissionHudScene, MarkerIsDrawnInPlayOnly) {
+  openMission(keys::kBaseMissionScene);
+  const uint64_t id = find("Canvas/Hud")->id();
+  auto markerLines = [&] {
+    int n = 0;
+    for (const DrawItem& d : w.module<UiModule>()->drawList().items)
+      n += d.kind == DrawKind::Line && d.objectId == id;
+    return n;
+  };
+  SceneObject* soldier = w.findAllWithTag("Enemy").front();
+  soldier->getComponent<StatusGame>()->noteHit(false, soldier->position());
+  frames(1);
+  EXPECT_GT(markerLines(), 0);
+  press("PauseButton");
+  frames(1);
+  EXPECT_EQ(hud().feedback().marker(), HitMarker::Hit) << "still fading";
+  EXPECT_EQ(markerLines(), 0);
+}
+
 }  // namespace
 }  // namespace rl
