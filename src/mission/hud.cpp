@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "enemies/enemy_kind.h"
 #include "enemies/status_game.h"
 #include "mission/game_controller.h"
 #include "platform/audio/audio.h"
+#include "platform/core/commands.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/kit/kit.h"
@@ -25,6 +26,7 @@ constexpr Color kInk{0.93f, 0.93f, 0.93f, 1};
 constexpr Color kInkDim{0.93f, 0.93f, 0.93f, 0.35f};
 constexpr Color kShade{0.55f, 0.57f, 0.55f, 1};
 constexpr Color kEdge{0, 0, 0, 0.85f};
+constexpr Color kCallout{1, 0.72f, 0.15f, 1};
 constexpr float kFlashWidth = 28;  // canvas units
 
 // The kinds in the order of the readout; left_[i] counts kinds[i].
@@ -96,10 +98,6 @@ void drawIcon(World& w, SceneObject& icon, EnemyKind kind) {
   }
 }
 
-std::string number(int n) {
-  return std::to_string(n);
-}
-
 }  // namespace
 
 float magnification(float scopedFov, float normalFov) {
@@ -111,12 +109,7 @@ float magnification(float scopedFov, float normalFov) {
 std::string zoomText(float zoomValue, float normalFov) {
   if (!ScopeZoom::zoomedAt(zoomValue)) return "x1";
   const float m = magnification(zoomValue, normalFov);
-  char buf[16];
-  if (m < 9.95f)
-    std::snprintf(buf, sizeof buf, "x%.1f", m);
-  else
-    std::snprintf(buf, sizeof buf, "x%.0f", m);
-  return buf;
+  return "x" + formatFixed(m, m < 9.95f ? 1 : 0);
 }
 
 bool countdownWarns(float secondsLeft, float seconds) {
@@ -176,14 +169,13 @@ void MissionHud::build() {
   shape(widget(w, cross, "Core", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-2, -2}, {0, 0}}), "reticle", kInk, 2);
   crosshair_ = &cross;
 
-  // The feedback, over the windows too.
+  // The feedback: the call-out under the windows, the flash at the screen's edges beside them.
   SceneObject& callout =
       widget(w, self, "Callout", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {360, 48}, {0, -84}});
-  Label& shadow =
-      text(widget(w, callout, "Shadow", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {2, 2}}), "Headshot", 34);
-  shadow.color = kEdge;
-  text(widget(w, callout, "Text", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}), "Headshot", 34).color = {
-      1, 0.72f, 0.15f, 1};
+  calloutShadow_ =
+      &text(widget(w, callout, "Shadow", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {2, 2}}), "Headshot", 34);
+  calloutText_ =
+      &text(widget(w, callout, "Text", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}), "Headshot", 34);
   callout.setActive(false);
   callout_ = &callout;
 
@@ -226,9 +218,9 @@ void MissionHud::onUpdate() {
 void MissionHud::showAmmo() {
   KitWeapon* current = handler_ ? handler_->current() : nullptr;
   const Gun* g = dynamic_cast<const Gun*>(current);
-  if (Label* l = magazine_.get()) l->text = g ? number(std::max(0, g->Clip)) : "-";
+  if (Label* l = magazine_.get()) l->text = g ? std::to_string(std::max(0, g->Clip)) : "-";
   const bool unlimited = g && g->InfinityAmmo;
-  if (Label* l = spare_.get()) l->text = !g ? "-" : unlimited ? "" : number(std::max(0, g->AmmoPack));
+  if (Label* l = spare_.get()) l->text = !g ? "-" : unlimited ? "" : std::to_string(std::max(0, g->AmmoPack));
   if (SceneObject* o = infinite_.get()) o->setActive(unlimited);
 }
 
@@ -244,7 +236,7 @@ void MissionHud::showEnemies() {
   }
   for (size_t i = 0; i < std::size(kKinds); ++i) {
     if (Label* l = counts_[i].get()) {
-      l->text = number(left_[i]);
+      l->text = std::to_string(left_[i]);
       l->color = left_[i] > 0 ? kInk : kInkDim;
     }
     for (const Ref<Image>& r : icons_[i])
@@ -271,18 +263,15 @@ void MissionHud::showFeedback() {
   seen_ = feedback_.takeNew(CombatLog::of(world()), seen_);
   // In the player's seconds: the kill camera's slow motion and the pause do not hold the markers.
   feedback_.advance(world().unscaledDeltaTime());
-  for (int n = feedback_.takeSounds(); n > 0; --n)
-    if (AudioSource* a = audio_.get(); a && !killSound.empty()) {
-      a->playOneShot(killSound);
-      break;  // one confirmation per frame is enough to hear
-    }
+  // One confirmation a frame, however many kills it brought: one is what the ear tells apart.
+  if (feedback_.takeSounds() > 0)
+    if (AudioSource* a = audio_.get(); a && !killSound.empty()) a->playOneShot(killSound);
   if (SceneObject* c = callout_.get()) {
     c->setActive(feedback_.calloutShown());
     // Full for most of its time, then fading.
     const float a = std::min(1.0f, feedback_.calloutStrength() * 3);
-    std::vector<Label*> labels;
-    c->getComponentsInChildren<Label>(labels, true);
-    for (Label* l : labels) l->color.a = l->color.r < 0.5f ? a * kEdge.a : a;
+    if (Label* l = calloutShadow_.get()) l->color = {kEdge.r, kEdge.g, kEdge.b, kEdge.a * a};
+    if (Label* l = calloutText_.get()) l->color = {kCallout.r, kCallout.g, kCallout.b, a};
   }
   for (const Ref<Image>& r : flash_)
     if (Image* im = r.get()) {
@@ -304,7 +293,7 @@ void MissionHud::onInterface() {
   // Four strokes pointing at the centre, clear of the crosshair; bigger for a kill.
   const float inner = (kill ? 10.0f : 9.0f) * s, outer = (kill ? 26.0f : 22.0f) * s;
   const float width = (kill ? 4.0f : 3.0f) * s;
-  Color ink = kill ? Color{1, 0.22f, 0.18f, 1} : head ? Color{1, 0.72f, 0.15f, 1} : kInk;
+  Color ink = kill ? Color{1, 0.22f, 0.18f, 1} : head ? kCallout : kInk;
   const float a = std::min(1.0f, feedback_.markerStrength() * 2);
   ink.a *= a;
   Color edge = kEdge;

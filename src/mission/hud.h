@@ -74,6 +74,7 @@ class MissionHud : public Component {
   Ref<Label> counts_[3];
   std::vector<Ref<Image>> icons_[3];  // the pieces of each kind's icon
   Ref<SceneObject> callout_;
+  Ref<Label> calloutText_, calloutShadow_;
   std::vector<Ref<Image>> flash_;
 };
 
