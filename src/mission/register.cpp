@@ -52,9 +52,8 @@ void registerMissionComponents(Registry& r) {
       .doc(
           "The mission screen's readouts and hit feedback, built at run time under its object: magazine and "
           "spare cartridges, enemies left by kind, the scope's magnification, a hip crosshair, the countdown "
-          "in red in its last seconds, hit and kill markers, the headshot call-out and the edge flash when "
-          "an "
-          "enemy gets through.")
+          "in red in its last seconds, hit and kill markers, the headshot call-out and the edge flash "
+          "when an enemy gets through.")
       .setting("killSound", &MissionHud::killSound, "the short sound of a kill confirmation")
       .setting("warnSeconds", &MissionHud::warnSeconds, "the countdown shows red below this many seconds")
       .setting("warnColor", &MissionHud::warnColor, "the countdown's and the edge flash's red")

@@ -195,5 +195,24 @@ TEST_F(RangeScene, FullZoomKickKeepsTheTargetInSightAndReturnsWithinTheBoltCycle
   }
 }
 
+// Unscoped, the wide view takes the gun's whole kick: the bound is for the scope's narrow view.
+TEST_F(RangeScene, UnscopedKickTakesTheWholeKickPower) {
+  open();
+  for (int i = 0; i < 30; ++i) w.step();
+  Gun* sniper = gun("Sniper Rifle");
+  auto* motor = find("Player")->getComponent<FirstPersonController>();
+  motor->aimAt(find("Target 50m/Bull")->position());
+  w.step();
+  const Camera* cam = find("Player/FPSCamera")->getComponent<Camera>();
+  ASSERT_FALSE(Gun::Zooming(w));
+  const Vec3 aim = cam->object().forward();
+  find("Player")->getComponent<GunHandler>()->fire();
+  w.step();
+  const float off = glm::degrees(std::acos(std::clamp(glm::dot(cam->object().forward(), aim), -1.0f, 1.0f)));
+  const float eased =
+      sniper->KickPower * std::exp(-motor->kickRecovery * static_cast<float>(w.config().frameTime));
+  EXPECT_NEAR(off, eased, 0.05f * sniper->KickPower);
+}
+
 }  // namespace
 }  // namespace rl
