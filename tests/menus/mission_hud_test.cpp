@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "enemies/path_end.h"
 #include "enemies/status_game.h"
 #include "menus_fixture.h"
 #include "mission/game_controller.h"
@@ -92,6 +93,14 @@ TEST_F(MissionHudScene, EnemiesLeftByKindDropWithAKillAndTheKillIsConfirmed) {
   EXPECT_EQ(hud().feedback().marker(), HitMarker::None);
   EXPECT_FALSE(shown("Canvas/Hud/Callout"));
   EXPECT_EQ(text("Canvas/Hud/Status/Enemies/Soldier/Count"), "1") << "nor a removed one";
+  // A tank that got through is held out of sight: not left to shoot.
+  for (SceneObject* e : w.findAllWithTag("Enemy"))
+    if (enemyKindOf(e->name()) == EnemyKind::Tank) {
+      holdEscaped(*e);
+      break;
+    }
+  frames(1);
+  EXPECT_EQ(text("Canvas/Hud/Status/Enemies/Tank/Count"), "1");
 }
 
 TEST_F(MissionHudScene, ZoomReadoutAndCrosshairFollowTheSlider) {
