@@ -116,6 +116,15 @@ def touch_layout(canvas):
                             "controls": ["Canvas/ZoomSlider"] + ["Canvas/%s" % c for c in PLAY_CONTROLS]}]}
 
 
+def add_hud(canvas):
+    """The readouts and hit feedback, built at run time by MissionHud; before the windows, which draw
+    over them."""
+    hud = {"name": "Hud", "components": [rect([0, 0], [1, 1], [0.5, 0.5], [0, 0]),
+                                         {"type": "AudioSource"}, {"type": "MissionHud"}]}
+    at = next(i for i, c in enumerate(canvas["children"]) if c["name"] == "Pause")
+    canvas["children"].insert(at, hud)
+
+
 def soldier(name, pos, route=None, speed=1.5, run=False, start=0):
     o = {"template": "EnemySoldier", "name": "Soldier " + name, "position": pos}
     if route:
@@ -194,6 +203,7 @@ def scene(name, limit, scenery, paths, missions, ground_color):
     controls = [c for c in canvas["children"] if c["name"] in PLAY_CONTROLS]
     canvas["children"] = [c for c in canvas["children"] if c["name"] not in PLAY_CONTROLS]
     canvas["children"] += interface(controls)
+    add_hud(canvas)
     # Last, so it draws over the windows; the pause window's Settings button opens it.
     canvas["children"].append({"template": "SettingsPanel", "active": False})
     objs.append(canvas)

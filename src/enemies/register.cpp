@@ -57,6 +57,7 @@ CommandResult cmdDamage(CommandContext& c) {
     if (glm::dot(d, d) > 1e-12f) push = glm::normalize(d) * kConsoleHitForce;
   }
   const bool head = a.size() == 3 && a[2] == "head";
+  s->noteHit(head, o.position());  // as a hit zone notes it, for the screen's markers
   s->ApplyDamage(amount, push, head ? StatusGame::kHeadDeadBody : c.world.random().range(0, 2));
   return CommandResult::ok();
 }

@@ -1,8 +1,10 @@
 // The mission folder: the controller, the console's view of a mission and the autoplay bot.
 #include <ostream>
+#include <string>
 
 #include "enemies/status_game.h"
 #include "mission/autoplay.h"
+#include "mission/hud.h"
 #include "mission/mission.h"
 #include "mission/outcome_report.h"
 #include "mission/rewarded_revival.h"
@@ -53,6 +55,28 @@ void registerMissionComponents(Registry& r) {
           "headshots, the accuracy, the time left and the credit earned on a success. While a window is "
           "up it dims the play view (\"Backdrop\") and puts the scope overlay, the zoom slider and the "
           "immediate-mode drawing away.");
+  r.add<MissionHud>("MissionHud")
+      .doc(
+          "The mission screen's readouts and hit feedback, built at run time under its object: magazine and "
+          "spare cartridges, enemies left by kind, the scope's magnification, a hip crosshair, the countdown "
+          "in red in its last seconds, hit and kill markers, the headshot call-out and the edge flash "
+          "when an enemy gets through.")
+      .setting("killSound", &MissionHud::killSound, "the short sound of a kill confirmation")
+      .setting("warnSeconds", &MissionHud::warnSeconds, "the countdown shows red below this many seconds")
+      .setting("warnColor", &MissionHud::warnColor, "the countdown's and the edge flash's red")
+      .property<std::string>(
+          "marker", [](const MissionHud& h) { return std::string(markerName(h.feedback().marker())); },
+          [](MissionHud&, std::string) {},
+          "read-only: the hit marker showing (none, hit, head hit, kill, head kill)")
+      .property<bool>(
+          "callout", [](const MissionHud& h) { return h.feedback().calloutShown(); },
+          [](MissionHud&, bool) {}, "read-only: whether the headshot call-out shows")
+      .property<bool>(
+          "flash", [](const MissionHud& h) { return h.feedback().flashShown(); }, [](MissionHud&, bool) {},
+          "read-only: whether the edge flash shows")
+      .property<int>(
+          "enemiesLeft", [](const MissionHud& h) { return h.enemiesLeft(); }, [](MissionHud&, int) {},
+          "read-only: the enemies of the level alive and not through, as shown");
   r.add<Autoplay>("Autoplay")
       .doc(
           "The console's bot: of the live enemies in sight it takes the one that would get through first "

@@ -6,6 +6,7 @@
 #include "menus_fixture.h"
 #include "mission/game_controller.h"
 #include "platform/adnet/sim.h"
+#include "platform/kit/kit.h"
 
 namespace rl {
 namespace {
@@ -255,6 +256,39 @@ TEST_F(MissionScreenFit, NoAdCoversAControlOfThePauseAndOutcomeWindows) {
       ASSERT_TRUE(shown("Canvas/Success"));
       ASSERT_TRUE(rectangleIn());
       expectNoAdOverAControl("the success window");
+    }
+}
+
+// The mission's readouts lie on the screen at every size, clear of every control and of the radar.
+TEST_F(MissionScreenFit, HudReadoutsLieOnTheScreenClearOfTheControlsAndTheRadar) {
+  auto apart = [](const Rect& a, const Rect& b) {
+    return a.right() <= b.x || b.right() <= a.x || a.bottom() <= b.y || b.bottom() <= a.y;
+  };
+  for (const char* scene : {keys::kBaseMissionScene, keys::kCityMissionScene})
+    for (const Size& s : kSizes) {
+      SCOPED_TRACE(std::string(scene) + " " + sizeName(s));
+      setSize(s);
+      openMission(scene);
+      UiModule& ui = *w.module<UiModule>();
+      std::vector<std::pair<SceneObject*, Rect>> controls;
+      for (SceneObject* o : w.allObjects()) {
+        const Button* b = o->getComponent<Button>();
+        const Slider* sl = o->getComponent<Slider>();
+        Rect r;
+        if (o->active() && ((b && b->live()) || (sl && sl->live())) && ui.screenRect(*o, &r) && r.w > 0)
+          controls.emplace_back(o, r);
+      }
+      ASSERT_FALSE(controls.empty());
+      const float k = ui.canvasScale(nullptr);
+      const Vec4 area = find("FPSCamera")->getComponent<Radar>()->area;
+      const Rect radar{area.x * k, area.y * k, area.z * k, area.w * k};
+      for (const char* part : {"Canvas/Hud/Status/Ammo", "Canvas/Hud/Status/Enemies",
+                               "Canvas/Hud/Status/Zoom", "Canvas/Hud/Status/Crosshair"}) {
+        const Rect r = rectOf(part);
+        EXPECT_TRUE(inside(r)) << part << " " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        EXPECT_TRUE(apart(r, radar)) << part << " under the radar";
+        for (const auto& [o, c] : controls) EXPECT_TRUE(apart(r, c)) << part << " over " << objectPath(o);
+      }
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/core/registry.h"
@@ -149,6 +152,66 @@ TEST_F(RangeScene, EveryGunFiresAndComesBackReady) {
     EXPECT_EQ(g->AmmoIn, 1) << name;
     button->ChangeGun();
   }
+}
+
+// Through the scope at full zoom the kick lifts the view by a bounded angle, the target staying in
+// sight, and the view is back on the aim before the next round is chambered. Sway is off, so the
+// angle measured is the kick's alone.
+TEST_F(RangeScene, FullZoomKickKeepsTheTargetInSightAndReturnsWithinTheBoltCycle) {
+  for (float kick : {10.0f, 22.9f}) {
+    SCOPED_TRACE(kick);
+    open();
+    Gun* sniper = gun("Sniper Rifle");
+    sniper->KickPower = kick;
+    sniper->ScopeSway = 0;
+    auto* slider = find("Canvas/ZoomSlider")->getComponent<Slider>();
+    slider->setValue(slider->minValue);
+    for (int i = 0; i < 120; ++i) w.step();
+    const Camera* cam = find("Player/FPSCamera")->getComponent<Camera>();
+    ASSERT_TRUE(Gun::Zooming(w));
+    ASSERT_LT(cam->fieldOfView, slider->minValue + 0.05f);
+    auto* motor = find("Player")->getComponent<FirstPersonController>();
+    motor->aimAt(find("Target 50m/Bull")->position());
+    w.step();
+    const Vec3 aim = cam->object().forward();
+    auto offAim = [&] {
+      const float c =
+          std::clamp(glm::dot(glm::normalize(cam->object().forward()), glm::normalize(aim)), -1.0f, 1.0f);
+      return glm::degrees(std::acos(c));
+    };
+    find("Player")->getComponent<GunHandler>()->fire();
+    ASSERT_EQ(sniper->state(), Gun::CoolingDown);
+    float most = 0;
+    int frames = 0;
+    // The bolt cycle: the cooldown, then the bolt, until the next round is in the chamber.
+    while (!(sniper->state() == Gun::Ready && sniper->AmmoIn == 1) && frames++ < 600) {
+      w.step();
+      most = std::max(most, offAim());
+    }
+    ASSERT_LT(frames, 600) << "the bolt cycle never ended";
+    EXPECT_GT(most, 0.05f * cam->fieldOfView) << "the shot kicks the view";
+    EXPECT_LT(most, 0.5f * cam->fieldOfView) << "the target leaves the scope's view";
+    EXPECT_LT(offAim(), 0.05f * cam->fieldOfView) << "the view ends off the aim";
+  }
+}
+
+// Unscoped, the wide view takes the gun's whole kick: the bound is for the scope's narrow view.
+TEST_F(RangeScene, UnscopedKickTakesTheWholeKickPower) {
+  open();
+  for (int i = 0; i < 30; ++i) w.step();
+  Gun* sniper = gun("Sniper Rifle");
+  auto* motor = find("Player")->getComponent<FirstPersonController>();
+  motor->aimAt(find("Target 50m/Bull")->position());
+  w.step();
+  const Camera* cam = find("Player/FPSCamera")->getComponent<Camera>();
+  ASSERT_FALSE(Gun::Zooming(w));
+  const Vec3 aim = cam->object().forward();
+  find("Player")->getComponent<GunHandler>()->fire();
+  w.step();
+  const float off = glm::degrees(std::acos(std::clamp(glm::dot(cam->object().forward(), aim), -1.0f, 1.0f)));
+  const float eased =
+      sniper->KickPower * std::exp(-motor->kickRecovery * static_cast<float>(w.config().frameTime));
+  EXPECT_NEAR(off, eased, 0.05f * sniper->KickPower);
 }
 
 }  // namespace

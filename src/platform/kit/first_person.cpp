@@ -113,7 +113,11 @@ void FirstPersonController::onUpdate() {
   }
   sway_ += (target - sway_) * (1 - std::exp(-kSwayFollow * dt));
 
-  // The kick and offset the gun wrote are seen in full once, then ease back.
+  // The kick and offset the gun wrote are seen in full once (the kick within its share of the view),
+  // then ease back.
+  if (const Camera* cam = cameraObject ? cameraObject->getComponent<Camera>() : nullptr;
+      cam && kickViewShare > 0)
+    kickAngle = std::clamp(kickAngle, -kickViewShare * cam->fieldOfView, kickViewShare * cam->fieldOfView);
   applyView();
   const float keep = std::exp(-kickRecovery * dt);
   kickAngle *= keep;

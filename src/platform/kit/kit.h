@@ -70,7 +70,10 @@ class FirstPersonController : public Component {
   Ref<Camera> gunCamera;          // the gun-view overlay camera, hidden while scoped
   float lookSpeed = 0.15f;        // degrees per pixel of mouse or drag movement
   float pitchMin = -80, pitchMax = 80;
-  float kickRecovery = 8;   // per second, how fast kick and offset ease back
+  float kickRecovery = 8;  // per second, how fast kick and offset ease back
+  // The kick moves the view by at most this share of the view camera's field of view, so through a
+  // narrow scope the target stays in sight; a wide view takes the gun's full kick. 0: no bound.
+  float kickViewShare = 0.4f;
   float swayAmount = 0.6f;  // degrees of scope sway
   float swaySpeed = 0.8f;
   float moveSpeed = 0;  // the player stands on a tower: no walking by default

@@ -37,6 +37,8 @@ void registerKitComponents(Registry& r) {
       .setting("pitchMax", &FirstPersonController::pitchMax, "highest view pitch, degrees")
       .setting("kickRecovery", &FirstPersonController::kickRecovery,
                "per second: how fast the kick and the camera offset ease back")
+      .setting("kickViewShare", &FirstPersonController::kickViewShare,
+               "the kick moves the view by at most this share of the camera's field of view; 0: no bound")
       .setting("swayAmount", &FirstPersonController::swayAmount, "degrees of scope sway")
       .setting("swaySpeed", &FirstPersonController::swaySpeed, "cycles per second of the scope sway")
       .setting("moveSpeed", &FirstPersonController::moveSpeed, "walking speed (m/s) with W A S D; 0: stands")
