@@ -7,7 +7,7 @@ argument. Run from the repository root and commit the JSON it writes.
 """
 import json
 
-# (setting, caption, slider range or None for an on/off switch)
+# (setting, caption, slider range or None for a switch: on/off, or the next of a setting's choices)
 OPTIONS = [
     ("controls.mouse_sensitivity", "Mouse sensitivity", (0.1, 5)),
     ("controls.scoped_sensitivity", "Scoped sensitivity", (0.1, 2)),
@@ -21,6 +21,7 @@ OPTIONS = [
     ("window.vsync", "Vertical sync", None),
     ("interface.scale", "Interface scale", (0.75, 1.25)),
     ("interface.colour_blind_reticle", "Colour-blind-safe reticle", None),
+    ("interface.language", "Language", None),
 ]
 ACTIONS = [("fire", "Fire"), ("zoom", "Zoom"), ("zoom_in", "Zoom in"), ("zoom_out", "Zoom out"),
            ("reload", "Reload"), ("change_gun", "Change gun"), ("steady", "Steady breath"),
@@ -68,7 +69,7 @@ def option_row(i, key, caption, rng):
             button("More", (165, 0), (30, 26), "+", op("Step", 2 * i + 1), 20),
             text("Value", (215, 0), (60, 30), "", 16, "right"),
         ]
-    return {"name": key, "position": [0, -175 + 34 * i, 0], "components": [rect((470, 32))], "children": children}
+    return {"name": key, "position": [0, -175 + 31 * i, 0], "components": [rect((470, 30))], "children": children}
 
 
 def action_row(i, name, caption):

@@ -26,6 +26,13 @@ std::string shown(const SettingsField& f, float v) {
   return buf;
 }
 
+// A choice as the player reads it: a language by its own name.
+std::string choiceName(const std::string& value) {
+  if (value == "system") return translatable("System");
+  if (const Language* l = findLanguage(value)) return l->name;
+  return value;
+}
+
 template <class T>
 T* on(SceneObject* o, const char* path) {
   SceneObject* c = o ? o->findChild(path) : nullptr;
@@ -76,7 +83,11 @@ void SettingsScreen::refresh() {
   for (const OptionRow& r : options_) {
     const SettingsField& f = *r.field;
     if (f.kind == SettingsField::Kind::Boolean) {
-      if (r.switchText) r.switchText->setText(s.*f.boolean ? "On" : "Off");
+      if (r.switchText) r.switchText->setText(s.*f.boolean ? translatable("On") : translatable("Off"));
+      continue;
+    }
+    if (f.kind == SettingsField::Kind::Choice) {
+      if (r.switchText) r.switchText->setText(choiceName(s.*f.choice));
       continue;
     }
     const float v = f.kind == SettingsField::Kind::Number ? s.*f.number : static_cast<float>(s.*f.integer);
@@ -88,7 +99,7 @@ void SettingsScreen::refresh() {
     if (r.key) r.key->setText(capture_ == r.action ? "..." : controlName(s.bindings.of(r.action)));
     std::string note;
     for (Action other : s.bindings.conflicts(r.action))
-      note += (note.empty() ? "also " : ", ") + std::string(actionLabel(other));
+      note += (note.empty() ? translatablePrefix("also ") : ", ") + std::string(actionLabel(other));
     if (r.note) r.note->setText(note);
     if (r.caption) r.caption->color = note.empty() ? Color{1, 1, 1, 1} : Color{1, 0.48f, 0.42f, 1};
   }
@@ -157,9 +168,16 @@ void SettingsScreen::Toggle(int row) {
   findRows();
   if (row < 0 || row >= static_cast<int>(options_.size())) return;
   const SettingsField& f = *options_[row].field;
-  if (f.kind != SettingsField::Kind::Boolean) return;
   Settings s = current();
-  s.*f.boolean = !(s.*f.boolean);
+  if (f.kind == SettingsField::Kind::Boolean) {
+    s.*f.boolean = !(s.*f.boolean);
+  } else if (f.kind == SettingsField::Kind::Choice && !f.choices.empty()) {
+    // The next choice, round to the first.
+    const auto at = std::find(f.choices.begin(), f.choices.end(), s.*f.choice);
+    s.*f.choice = at == f.choices.end() || at + 1 == f.choices.end() ? f.choices.front() : *(at + 1);
+  } else {
+    return;
+  }
   change(s);
 }
 
@@ -172,8 +190,8 @@ void SettingsScreen::Rebind(int row) {
   if (SceneObject* p = object().findChild("Prompt")) {
     p->setActive(true);
     if (Label* t = on<Label>(p, "Box/Text"))
-      t->setText("Press a key or mouse button for\n" + std::string(actionLabel(capture_)) +
-                 "\n\nEsc cancels");
+      t->setText(translatable("Press a key or mouse button for") +
+                 ("\n" + std::string(actionLabel(capture_))) + "\n\n" + translatable("Esc cancels"));
   }
   refresh();
 }
@@ -182,7 +200,7 @@ void SettingsScreen::ResetControls() {
   Settings s = current();
   s.bindings.resetToDefaults();
   change(s);
-  say("Controls back to their defaults");
+  say(translatable("Controls back to their defaults"));
 }
 
 // ---------------------------------------------------------------- the prompt

@@ -9,9 +9,9 @@
 
 namespace rl {
 
-const char* const HowTo::kHelpText =
+const char* const HowTo::kHelpText = translatable(
     "\n  How to play\n\n   - Shoot :Left Mouse\n   - Zoom :Right Mouse\n   - Zoom Scale:Scroll Mouse\n"
-    "   - Keep Breath :Hold Left Shift\n   - Switch Guns :Q \n   - Change Bullet Action :F \n     ";
+    "   - Keep Breath :Hold Left Shift\n   - Switch Guns :Q \n   - Change Bullet Action :F \n     ");
 
 void HowTo::onInterface() {
   // The text is made again only when the preset's name changes.
@@ -27,10 +27,10 @@ void HowTo::onInterface() {
   ActionCamera* cam = world().findComponent<ActionCamera>();
   if (!cam) return;
   cam->presetIndex += 1;
-  presetname = "Preset " + std::to_string(cam->presetIndex);
+  presetname = translatablePrefix("Preset ") + std::to_string(cam->presetIndex);
   if (cam->presetIndex >= static_cast<int>(cam->presets.size())) {
     cam->presetIndex = -1;
-    presetname = "Random Presets";
+    presetname = translatable("Random Presets");
   }
 }
 

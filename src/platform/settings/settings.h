@@ -48,13 +48,14 @@ struct Settings {
   float effectsVolume = 1;
   float uiScale = 1;
   bool safeReticle = false;
+  std::string language = "system";  // a shipped language's code, or the one the system names
   Bindings bindings;
   bool operator==(const Settings&) const = default;
 };
 
 // One value of the file, for the reader, the writer, the console and the settings screen.
 struct SettingsField {
-  enum class Kind { Integer, Boolean, Number };
+  enum class Kind { Integer, Boolean, Number, Choice };
   const char* section;
   const char* key;
   const char* label;  // what the player reads
@@ -63,6 +64,8 @@ struct SettingsField {
   int Settings::*integer = nullptr;
   bool Settings::*boolean = nullptr;
   float Settings::*number = nullptr;
+  std::string Settings::*choice = nullptr;
+  std::vector<std::string> choices = {};  // a choice's values, as the file writes them without quotes
   std::string name() const { return std::string(section) + "." + key; }
 };
 const std::vector<SettingsField>& settingsFields();
@@ -112,6 +115,7 @@ class SettingsModule : public Module {
   uint64_t revision_ = 0;
   bool dirty_ = false;
   double changedAt_ = 0;
+  std::string appliedLanguage_;  // the one the interface was last given
 };
 
 // Adds the module (reading nothing: the caller passes what readSettings gave) and applies it.

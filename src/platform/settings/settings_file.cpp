@@ -4,6 +4,7 @@
 #include <toml++/toml.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "platform/core/commands.h"
 #include "platform/settings/settings.h"
 #include "platform/settings/settings_text.h"
+#include "platform/ui/translator.h"
 
 namespace rl {
 
@@ -69,6 +71,16 @@ std::string numberText(double v) {
   return s;
 }
 
+bool isChoice(const SettingsField& info, std::string_view v) {
+  return std::find(info.choices.begin(), info.choices.end(), v) != info.choices.end();
+}
+
+std::string choiceList(const SettingsField& info) {
+  std::string out;
+  for (const std::string& c : info.choices) out += (out.empty() ? "" : ", ") + c;
+  return out;
+}
+
 struct Reader {
   const toml::table& root;
   const std::string& path;
@@ -117,6 +129,13 @@ struct Reader {
           return warn(name, why.str(), def);
         }
         s.*info.number = static_cast<float>(*v);
+        return;
+      }
+      case K::Choice: {
+        auto v = n->value_exact<std::string>();
+        if (!v) return warn(name, "is not a word in quotes", def);
+        if (!isChoice(info, *v)) return warn(name, "is \"" + *v + "\", not one of " + choiceList(info), def);
+        s.*info.choice = *v;
         return;
       }
     }
@@ -252,6 +271,13 @@ const std::vector<SettingsField>& settingsFields() {
     number("audio", "effects_volume", "Effects volume", 0, 1, &Settings::effectsVolume);
     number("interface", "scale", "Interface scale", 0.75, 1.25, &Settings::uiScale);
     boolean("interface", "colour_blind_reticle", "Colour-blind-safe reticle", &Settings::safeReticle);
+    {
+      SettingsField i{"interface", "language", "Language", K::Choice, 0, 0};
+      i.choice = &Settings::language;
+      i.choices.push_back("system");
+      for (const Language& l : shippedLanguages()) i.choices.push_back(l.code);
+      v.push_back(i);
+    }
     return v;
   }();
   return infos;
@@ -271,6 +297,8 @@ std::string settingText(const Settings& s, const SettingsField& info) {
       return s.*info.boolean ? "true" : "false";
     case K::Number:
       return numberText(s.*info.number);
+    case K::Choice:
+      return "\"" + s.*info.choice + "\"";
   }
   return {};
 }
@@ -299,6 +327,14 @@ bool setSettingText(Settings& s, const SettingsField& info, std::string_view tex
       if (!parseFloatArg(text, &v)) return refuse("must be a number");
       if (!(v >= info.lo && v <= info.hi)) return refuse("must be in " + range.str());
       s.*info.number = v;
+      return true;
+    }
+    case K::Choice: {
+      // As the file writes it or bare.
+      if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+      if (!isChoice(info, text)) return refuse("must be one of " + choiceList(info));
+      s.*info.choice = std::string(text);
       return true;
     }
   }
