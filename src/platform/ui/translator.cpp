@@ -50,9 +50,11 @@ std::string_view singular(std::string_view s) {
 
 bool endsWithPlaceholder(std::string_view s) {
   if (s.size() < 2 || s.substr(s.size() - 2) != "%s") return false;
+  // The percent signs that end before the s: an odd run ends in a placeholder ("%%s" is a percent
+  // sign and an s).
   size_t percents = 0;
   for (size_t i = s.size() - 1; i-- > 0 && s[i] == '%';) ++percents;
-  return percents % 2 == 0;  // "%%s" is a percent sign and an s
+  return percents % 2 == 1;
 }
 
 // Letters (code points) of UTF-8 text, and the text of its first n.

@@ -21,8 +21,8 @@ class FontTest : public ::testing::Test {
 TEST_F(FontTest, TheFontForGermanHasItsLetters) {
   std::string missing;
   EXPECT_TRUE(font.covers("äöüÄÖÜß éèàç „“ – …", &missing)) << missing;
-  EXPECT_FALSE(font.covers("\xF0\x9F\x98\x80", &missing)) << "an emoji is no glyph of the interface font";
-  EXPECT_EQ(missing, "\xF0\x9F\x98\x80");
+  EXPECT_FALSE(font.covers("Kanji 漢字", &missing)) << "Chinese letters are no glyphs of DejaVu Sans";
+  EXPECT_EQ(missing, "漢");
 }
 
 TEST_F(FontTest, WidthsGrowWithTheTextAndTheSize) {
