@@ -16,7 +16,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
-#include "platform/ui/translator.h"
+#include "platform/core/translatable.h"
 
 namespace rl {
 

@@ -146,7 +146,8 @@ bool Translator::loadCatalogue(std::string_view bytes, std::string* why) {
     text = singular(text);
     // The header (empty id), and messages not translated yet, show the source.
     if (id.empty() || text.empty()) continue;
-    if (endsWithPlaceholder(id) && endsWithPlaceholder(text))
+    // "%s" alone would stand for every text.
+    if (id.size() > 2 && endsWithPlaceholder(id) && endsWithPlaceholder(text))
       prefixes.emplace_back(std::string(id.substr(0, id.size() - 2)),
                             std::string(text.substr(0, text.size() - 2)));
     if (id.size() >= kLongEntry) typed.emplace_back(std::string(id), std::string(text));

@@ -15,24 +15,15 @@
 //     the share of letters.
 // Anything else is shown as written.
 //
-// Texts of the code are marked for scripts/make_pot, which collects them with the content's texts:
-// translatable("Random Presets") as it is, translatablePrefix("Share this link: ") for a text put
-// together from it and a tail (its entry is "Share this link: %s").
+// Texts of the code are marked with platform/core/translatable.h.
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-namespace rl {
+#include "platform/core/translatable.h"
 
-// Marks a text the player reads; returns it unchanged.
-constexpr const char* translatable(const char* text) {
-  return text;
-}
-// Marks the fixed start of a text the code completes at run time; returns it unchanged.
-constexpr const char* translatablePrefix(const char* text) {
-  return text;
-}
+namespace rl {
 
 // One language the game can show: its gettext code and its own name for itself.
 struct Language {

@@ -63,6 +63,7 @@ const std::map<std::string, std::string> kGerman = {
     {"Press a key for", "Drücke eine Taste für"},
     {"Esc cancels", "Esc bricht ab"},
     {"Not yet", ""},  // in the file, not translated yet
+    {"%s", "Alles: %s"},
     {kBriefing, kBriefingDe},
 };
 
