@@ -1,6 +1,7 @@
 #include "settings/settings_screen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -26,10 +27,11 @@ std::string shown(const SettingsField& f, float v) {
   return buf;
 }
 
-// A choice as the player reads it: a language by its own name.
-std::string choiceName(const std::string& value) {
+// A choice as the player reads it: a language by its own name, "auto" as "Auto".
+std::string choiceName(std::string value) {
   if (value == "system") return translatable("System");
   if (const Language* l = findLanguage(value)) return l->name;
+  if (!value.empty()) value[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
   return value;
 }
 
@@ -87,7 +89,7 @@ void SettingsScreen::refresh() {
       continue;
     }
     if (f.kind == SettingsField::Kind::Choice) {
-      if (r.switchText) r.switchText->setText(choiceName(s.*f.choice));
+      if (r.switchText) r.switchText->setText(choiceName(settingText(s, f)));
       continue;
     }
     const float v = f.kind == SettingsField::Kind::Number ? s.*f.number : static_cast<float>(s.*f.integer);
@@ -172,9 +174,9 @@ void SettingsScreen::Toggle(int row) {
   if (f.kind == SettingsField::Kind::Boolean) {
     s.*f.boolean = !(s.*f.boolean);
   } else if (f.kind == SettingsField::Kind::Choice && !f.choices.empty()) {
-    // The next choice, round to the first.
-    const auto at = std::find(f.choices.begin(), f.choices.end(), s.*f.choice);
-    s.*f.choice = at == f.choices.end() || at + 1 == f.choices.end() ? f.choices.front() : *(at + 1);
+    // The switch steps through the choices and round again.
+    const int n = static_cast<int>(f.choices.size());
+    s.*f.integer = (std::clamp(s.*f.integer, 0, n - 1) + 1) % n;
   } else {
     return;
   }

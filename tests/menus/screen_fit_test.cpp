@@ -72,14 +72,15 @@ class ScreenFit : public test::MenuScenes, public ::testing::WithParamInterface<
     EXPECT_TRUE(inside(rectOf(path))) << path << " at " << sizeName(size);
     expectTextsFit();
   }
-  // Every label drawn now shows its words inside its box, in glyphs the font has.
+  // Every label and text area drawn now shows its words inside its box, in glyphs the font has (a
+  // toast's box grows around its words).
   void expectTextsFit() {
     std::map<uint64_t, const SceneObject*> byId;
     for (const SceneObject* o : w.allObjects()) byId[o->id()] = o;
     for (const DrawItem& d : w.module<UiModule>()->drawList().items) {
-      if (d.kind != DrawKind::Text || d.objectId == 0) continue;
-      const std::string where = (byId.count(d.objectId) ? objectPath(byId[d.objectId]) : "?") + " at " +
-                                sizeName(size) + " in " + GetParam();
+      if (d.kind != DrawKind::Text || d.background.a > 0) continue;
+      const std::string where = (byId.count(d.objectId) ? objectPath(byId[d.objectId]) : "a text area") +
+                                " at " + sizeName(size) + " in " + GetParam();
       std::string why;
       EXPECT_TRUE(font.fits(d, &why)) << where << ": " << why;
       EXPECT_TRUE(font.covers(d.text, &why)) << where << ": no glyph for " << why;

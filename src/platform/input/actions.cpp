@@ -23,6 +23,7 @@ constexpr std::array<PadButton, kActionCount> kPadFor = {PadButton::RightTrigger
                                                          PadButton::A,
                                                          PadButton::Back,
                                                          PadButton::Start,
+                                                         PadButton::Count,
                                                          PadButton::Count};
 
 // Past this a trigger holds its button; it lets go below the lower mark, so a trigger resting near
@@ -162,13 +163,19 @@ void InputModule::setPadConnected(bool on, std::string name) {
 }
 
 void InputModule::setPadButton(PadButton b, bool held) {
-  if (b < PadButton::Count) pad_[static_cast<int>(b)].set(held);
+  if (b >= PadButton::Count) return;
+  pad_[static_cast<int>(b)].set(held);
+  if (held) used(InputDevice::Gamepad);
 }
 void InputModule::pressPadButton(PadButton b) {
-  if (b < PadButton::Count) pad_[static_cast<int>(b)].press();
+  if (b >= PadButton::Count) return;
+  pad_[static_cast<int>(b)].press();
+  used(InputDevice::Gamepad);
 }
 void InputModule::holdPadButton(PadButton b, int frames) {
-  if (b < PadButton::Count && frames > 0) pad_[static_cast<int>(b)].holdFrames = frames;
+  if (b >= PadButton::Count || frames <= 0) return;
+  pad_[static_cast<int>(b)].holdFrames = frames;
+  used(InputDevice::Gamepad);
 }
 
 void InputModule::setPadAxis(PadAxis a, float v) {
@@ -176,6 +183,7 @@ void InputModule::setPadAxis(PadAxis a, float v) {
   const bool trigger = a == PadAxis::LeftTrigger || a == PadAxis::RightTrigger;
   v = std::clamp(v, trigger ? 0.0f : -1.0f, 1.0f);
   padAxes_[static_cast<int>(a)] = v;
+  if (std::abs(v) > 0.25f) used(InputDevice::Gamepad);
   if (!trigger) return;
   Switch& s =
       pad_[static_cast<int>(a == PadAxis::LeftTrigger ? PadButton::LeftTrigger : PadButton::RightTrigger)];

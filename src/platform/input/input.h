@@ -37,6 +37,10 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
+// What the player last used: the on-screen touch controls show for a finger and fade for the rest.
+enum class InputDevice { KeyboardMouse, Touch, Gamepad };
+std::string_view inputDeviceName(InputDevice d);  // "mouse", "touch", "gamepad"
+
 class InputModule : public Module {
  public:
   // ---- this frame's state (what components read)
@@ -63,6 +67,13 @@ class InputModule : public Module {
   // For the rest of this frame the keys, the wheel and mouse motion read as idle (something over the
   // game has them, such as a full-screen ad); the pointer still reads as it is, for the widgets.
   void takeKeysThisFrame() { keysTaken_ = true; }
+  // The device of the last input fed before this frame: a key or mouse button going down, the mouse
+  // moving or its wheel turning; a finger; a gamepad button or a stick or trigger pushed past a quarter
+  // (so a stick's drift is not taken for the player). Letting go of something changes nothing. Before
+  // any input: the keyboard and mouse.
+  InputDevice lastDevice() const { return device_; }
+  // Whether the pointer's press (the one held, or the last one) was made by a finger.
+  bool pointerByTouch() const { return pointerByTouch_; }
   const std::vector<Touch>& touches() const { return swallowedFingers_.empty() ? touches_ : shownTouches_; }
   const Touch* touch(int id) const;
 
@@ -188,6 +199,10 @@ class InputModule : public Module {
   std::vector<FingerEvent> fingerEvents_;
   bool aimMode_ = false;
   bool keysTaken_ = false;
+  InputDevice device_ = InputDevice::KeyboardMouse;
+  std::optional<InputDevice> fedDevice_;  // the device of the latest input fed since the last frame
+  bool pointerByTouch_ = false, fedPointerByTouch_ = false;
+  void used(InputDevice d) { fedDevice_ = d; }
   double now_ = 0, swallowUntil_ = -1;  // real time
   std::vector<int> swallowedFingers_;
   std::vector<Touch> shownTouches_;  // touches_ without the swallowed fingers

@@ -7,7 +7,8 @@
 //   [controls]   mouse_sensitivity = 1.0, scoped_sensitivity = 1.0, invert_y = false,
 //                gamepad_sensitivity = 1.0, gamepad_dead_zone = 0.2
 //   [audio]      master_volume = 1.0, music_volume = 1.0, effects_volume = 1.0
-//   [interface]  scale = 1.0, colour_blind_reticle = false
+//   [interface]  scale = 1.0, colour_blind_reticle = false, touch_controls = "auto",
+//                language = "system"
 //   [bindings]   fire = "MouseLeft", zoom = "MouseRight", zoom_in = "WheelUp", ... (bindings.h)
 //
 // Reading: a missing file gives the defaults silently; a file that cannot be read or parsed gives one
@@ -23,6 +24,7 @@
 // settings.toml.broken. Every write is atomic (core/atomic_file.h): a kill leaves the old file or the
 // new one, whole.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,10 @@
 #include "platform/input/bindings.h"
 
 namespace rl {
+
+// When the on-screen fire, reload and change buttons and the zoom slider show: while the player is
+// on a touch screen (auto), always, or never.
+enum class TouchControlsMode { Auto, On, Off };
 
 struct Settings {
   int width = 1280, height = 720;
@@ -48,13 +54,15 @@ struct Settings {
   float effectsVolume = 1;
   float uiScale = 1;
   bool safeReticle = false;
-  std::string language = "system";  // a shipped language's code, or the one the system names
+  int touchControls = static_cast<int>(TouchControlsMode::Auto);  // a TouchControlsMode
+  int language = 0;  // of the language setting's choices: 0 the system's, then a shipped language
   Bindings bindings;
   bool operator==(const Settings&) const = default;
 };
 
 // One value of the file, for the reader, the writer, the console and the settings screen.
 struct SettingsField {
+  // Choice: one of `choices` by name in the file and the console, its index in `integer`.
   enum class Kind { Integer, Boolean, Number, Choice };
   const char* section;
   const char* key;
@@ -64,15 +72,16 @@ struct SettingsField {
   int Settings::*integer = nullptr;
   bool Settings::*boolean = nullptr;
   float Settings::*number = nullptr;
-  std::string Settings::*choice = nullptr;
-  std::vector<std::string> choices = {};  // a choice's values, as the file writes them without quotes
+  std::span<const char* const> choices = {};
   std::string name() const { return std::string(section) + "." + key; }
 };
 const std::vector<SettingsField>& settingsFields();
 // By "section.key".
 const SettingsField* findSetting(std::string_view name);
-// The value as the file writes it ("0.5", "true", "1280").
+// The value as the console shows it ("0.5", "true", "1280", "auto"; the file quotes a choice).
 std::string settingText(const Settings& s, const SettingsField& info);
+// The language setting's choice: "system" or a shipped language's code.
+std::string languageSetting(const Settings& s);
 // Sets the value from text (as the console types it); false with *why when it is not one or out of range.
 bool setSettingText(Settings& s, const SettingsField& info, std::string_view text, std::string* why);
 

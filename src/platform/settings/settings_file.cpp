@@ -4,7 +4,6 @@
 #include <toml++/toml.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -71,14 +70,29 @@ std::string numberText(double v) {
   return s;
 }
 
-bool isChoice(const SettingsField& info, std::string_view v) {
-  return std::find(info.choices.begin(), info.choices.end(), v) != info.choices.end();
+int choiceIndex(const SettingsField& info, std::string_view text) {
+  for (size_t i = 0; i < info.choices.size(); ++i)
+    if (text == info.choices[i]) return static_cast<int>(i);
+  return -1;
 }
 
 std::string choiceList(const SettingsField& info) {
   std::string out;
-  for (const std::string& c : info.choices) out += (out.empty() ? "" : ", ") + c;
+  for (size_t i = 0; i < info.choices.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == info.choices.size() ? " or " : ", ") + std::string(info.choices[i]);
   return out;
+}
+
+constexpr const char* kTouchControlsChoices[] = {"auto", "on", "off"};
+
+// "system", then the shipped languages' codes.
+std::span<const char* const> languageChoices() {
+  static const std::vector<const char*> v = [] {
+    std::vector<const char*> out{"system"};
+    for (const Language& l : shippedLanguages()) out.push_back(l.code);
+    return out;
+  }();
+  return v;
 }
 
 struct Reader {
@@ -133,9 +147,9 @@ struct Reader {
       }
       case K::Choice: {
         auto v = n->value_exact<std::string>();
-        if (!v) return warn(name, "is not a word in quotes", def);
-        if (!isChoice(info, *v)) return warn(name, "is \"" + *v + "\", not one of " + choiceList(info), def);
-        s.*info.choice = *v;
+        const int i = v ? choiceIndex(info, *v) : -1;
+        if (i < 0) return warn(name, "is not one of " + choiceList(info) + " in quotes", def);
+        s.*info.integer = i;
         return;
       }
     }
@@ -271,13 +285,20 @@ const std::vector<SettingsField>& settingsFields() {
     number("audio", "effects_volume", "Effects volume", 0, 1, &Settings::effectsVolume);
     number("interface", "scale", "Interface scale", 0.75, 1.25, &Settings::uiScale);
     boolean("interface", "colour_blind_reticle", "Colour-blind-safe reticle", &Settings::safeReticle);
-    {
-      SettingsField i{"interface", "language", "Language", K::Choice, 0, 0};
-      i.choice = &Settings::language;
-      i.choices.push_back("system");
-      for (const Language& l : shippedLanguages()) i.choices.push_back(l.code);
-      v.push_back(i);
-    }
+    SettingsField touch{"interface",
+                        "touch_controls",
+                        "Touch controls",
+                        K::Choice,
+                        0,
+                        double(std::size(kTouchControlsChoices) - 1)};
+    touch.integer = &Settings::touchControls;
+    touch.choices = kTouchControlsChoices;
+    v.push_back(touch);
+    SettingsField language{"interface", "language", "Language",
+                           K::Choice,   0,          double(languageChoices().size() - 1)};
+    language.integer = &Settings::language;
+    language.choices = languageChoices();
+    v.push_back(language);
     return v;
   }();
   return infos;
@@ -289,6 +310,12 @@ const SettingsField* findSetting(std::string_view name) {
   return nullptr;
 }
 
+std::string languageSetting(const Settings& s) {
+  const int i = s.language;
+  const auto choices = languageChoices();
+  return i >= 0 && static_cast<size_t>(i) < choices.size() ? choices[i] : choices[0];
+}
+
 std::string settingText(const Settings& s, const SettingsField& info) {
   switch (info.kind) {
     case K::Integer:
@@ -297,8 +324,10 @@ std::string settingText(const Settings& s, const SettingsField& info) {
       return s.*info.boolean ? "true" : "false";
     case K::Number:
       return numberText(s.*info.number);
-    case K::Choice:
-      return "\"" + s.*info.choice + "\"";
+    case K::Choice: {
+      const int i = s.*info.integer;
+      return i >= 0 && static_cast<size_t>(i) < info.choices.size() ? info.choices[i] : "";
+    }
   }
   return {};
 }
@@ -330,11 +359,9 @@ bool setSettingText(Settings& s, const SettingsField& info, std::string_view tex
       return true;
     }
     case K::Choice: {
-      // As the file writes it or bare.
-      if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        text = text.substr(1, text.size() - 2);
-      if (!isChoice(info, text)) return refuse("must be one of " + choiceList(info));
-      s.*info.choice = std::string(text);
+      const int i = choiceIndex(info, text);
+      if (i < 0) return refuse("must be " + choiceList(info));
+      s.*info.integer = i;
       return true;
     }
   }
@@ -374,7 +401,10 @@ struct Entry {
 
 std::vector<Entry> entriesOf(const Settings& s) {
   std::vector<Entry> out;
-  for (const SettingsField& i : settingsFields()) out.push_back({i.section, i.key, settingText(s, i)});
+  for (const SettingsField& i : settingsFields()) {
+    const std::string v = settingText(s, i);
+    out.push_back({i.section, i.key, i.kind == K::Choice ? "\"" + v + "\"" : v});
+  }
   for (int a = 0; a < kActionCount; ++a)
     out.push_back({kBindings, std::string(actionName(static_cast<Action>(a))),
                    "\"" + controlName(s.bindings.of(static_cast<Action>(a))) + "\""});

@@ -45,10 +45,10 @@ void SettingsModule::apply() {
     ui->setInterfaceScale(settings_.uiScale);
     ui->setSafeReticle(settings_.safeReticle);
     // Read from its file only when it changes.
-    if (settings_.language != appliedLanguage_) {
-      appliedLanguage_ = settings_.language;
+    if (const std::string language = languageSetting(settings_); language != appliedLanguage_) {
+      appliedLanguage_ = language;
       std::string why;
-      if (!ui->setLanguage(settings_.language, &why))
+      if (!ui->setLanguage(language, &why))
         world_.log().warning("settings: interface.language: " + why + "; the texts stay in English");
     }
   }

@@ -264,12 +264,15 @@ bool Translator::withPrefix(const std::string& source, std::string* out) {
   if (!best) return false;
   *out = best->second;
   const std::string rest = source.substr(best->first.size());
+  // The rest piece by piece, cut at ", " and " / " (a list of actions, a pair of controls).
   for (size_t at = 0; at <= rest.size();) {
-    const size_t comma = std::min(rest.find(", ", at), rest.size());
-    *out += shown(rest.substr(at, comma - at));
-    if (comma == rest.size()) break;
-    *out += ", ";
-    at = comma + 2;
+    const size_t comma = std::min(rest.find(", ", at), rest.find(" / ", at));
+    const size_t cut = std::min(comma, rest.size());
+    *out += shown(rest.substr(at, cut - at));
+    if (cut == rest.size()) break;
+    const size_t gap = rest.compare(cut, 2, ", ") == 0 ? 2 : 3;
+    *out += rest.substr(cut, gap);
+    at = cut + gap;
   }
   return true;
 }

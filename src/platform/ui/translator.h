@@ -10,7 +10,8 @@
 //     the numbers put back in order ("1.50x" is "%d.%dx");
 //   - a text of several lines is shown line by line;
 //   - an entry ending in %s stands for every text that starts with what comes before it; the rest,
-//     cut at ", ", is shown piece by piece ("also %s" shows "also Fire, Zoom" as "auch Feuer, Zoom");
+//     cut at ", " and " / ", is shown piece by piece ("also %s" shows "also Fire, Zoom" as "auch
+//     Feuer, Zoom");
 //   - the beginning of a long entry (a briefing being typed in) shows as much of its translation, by
 //     the share of letters.
 // Anything else is shown as written.

@@ -58,17 +58,18 @@ TEST_F(SettingsWorld, TheLanguageReachesTheInterfaceAndAMissingCatalogueIsSaid) 
   w.log().addSink(sink);
   UiModule& ui = *w.module<UiModule>();
   ui.setLocaleDir(std::string(RL_BINARY_DIR) + "/locale");
+  const SettingsField& language = *findSetting("interface.language");
   Settings s;
-  s.language = "de";
+  ASSERT_TRUE(setSettingText(s, language, "de", nullptr));
   SettingsModule& m = installSettings(w, "", s);
   EXPECT_EQ(ui.language(), "de");
   EXPECT_EQ(ui.shownText("Settings"), "Einstellungen");
-  s.language = "en";
+  ASSERT_TRUE(setSettingText(s, language, "en", nullptr));
   m.change(s);
   EXPECT_EQ(ui.shownText("Settings"), "Settings");
 
   ui.setLocaleDir((dir / "nowhere").string());
-  s.language = "de";
+  ASSERT_TRUE(setSettingText(s, language, "de", nullptr));
   m.change(s);
   EXPECT_EQ(ui.language(), "en");
   EXPECT_EQ(ui.shownText("Settings"), "Settings");

@@ -79,7 +79,7 @@ TEST_F(SettingsWrite, AHandEditedFileKeepsItsCommentsAndUnknownKeys) {
   s.mouseSensitivity = 0.75f;
   s.invertY = true;
   s.musicVolume = 0.4f;
-  s.language = "de";
+  ASSERT_TRUE(setSettingText(s, *findSetting("interface.language"), "de", nullptr));
   ASSERT_TRUE(s.bindings.set(Action::Reload, *controlFromName("T")));
   std::string why;
   ASSERT_TRUE(saveSettings(path_, s, log_, &why)) << why;
@@ -210,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValue{"[interface]\nscale = 3", "interface.scale"},
                       BadValue{"[interface]\ncolour_blind_reticle = \"on\"",
                                "interface.colour_blind_reticle"},
+                      BadValue{"[interface]\ntouch_controls = \"sometimes\"", "interface.touch_controls"},
+                      BadValue{"[interface]\ntouch_controls = 1", "interface.touch_controls"},
                       BadValue{"[interface]\nlanguage = \"klingon\"", "interface.language"},
                       BadValue{"[interface]\nlanguage = 2", "interface.language"},
                       BadValue{"[bindings]\nfire = 3", "bindings.fire"},
@@ -241,6 +243,21 @@ TEST_F(SettingsWrite, TheFilesTextIsEscapedInItsWarnings) {
   }
 }
 
+// A choice is a quoted name in the file, and each of them reads back.
+TEST_F(SettingsWrite, AChoiceIsWrittenAsAQuotedNameAndReadsBack) {
+  for (const auto& [mode, text] :
+       {std::pair{TouchControlsMode::Auto, "\"auto\""}, std::pair{TouchControlsMode::On, "\"on\""},
+        std::pair{TouchControlsMode::Off, "\"off\""}}) {
+    Settings s;
+    s.touchControls = static_cast<int>(mode);
+    std::string why;
+    ASSERT_TRUE(saveSettings(path_, s, log_, &why)) << why;
+    EXPECT_NE(read(path_).find(std::string("touch_controls = ") + text), std::string::npos) << read(path_);
+    EXPECT_EQ(readSettings(path_, log_), s) << text;
+  }
+  EXPECT_TRUE(warnings().empty());
+}
+
 TEST(SettingsFields, TextRoundTripsAndRangesHold) {
   struct Case {
     const char* name;
@@ -252,8 +269,8 @@ TEST(SettingsFields, TextRoundTripsAndRangesHold) {
                         {"controls.mouse_sensitivity", "0.5", "25"},
                         {"audio.effects_volume", "0", "-0.1"},
                         {"interface.scale", "1.25", "nan"},
-                        {"interface.language", "de", "deutsch"},
-                        {"interface.language", "\"en\"", "\"\""}};
+                        {"interface.touch_controls", "off", "On"},
+                        {"interface.language", "de", "deutsch"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SettingsField* f = findSetting(c.name);

@@ -60,6 +60,8 @@ const std::map<std::string, std::string> kGerman = {
     {"also %s", "auch %s"},
     {"Share this link: %s", "Teile diesen Link: %s"},
     {"Fire", "Feuer"},
+    {"- Zoom Scale : %s", "- Zoomstufe : %s"},
+    {"Wheel up", "Mausrad hoch"},
     {"Press a key for", "Drücke eine Taste für"},
     {"Esc cancels", "Esc bricht ab"},
     {"Not yet", ""},  // in the file, not translated yet
@@ -91,6 +93,7 @@ TEST_F(TranslatorTest, ShowsEachTextAsThePlayerReadsIt) {
       {"  PLAY ", "  SPIELEN "},
       {"Press a key for\nFire\n\nEsc cancels", "Drücke eine Taste für\nFeuer\n\nEsc bricht ab"},
       {"also Fire, Zoom", "auch Feuer, Zoom"},
+      {"   - Zoom Scale : Wheel up / Q", "   - Zoomstufe : Mausrad hoch / Q"},
       {"Share this link: https://example.org/2", "Teile diesen Link: https://example.org/2"},
       {"MISSION X", "MISSION X"},
       // A briefing being typed in: the same share of its translation.
