@@ -22,6 +22,7 @@ OPTIONS = [
     ("interface.scale", "Interface scale", (0.75, 1.25)),
     ("interface.colour_blind_reticle", "Colour-blind-safe reticle", None),
     ("interface.touch_controls", "Touch controls", None),
+    ("interface.language", "Language", None),
 ]
 ACTIONS = [("fire", "Fire"), ("zoom", "Zoom"), ("zoom_in", "Zoom in"), ("zoom_out", "Zoom out"),
            ("reload", "Reload"), ("change_gun", "Change gun"), ("steady", "Steady breath"),
@@ -69,7 +70,7 @@ def option_row(i, key, caption, rng):
             button("More", (165, 0), (30, 26), "+", op("Step", 2 * i + 1), 20),
             text("Value", (215, 0), (60, 30), "", 16, "right"),
         ]
-    return {"name": key, "position": [0, -180 + 31 * i, 0], "components": [rect((470, 29))], "children": children}
+    return {"name": key, "position": [0, -180 + 29 * i, 0], "components": [rect((470, 28))], "children": children}
 
 
 def action_row(i, name, caption):

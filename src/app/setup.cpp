@@ -158,6 +158,18 @@ std::string installedContentDir() {
 
 }  // namespace
 
+std::string localeDir() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path dir = exe.parent_path().parent_path() / "share" / "locale";
+    // Installed when the game's own catalogue is there (share/locale holds every program's).
+    if (std::filesystem::is_regular_file(dir / "de" / "LC_MESSAGES" / "ridgeline.mo", ec))
+      return dir.string();
+  }
+  return RL_LOCALE_DIR;
+}
+
 std::string contentDirFor(const AppOptions& o) {
   if (!o.contentDir.empty()) return o.contentDir;
   if (std::string installed = installedContentDir(); !installed.empty()) return installed;
@@ -186,7 +198,7 @@ void installServices(World& w, Services s) {
   // Input first: the interface reads its snapshot.
   if (s.input) installInput(w);
   if (s.physics) installPhysics(w);
-  if (s.ui) installUi(w);
+  if (s.ui) installUi(w).setLocaleDir(localeDir());
   if (s.audio) installAudio(w, std::move(s.audioBackend));
   if (s.device) installDevice(w, std::move(s.deviceOptions));
   if (s.anim) installAnim(w);
@@ -227,7 +239,10 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
     services.deviceOptions.shareHandler = [&w](const std::string&, const std::string& url) {
       const bool copied = copyToClipboard(url);
       if (UiModule* ui = w.module<UiModule>())
-        ui->toast(copied ? "Link copied to the clipboard: " + url : "Share this link: " + url, 4);
+        ui->toast((copied ? translatablePrefix("Link copied to the clipboard: ")
+                          : translatablePrefix("Share this link: ")) +
+                      url,
+                  4);
     };
   installServices(w, std::move(services));
   // A store that stops saving says so on screen too, once each time it stops.

@@ -46,6 +46,9 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
 // The content folder to use for the options: --content, else the installed game's (share/ridgeline/content
 // beside the executable's bin folder), else the source tree's.
 std::string contentDirFor(const AppOptions& o);
+// Where the interface's catalogues are: <prefix>/share/locale for an installed game, else the build
+// tree's locale folder.
+std::string localeDir();
 WorldConfig worldConfigFor(const AppOptions& o);
 
 // Every folder of the game, each named once, platform first: what registerEverything registers.

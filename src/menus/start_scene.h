@@ -16,6 +16,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/core/translatable.h"
 
 namespace rl {
 
@@ -29,7 +30,7 @@ class StartScene : public Component {
   static constexpr double kOpeningSeconds = 6;  // the opening panel, and the banner's delay
   static constexpr char kStartLogLine[] = "Qorv Player Pref Val On start ";
   // Shown with the address when rate, more games or the privacy policy cannot open a browser.
-  static constexpr char kOpenFailedToast[] = "No browser could be opened. Visit: ";
+  static constexpr const char* kOpenFailedToast = translatablePrefix("No browser could be opened. Visit: ");
   static constexpr double kToastSeconds = 4;
 
   Ref<SceneObject> exit;

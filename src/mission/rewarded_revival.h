@@ -6,13 +6,14 @@
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
+#include "platform/core/translatable.h"
 
 namespace rl {
 
 class RewardedRevival : public Component {
  public:
   Ref<SceneObject> button;  // the revive button
-  std::string readyText = "Watch video: +200 s";
+  std::string readyText = translatable("Watch video: +200 s");
   std::string waitingText = "No video ready";
 
   void onUpdate() override;

@@ -27,6 +27,14 @@ std::string shown(const SettingsField& f, float v) {
   return buf;
 }
 
+// A choice as the player reads it: a language by its own name, "auto" as "Auto".
+std::string choiceName(std::string value) {
+  if (value == "system") return translatable("System");
+  if (const Language* l = findLanguage(value)) return l->name;
+  if (!value.empty()) value[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+  return value;
+}
+
 template <class T>
 T* on(SceneObject* o, const char* path) {
   SceneObject* c = o ? o->findChild(path) : nullptr;
@@ -77,13 +85,11 @@ void SettingsScreen::refresh() {
   for (const OptionRow& r : options_) {
     const SettingsField& f = *r.field;
     if (f.kind == SettingsField::Kind::Boolean) {
-      if (r.switchText) r.switchText->setText(s.*f.boolean ? "On" : "Off");
+      if (r.switchText) r.switchText->setText(s.*f.boolean ? translatable("On") : translatable("Off"));
       continue;
     }
     if (f.kind == SettingsField::Kind::Choice) {
-      std::string text = settingText(s, f);
-      if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-      if (r.switchText) r.switchText->setText(text);
+      if (r.switchText) r.switchText->setText(choiceName(settingText(s, f)));
       continue;
     }
     const float v = f.kind == SettingsField::Kind::Number ? s.*f.number : static_cast<float>(s.*f.integer);
@@ -95,7 +101,7 @@ void SettingsScreen::refresh() {
     if (r.key) r.key->setText(capture_ == r.action ? "..." : controlName(s.bindings.of(r.action)));
     std::string note;
     for (Action other : s.bindings.conflicts(r.action))
-      note += (note.empty() ? "also " : ", ") + std::string(actionLabel(other));
+      note += (note.empty() ? translatablePrefix("also ") : ", ") + std::string(actionLabel(other));
     if (r.note) r.note->setText(note);
     if (r.caption) r.caption->color = note.empty() ? Color{1, 1, 1, 1} : Color{1, 0.48f, 0.42f, 1};
   }
@@ -186,8 +192,8 @@ void SettingsScreen::Rebind(int row) {
   if (SceneObject* p = object().findChild("Prompt")) {
     p->setActive(true);
     if (Label* t = on<Label>(p, "Box/Text"))
-      t->setText("Press a key or mouse button for\n" + std::string(actionLabel(capture_)) +
-                 "\n\nEsc cancels");
+      t->setText(translatable("Press a key or mouse button for") +
+                 ("\n" + std::string(actionLabel(capture_))) + "\n\n" + translatable("Esc cancels"));
   }
   refresh();
 }
@@ -196,7 +202,7 @@ void SettingsScreen::ResetControls() {
   Settings s = current();
   s.bindings.resetToDefaults();
   change(s);
-  say("Controls back to their defaults");
+  say(translatable("Controls back to their defaults"));
 }
 
 // ---------------------------------------------------------------- the prompt

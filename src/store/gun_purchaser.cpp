@@ -11,7 +11,7 @@ namespace rl {
 
 namespace {
 
-constexpr char kEquipped[] = "Equipped";
+constexpr const char* kEquipped = translatable("Equipped");
 void setText(const Ref<Label>& l, std::string text) {
   if (l) l->text = std::move(text);
 }

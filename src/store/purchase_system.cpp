@@ -21,9 +21,9 @@ namespace rl {
 
 namespace {
 
-constexpr char kEquipped[] = "EQUIPPED";
-constexpr char kWarning[] =
-    "You don't have enough credit, play previous levels again & again to increase your credit";
+constexpr const char* kEquipped = translatable("EQUIPPED");
+constexpr const char* kWarning =
+    translatable("You don't have enough credit, play previous levels again & again to increase your credit");
 constexpr char kNotice[] = "Notice";
 constexpr char kType[] = "PurchaseSystem";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/translatable.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/kit/kit.h"
@@ -13,23 +14,23 @@ namespace rl {
 
 namespace {
 
-// The box's rows: the list's own captions, then what the list leaves out.
+// The box's rows: the list's own captions, then what the list leaves out. Each row's words before its
+// control are one text, translated whole.
 struct HelpRow {
-  const char* caption;
+  const char* lead;
   Action action;
   Action second = Action::Count;  // a pair of controls, such as the zoom scale's two
-  const char* how = "";
 };
 const HelpRow kRows[] = {
-    {"Shoot", Action::Fire},
-    {"Zoom", Action::Zoom},
-    {"Zoom Scale", Action::ZoomIn, Action::ZoomOut},
-    {"Keep Breath", Action::Steady, Action::Count, "Hold "},
-    {"Reload", Action::Reload},
-    {"Switch Guns", Action::ChangeGun},
-    {"Change Bullet Action", Action::BulletCamera},
-    {"Pause", Action::Pause},
-    {"Help", Action::Help},
+    {translatablePrefix("- Shoot : "), Action::Fire},
+    {translatablePrefix("- Zoom : "), Action::Zoom},
+    {translatablePrefix("- Zoom Scale : "), Action::ZoomIn, Action::ZoomOut},
+    {translatablePrefix("- Keep Breath : Hold "), Action::Steady},
+    {translatablePrefix("- Reload : "), Action::Reload},
+    {translatablePrefix("- Switch Guns : "), Action::ChangeGun},
+    {translatablePrefix("- Change Bullet Action : "), Action::BulletCamera},
+    {translatablePrefix("- Pause : "), Action::Pause},
+    {translatablePrefix("- Help : "), Action::Help},
 };
 
 // Tall enough for the rows, the heading and the preset's name at the box's font.
@@ -42,9 +43,9 @@ const char* const HowTo::kHelpText =
     "   - Keep Breath :Hold Left Shift\n   - Switch Guns :Q \n   - Change Bullet Action :F \n     ";
 
 std::string HowTo::boxText(const Bindings& b) const {
-  std::string text = "  How to play\n\n";
+  std::string text = "  " + std::string(translatable("How to play")) + "\n\n";
   for (const HelpRow& r : kRows) {
-    text += std::string("   - ") + r.caption + " : " + r.how + controlLabel(b.of(r.action));
+    text += "   " + std::string(r.lead) + controlLabel(b.of(r.action));
     if (r.second != Action::Count) text += " / " + controlLabel(b.of(r.second));
     text += "\n";
   }
@@ -88,10 +89,10 @@ void HowTo::onInterface() {
   ActionCamera* cam = world().findComponent<ActionCamera>();
   if (!cam) return;
   cam->presetIndex += 1;
-  presetname = "Preset " + std::to_string(cam->presetIndex);
+  presetname = translatablePrefix("Preset ") + std::to_string(cam->presetIndex);
   if (cam->presetIndex >= static_cast<int>(cam->presets.size())) {
     cam->presetIndex = -1;
-    presetname = "Random Presets";
+    presetname = translatable("Random Presets");
   }
 }
 

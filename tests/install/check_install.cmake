@@ -8,7 +8,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}${err}")
 endif()
 foreach(f bin/ridgeline share/ridgeline/content/catalogue.json share/applications/ridgeline.desktop
-          share/icons/hicolor/512x512/apps/ridgeline.png)
+          share/icons/hicolor/512x512/apps/ridgeline.png share/locale/de/LC_MESSAGES/ridgeline.mo)
   if(NOT EXISTS ${prefix}/${f})
     message(FATAL_ERROR "the install tree lacks ${f}")
   endif()

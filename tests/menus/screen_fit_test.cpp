@@ -1,5 +1,7 @@
-// The menu, store and mission screens at the window sizes players use: what is shown lies on the
-// screen, a panel that waits out of view lies wholly off it, and no ad covers a control.
+// The menu, store and mission screens at the window sizes players use, in every shipped language:
+// what is shown lies on the screen, a panel that waits out of view lies wholly off it, no ad covers a
+// control, and every label's words fit its box in the interface font.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,8 @@
 #include "mission/game_controller.h"
 #include "platform/adnet/sim.h"
 #include "platform/kit/kit.h"
+#include "platform/ui/font.h"
+#include "state/mission_table.h"
 
 namespace rl {
 namespace {
@@ -21,8 +25,14 @@ std::string sizeName(const Size& s) {
   return std::to_string(s.w) + "x" + std::to_string(s.h);
 }
 
-class ScreenFit : public test::MenuScenes {
+class ScreenFit : public test::MenuScenes, public ::testing::WithParamInterface<const char*> {
  protected:
+  void SetUp() override {
+    test::MenuScenes::SetUp();
+    std::string why;
+    ASSERT_TRUE(w.module<UiModule>()->setLanguage(GetParam(), &why)) << why;
+    ASSERT_TRUE(font.load(interfaceFontFile(GetParam()), &why)) << why;
+  }
   void setSize(const Size& s) {
     size = s;
     w.module<UiModule>()->setScreenSize(s.w, s.h);
@@ -61,6 +71,21 @@ class ScreenFit : public test::MenuScenes {
     }
     EXPECT_GT(buttons, 0) << path;
     EXPECT_TRUE(inside(rectOf(path))) << path << " at " << sizeName(size);
+    expectTextsFit();
+  }
+  // Every label and text area drawn now shows its words inside its box, in glyphs the font has (a
+  // toast's box grows around its words).
+  void expectTextsFit() {
+    std::map<uint64_t, const SceneObject*> byId;
+    for (const SceneObject* o : w.allObjects()) byId[o->id()] = o;
+    for (const DrawItem& d : w.module<UiModule>()->drawList().items) {
+      if (d.kind != DrawKind::Text || d.background.a > 0) continue;
+      const std::string where = (byId.count(d.objectId) ? objectPath(byId[d.objectId]) : "a text area") +
+                                " at " + sizeName(size) + " in " + GetParam();
+      std::string why;
+      EXPECT_TRUE(font.fits(d, &why)) << where << ": " << why;
+      EXPECT_TRUE(font.covers(d.text, &why)) << where << ": no glyph for " << why;
+    }
   }
   void expectOffScreen(const char* path) {
     const Rect r = rectOf(path);
@@ -69,9 +94,10 @@ class ScreenFit : public test::MenuScenes {
   }
 
   Size size{1280, 720};
+  FontMetrics font;
 };
 
-TEST_F(ScreenFit, MainMenuPanelsFitEverySize) {
+TEST_P(ScreenFit, MainMenuPanelsFitEverySize) {
   prefs().setInt(keys::kGameStarted, 1);
   for (const Size& s : kSizes) {
     SCOPED_TRACE(sizeName(s));
@@ -90,7 +116,7 @@ TEST_F(ScreenFit, MainMenuPanelsFitEverySize) {
   }
 }
 
-TEST_F(ScreenFit, LevelSelectPanelsComeInOnScreenAndWaitOffIt) {
+TEST_P(ScreenFit, LevelSelectPanelsComeInOnScreenAndWaitOffIt) {
   prefs().setInt(keys::kMode, keys::kModeBase);
   prefs().setInt(keys::kBaseProgress, 6);
   for (const Size& s : kSizes) {
@@ -100,6 +126,7 @@ TEST_F(ScreenFit, LevelSelectPanelsComeInOnScreenAndWaitOffIt) {
     seconds(1);
     for (const char* b : {"Canvas/MenuButton", "Canvas/StoreButton", "Canvas/BackButton"})
       EXPECT_TRUE(inside(rectOf(b))) << b;
+    expectTextsFit();
     expectOffScreen("Canvas/TypeWriter");
     expectOffScreen("Canvas/WarningPanel");
     LevelManager* lm = find("LevelSelect")->getComponent<LevelManager>();
@@ -138,7 +165,7 @@ TEST_F(ScreenFit, LevelSelectPanelsComeInOnScreenAndWaitOffIt) {
   }
 }
 
-TEST_F(ScreenFit, StoreScreensFitAndTheShopWarningWaitsOffScreen) {
+TEST_P(ScreenFit, StoreScreensFitAndTheShopWarningWaitsOffScreen) {
   prefs().setInt(keys::kScore, 100);
   for (const Size& s : kSizes) {
     SCOPED_TRACE(sizeName(s));
@@ -149,6 +176,7 @@ TEST_F(ScreenFit, StoreScreensFitAndTheShopWarningWaitsOffScreen) {
     for (const char* b :
          {"Tab Sniper", "Tab Rocket Launcher", "Canvas/Back", "ShowroomLink", "SelectSSniper"})
       EXPECT_TRUE(inside(rectOf(b))) << b;
+    expectTextsFit();
     press("Tab Rocket Launcher");
     press("BuyRL");  // not enough credit: the warning comes up
     seconds(1);
@@ -161,6 +189,7 @@ TEST_F(ScreenFit, StoreScreensFitAndTheShopWarningWaitsOffScreen) {
     seconds(0.5);
     EXPECT_TRUE(inside(rectOf("Canvas/Info")));
     for (const char* b : {"Pick 0", "Pick 6", "Canvas/Next", "ShopLink"}) EXPECT_TRUE(inside(rectOf(b))) << b;
+    expectTextsFit();
   }
 }
 
@@ -226,11 +255,12 @@ class MissionScreenFit : public ScreenFit {
             << a.x << "," << a.y << " " << a.w << "x" << a.h;
     }
     EXPECT_GT(controls, 0);
+    expectTextsFit();
   }
   adnet::AdNetworks* ads = nullptr;
 };
 
-TEST_F(MissionScreenFit, NoAdCoversAControlOfThePauseAndOutcomeWindows) {
+TEST_P(MissionScreenFit, NoAdCoversAControlOfThePauseAndOutcomeWindows) {
   for (const char* scene : {keys::kBaseMissionScene, keys::kCityMissionScene})
     for (const Size& s : kSizes) {
       SCOPED_TRACE(std::string(scene) + " " + sizeName(s));
@@ -260,7 +290,7 @@ TEST_F(MissionScreenFit, NoAdCoversAControlOfThePauseAndOutcomeWindows) {
 }
 
 // The mission's readouts lie on the screen at every size, clear of every control and of the radar.
-TEST_F(MissionScreenFit, HudReadoutsLieOnTheScreenClearOfTheControlsAndTheRadar) {
+TEST_P(MissionScreenFit, HudReadoutsLieOnTheScreenClearOfTheControlsAndTheRadar) {
   auto apart = [](const Rect& a, const Rect& b) {
     return a.right() <= b.x || b.right() <= a.x || a.bottom() <= b.y || b.bottom() <= a.y;
   };
@@ -291,6 +321,30 @@ TEST_F(MissionScreenFit, HudReadoutsLieOnTheScreenClearOfTheControlsAndTheRadar)
       }
     }
 }
+
+// Every mission's briefing, typed in whole, fits the briefing panel.
+TEST_P(ScreenFit, EveryBriefingFitsItsPanel) {
+  prefs().setInt(keys::kMode, keys::kModeBase);
+  prefs().setInt(keys::kBaseProgress, 11);
+  for (const char* weapon : {"ASniperPurchased", "RocketLancherPurchased"}) prefs().setInt(weapon, 1);
+  open(2);
+  LevelManager* lm = find("LevelSelect")->getComponent<LevelManager>();
+  lm->letterPause = 0;
+  const MissionTable& missions = missionTable(w);
+  for (int m = 0; m < missions.count(); ++m) {
+    SCOPED_TRACE("mission " + std::to_string(m + 1));
+    lm->LoadLevel(m);
+    const std::string whole = missions.at(m)->briefing;
+    for (int i = 0; i < 2000 && text("Target") != whole; ++i) frames(1);
+    ASSERT_EQ(text("Target"), whole) << "the briefing is not typed in";
+    expectTextsFit();
+    lm->Close();
+    seconds(1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenFit, ::testing::Values("en", "de"));
+INSTANTIATE_TEST_SUITE_P(Languages, MissionScreenFit, ::testing::Values("en", "de"));
 
 }  // namespace
 }  // namespace rl

@@ -13,6 +13,9 @@
 #   # output: <regex>             standard output and error together must match (@PREFS@: the prefs path)
 #   # no-output: <regex>          ... and must not match
 #   # timeout: <seconds>          CTest's limit for it (default 120; read by CMakeLists.txt)
+#   # env: <NAME=value ...>       the environment's locale for the run; without it the C locale
+#                                 (LANG=C.UTF-8, no LANGUAGE, LC_ALL or LC_MESSAGES), so the interface
+#                                 shows English whatever the machine's language
 cmake_minimum_required(VERSION 3.25)
 foreach(v BIN SCRIPT SCENARIOS WORK)
   if(NOT DEFINED ${v})
@@ -32,6 +35,7 @@ set(settingsSeed "")
 set(stdin OFF)
 set(outputs "")
 set(absent "")
+set(env --unset=LANGUAGE --unset=LC_ALL --unset=LC_MESSAGES LANG=C.UTF-8)
 file(STRINGS "${SCRIPT}" head)
 foreach(line IN LISTS head)
   if(NOT line MATCHES "^#")
@@ -59,6 +63,9 @@ foreach(line IN LISTS head)
     set(stdin ON)
   elseif(line MATCHES "^# output: (.+)$")
     list(APPEND outputs "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^# env: (.+)$")
+    separate_arguments(e UNIX_COMMAND "${CMAKE_MATCH_1}")
+    list(APPEND env ${e})
   elseif(line MATCHES "^# no-output: (.+)$")
     list(APPEND absent "${CMAKE_MATCH_1}")
   endif()
@@ -88,7 +95,7 @@ if(NOT settings STREQUAL "")
   list(APPEND args --settings "${settingsFile}")
 endif()
 
-set(cmd "${BIN}" --headless --content "${SCENARIOS}/content/${content}" --prefs "${prefsFile}" ${args})
+set(cmd ${CMAKE_COMMAND} -E env ${env} "${BIN}" --headless --content "${SCENARIOS}/content/${content}" --prefs "${prefsFile}" ${args})
 if(stdin)
   execute_process(COMMAND ${cmd} --script - INPUT_FILE "${SCRIPT}" RESULT_VARIABLE rc OUTPUT_VARIABLE out
                   ERROR_VARIABLE err)

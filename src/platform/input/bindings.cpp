@@ -1,4 +1,5 @@
 #include "platform/input/bindings.h"
+#include "platform/core/translatable.h"
 
 namespace rl {
 
@@ -28,11 +29,11 @@ struct MouseName {
   std::string_view name, label;
   K kind;
 };
-constexpr MouseName kMouseNames[] = {{"MouseLeft", "Left mouse", K::MouseLeft},
-                                     {"MouseRight", "Right mouse", K::MouseRight},
-                                     {"MouseMiddle", "Middle mouse", K::MouseMiddle},
-                                     {"WheelUp", "Wheel up", K::WheelUp},
-                                     {"WheelDown", "Wheel down", K::WheelDown}};
+constexpr MouseName kMouseNames[] = {{"MouseLeft", translatable("Left mouse"), K::MouseLeft},
+                                     {"MouseRight", translatable("Right mouse"), K::MouseRight},
+                                     {"MouseMiddle", translatable("Middle mouse"), K::MouseMiddle},
+                                     {"WheelUp", translatable("Wheel up"), K::WheelUp},
+                                     {"WheelDown", translatable("Wheel down"), K::WheelDown}};
 
 // Keys that type nothing into the console's line, so the console can open and close with them.
 bool typesNoText(Key k) {

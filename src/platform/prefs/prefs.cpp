@@ -10,6 +10,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "platform/core/translatable.h"
 #include "platform/prefs/prefs_internal.h"
 
 namespace rl {
@@ -387,8 +388,8 @@ void Prefs::frameStart(World&) {
     call = onNotSaving_;
     open = db_ != nullptr;
   }
-  call(open ? "Progress is not being saved right now; the game keeps trying"
-            : "Progress will not be saved this run");
+  call(open ? translatable("Progress is not being saved right now; the game keeps trying")
+            : translatable("Progress will not be saved this run"));
 }
 
 const std::string& Prefs::path() const {

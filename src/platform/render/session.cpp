@@ -22,6 +22,7 @@
 #include "platform/input/input.h"
 #include "platform/render/openal_backend.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/font.h"
 #include "platform/ui/ui.h"
 
 namespace rl {
@@ -34,6 +35,10 @@ constexpr float kConsoleTextSize = 18;   // console text in pixels at the refere
 
 WindowSession* gActive = nullptr;
 
+// Latin with its accents (Latin-1 and Extended-A) and the punctuation of the translations (dashes,
+// quotation marks, the ellipsis).
+const ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x2010, 0x205E, 0};
+
 ImFont* loadFont(const char* const* paths, float size) {
   ImGuiIO& io = ImGui::GetIO();
   for (const char* const* p = paths; *p; ++p) {
@@ -41,7 +46,7 @@ ImFont* loadFont(const char* const* paths, float size) {
     if (std::filesystem::exists(*p, ec)) {
       ImFontConfig cfg;
       cfg.OversampleH = 2;
-      if (ImFont* f = io.Fonts->AddFontFromFileTTF(*p, size, &cfg)) return f;
+      if (ImFont* f = io.Fonts->AddFontFromFileTTF(*p, size, &cfg, kGlyphRanges)) return f;
     }
   }
   // The built-in pixel font, rasterised at the size we draw.
@@ -176,7 +181,10 @@ bool WindowSession::open() {
   io.IniFilename = nullptr;  // nothing written beside the game
   io.LogFilename = nullptr;
   ImGui::StyleColorsDark();
-  static const char* const sans[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr};
+  // The font that covers the interface's language (fontconfig's choice, DejaVu Sans as shipped).
+  const UiModule* ui = world_.module<UiModule>();
+  const std::string uiFontFile = interfaceFontFile(ui ? ui->language() : "en");
+  const char* const sans[] = {uiFontFile.c_str(), kShippedUiFont, nullptr};
   static const char* const mono[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", nullptr};
   uiFont_ = loadFont(sans, kUiAtlasSize);
   consoleFont_ = loadFont(mono, kConsoleAtlasSize);

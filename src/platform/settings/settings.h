@@ -7,7 +7,8 @@
 //   [controls]   mouse_sensitivity = 1.0, scoped_sensitivity = 1.0, invert_y = false,
 //                gamepad_sensitivity = 1.0, gamepad_dead_zone = 0.2
 //   [audio]      master_volume = 1.0, music_volume = 1.0, effects_volume = 1.0
-//   [interface]  scale = 1.0, colour_blind_reticle = false, touch_controls = "auto"
+//   [interface]  scale = 1.0, colour_blind_reticle = false, touch_controls = "auto",
+//                language = "system"
 //   [bindings]   fire = "MouseLeft", zoom = "MouseRight", zoom_in = "WheelUp", ... (bindings.h)
 //
 // Reading: a missing file gives the defaults silently; a file that cannot be read or parsed gives one
@@ -54,6 +55,7 @@ struct Settings {
   float uiScale = 1;
   bool safeReticle = false;
   int touchControls = static_cast<int>(TouchControlsMode::Auto);  // a TouchControlsMode
+  int language = 0;  // of the language setting's choices: 0 the system's, then a shipped language
   Bindings bindings;
   bool operator==(const Settings&) const = default;
 };
@@ -78,6 +80,8 @@ const std::vector<SettingsField>& settingsFields();
 const SettingsField* findSetting(std::string_view name);
 // The value as the console shows it ("0.5", "true", "1280", "auto"; the file quotes a choice).
 std::string settingText(const Settings& s, const SettingsField& info);
+// The language setting's choice: "system" or a shipped language's code.
+std::string languageSetting(const Settings& s);
 // Sets the value from text (as the console types it); false with *why when it is not one or out of range.
 bool setSettingText(Settings& s, const SettingsField& info, std::string_view text, std::string* why);
 
@@ -120,6 +124,7 @@ class SettingsModule : public Module {
   uint64_t revision_ = 0;
   bool dirty_ = false;
   double changedAt_ = 0;
+  std::string appliedLanguage_;  // the one the interface was last given
 };
 
 // Adds the module (reading nothing: the caller passes what readSettings gave) and applies it.

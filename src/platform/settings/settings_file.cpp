@@ -15,6 +15,7 @@
 #include "platform/core/commands.h"
 #include "platform/settings/settings.h"
 #include "platform/settings/settings_text.h"
+#include "platform/ui/translator.h"
 
 namespace rl {
 
@@ -83,6 +84,16 @@ std::string choiceList(const SettingsField& info) {
 }
 
 constexpr const char* kTouchControlsChoices[] = {"auto", "on", "off"};
+
+// "system", then the shipped languages' codes.
+std::span<const char* const> languageChoices() {
+  static const std::vector<const char*> v = [] {
+    std::vector<const char*> out{"system"};
+    for (const Language& l : shippedLanguages()) out.push_back(l.code);
+    return out;
+  }();
+  return v;
+}
 
 struct Reader {
   const toml::table& root;
@@ -283,6 +294,11 @@ const std::vector<SettingsField>& settingsFields() {
     touch.integer = &Settings::touchControls;
     touch.choices = kTouchControlsChoices;
     v.push_back(touch);
+    SettingsField language{"interface", "language", "Language",
+                           K::Choice,   0,          double(languageChoices().size() - 1)};
+    language.integer = &Settings::language;
+    language.choices = languageChoices();
+    v.push_back(language);
     return v;
   }();
   return infos;
@@ -292,6 +308,12 @@ const SettingsField* findSetting(std::string_view name) {
   for (const SettingsField& i : settingsFields())
     if (i.name() == name) return &i;
   return nullptr;
+}
+
+std::string languageSetting(const Settings& s) {
+  const int i = s.language;
+  const auto choices = languageChoices();
+  return i >= 0 && static_cast<size_t>(i) < choices.size() ? choices[i] : choices[0];
 }
 
 std::string settingText(const Settings& s, const SettingsField& info) {

@@ -44,6 +44,13 @@ void SettingsModule::apply() {
   if (auto* ui = world_.module<UiModule>()) {
     ui->setInterfaceScale(settings_.uiScale);
     ui->setSafeReticle(settings_.safeReticle);
+    // Read from its file only when it changes.
+    if (const std::string language = languageSetting(settings_); language != appliedLanguage_) {
+      appliedLanguage_ = language;
+      std::string why;
+      if (!ui->setLanguage(language, &why))
+        world_.log().warning("settings: interface.language: " + why + "; the texts stay in English");
+    }
   }
 }
 

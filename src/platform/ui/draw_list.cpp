@@ -189,15 +189,16 @@ void UiModule::Impl::emitWidgets(const Node& n) {
   eachLive<Label>(kinds, o, [&](Label& label) {
     Label* l = &label;
     if (l->text.empty()) return;
+    const std::string& text = translator.shown(l->text);
     const float fontSize = std::max(0.0f, l->fontSize) * fontScale;
     TextAlign align = TextAlign::Left;
     TextVAlign valign = TextVAlign::Middle;
     if (!parseAlign(l->alignment, &align)) warnOnce(*l, "unknown alignment \"" + l->alignment + "\"");
     if (!parseVAlign(l->verticalAlignment, &valign))
       warnOnce(*l, "unknown vertical alignment \"" + l->verticalAlignment + "\"");
-    if (!onScreen(textReach(n.screen, l->text, fontSize, l->wrap, align, valign))) return;
+    if (!onScreen(textReach(n.screen, text, fontSize, l->wrap, align, valign))) return;
     DrawItem d = item(DrawKind::Text);
-    assignText(d, l->text);
+    assignText(d, text);
     d.color = l->color;
     d.fontSize = fontSize;
     d.align = align;
@@ -252,7 +253,7 @@ const DrawList& UiModule::drawList() {
     text.kind = DrawKind::Text;
     text.rect = {box.rect.x + pad, box.rect.y + pad, std::max(0.0f, box.rect.w - 2 * pad),
                  std::max(0.0f, box.rect.h - 2 * pad)};
-    m.assignText(text, a.text);
+    m.assignText(text, m.translator.shown(a.text));
     text.color = {1, 1, 1, a.alpha};
     text.fontSize = 16 * s;
     text.align = TextAlign::Left;
@@ -271,7 +272,7 @@ const DrawList& UiModule::drawList() {
     DrawItem t;
     t.kind = DrawKind::Text;
     t.rect = {0, y, float(width_), 30 * s};
-    m.assignText(t, it->text);
+    m.assignText(t, m.translator.shown(it->text));
     t.color = {1, 1, 1, 1};
     t.fontSize = 20 * s;
     t.align = TextAlign::Center;

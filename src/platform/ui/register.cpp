@@ -122,6 +122,18 @@ CommandResult cmdText(CommandContext& ctx) {
   return CommandResult::ok();
 }
 
+CommandResult cmdShown(CommandContext& ctx) {
+  CommandResult fail;
+  UiModule* ui = moduleOf(ctx, &fail);
+  if (!ui) return fail;
+  SceneObject* o = commandObject(ctx, ctx.args[0], &fail);
+  if (!o) return fail;
+  Label* l = o->getComponentInChildren<Label>(true);
+  if (!l) return CommandResult::failed(objectPath(o) + " has no label");
+  ctx.out << oneLine(ui->shownText(l->text)) << "\n";
+  return CommandResult::ok();
+}
+
 CommandResult cmdActivity(CommandContext& ctx) {
   UiModule* ui = uiOf(ctx);
   ctx.out << (ui && ui->activityShown() ? "true" : "false") << "\n";
@@ -197,6 +209,10 @@ constexpr CommandSpec kCommands[] = {
     {"text", "text <object>", 1, 1,
      "Prints the text of the object's label, or of the first label below it; line breaks print as \\n.",
      "text Target", cmdText},
+    {"shown", "shown <object>", 1, 1,
+     "Prints the text of the object's label (or of the first label below it) as the player reads it, in "
+     "the interface's language; line breaks print as \\n.",
+     "expect shown Canvas/MainButtons/Column/Play == SPIELEN", cmdShown},
     {"activity", "activity", 0, 0, "Prints whether the activity indicator is shown (true or false).",
      "expect activity == true", cmdActivity},
     {"screen", "screen [<width> <height>]", 0, 2,

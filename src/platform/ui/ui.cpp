@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/core/object.h"
 #include "platform/input/input.h"
@@ -213,6 +214,21 @@ bool UiModule::drawImmediate(DrawItem item) {
   if (m.pendingItemCount == m.pendingItems.size()) m.pendingItems.emplace_back();
   m.pendingItems[m.pendingItemCount++] = std::move(item);
   return true;
+}
+
+bool UiModule::setLanguage(const std::string& code, std::string* why) {
+  std::string wanted = code;
+  if (code == "system")
+    wanted = systemLanguage([](const char* name) -> const char* { return std::getenv(name); });
+  return impl_->translator.setLanguage(localeDir_, wanted, why);
+}
+
+const std::string& UiModule::language() const {
+  return impl_->translator.language();
+}
+
+std::string UiModule::shownText(const std::string& source) {
+  return impl_->translator.shown(source);
 }
 
 void UiModule::toast(std::string text, double seconds) {

@@ -31,6 +31,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/values.h"
 #include "platform/core/world.h"
+#include "platform/ui/translator.h"
 
 namespace rl {
 
@@ -305,6 +306,18 @@ class UiModule : public Module {
   // A short message at the bottom of the screen for `seconds` of real time.
   void toast(std::string text, double seconds);
 
+  // ---- the language the texts are shown in (labels, text areas and toasts keep their English source;
+  // the draw list carries what the player reads, see translator.h)
+  // Where the compiled catalogues are: <dir>/<code>/LC_MESSAGES/ridgeline.mo.
+  void setLocaleDir(std::string dir) { localeDir_ = std::move(dir); }
+  const std::string& localeDir() const { return localeDir_; }
+  // A shipped language's code, or "system" for the one the environment names. False with *why (the
+  // texts are then shown in English).
+  bool setLanguage(const std::string& code, std::string* why = nullptr);
+  const std::string& language() const;
+  // What the player reads for a source text.
+  std::string shownText(const std::string& source);
+
   // ---- the widgets
   // Built from every live widget of every live canvas, plus text areas, toasts and the activity
   // indicator, in draw order. Rebuilt on each call; the reference stays valid until the next call.
@@ -374,6 +387,7 @@ class UiModule : public Module {
   bool inInterface_ = false;
   bool pressOnWidget_ = false;
   int immediateCovers_ = 0;
+  std::string localeDir_;
 };
 
 // Adds the interface module to the world. Install it after the input module: it reads the input
@@ -382,7 +396,7 @@ UiModule& installUi(World& w);
 
 void registerUiComponents(Registry& r);
 // The interface folder: its widgets and the commands press, slider, scrollbar, text, activity, screen
-// and drawlist.
+// drawlist and shown.
 const Folder& uiFolder();
 
 }  // namespace rl

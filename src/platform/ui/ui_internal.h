@@ -174,6 +174,7 @@ struct UiModule::Impl {
   using KindCache = ui_detail::KindCache;
 
   World* world;
+  Translator translator;
   std::vector<Canvas*> canvases;  // live ones, in registration order
   float scale = 1;                // the player's interface scale over every canvas's own
   bool safeReticle = false;

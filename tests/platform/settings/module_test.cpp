@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/audio/audio.h"
+#include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
@@ -49,6 +50,34 @@ TEST_F(SettingsWorld, ChangesApplyAtOnceToInputSoundAndInterface) {
   EXPECT_FLOAT_EQ(audio.musicVolume(), 0.25f);
   EXPECT_FLOAT_EQ(audio.effectsVolume(), 0.75f);
   EXPECT_FLOAT_EQ(w.module<UiModule>()->interfaceScale(), 1.25f);
+}
+
+// The language reaches the interface's texts; one whose catalogue is missing is said, in English.
+TEST_F(SettingsWorld, TheLanguageReachesTheInterfaceAndAMissingCatalogueIsSaid) {
+  auto sink = std::make_shared<MemoryLogSink>();
+  w.log().addSink(sink);
+  UiModule& ui = *w.module<UiModule>();
+  ui.setLocaleDir(std::string(RL_BINARY_DIR) + "/locale");
+  const SettingsField& language = *findSetting("interface.language");
+  Settings s;
+  ASSERT_TRUE(setSettingText(s, language, "de", nullptr));
+  SettingsModule& m = installSettings(w, "", s);
+  EXPECT_EQ(ui.language(), "de");
+  EXPECT_EQ(ui.shownText("Settings"), "Einstellungen");
+  ASSERT_TRUE(setSettingText(s, language, "en", nullptr));
+  m.change(s);
+  EXPECT_EQ(ui.shownText("Settings"), "Settings");
+
+  ui.setLocaleDir((dir / "nowhere").string());
+  ASSERT_TRUE(setSettingText(s, language, "de", nullptr));
+  m.change(s);
+  EXPECT_EQ(ui.language(), "en");
+  EXPECT_EQ(ui.shownText("Settings"), "Settings");
+  bool said = false;
+  for (const auto& l : sink->lines())
+    said = said || (l.level == LogLevel::Warning && l.text.find("interface.language") != std::string::npos &&
+                    l.text.find("missing") != std::string::npos);
+  EXPECT_TRUE(said);
 }
 
 // A slider dragged changes the settings every frame; the file is written once they settle, and at quit.

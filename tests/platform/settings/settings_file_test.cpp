@@ -79,6 +79,7 @@ TEST_F(SettingsWrite, AHandEditedFileKeepsItsCommentsAndUnknownKeys) {
   s.mouseSensitivity = 0.75f;
   s.invertY = true;
   s.musicVolume = 0.4f;
+  ASSERT_TRUE(setSettingText(s, *findSetting("interface.language"), "de", nullptr));
   ASSERT_TRUE(s.bindings.set(Action::Reload, *controlFromName("T")));
   std::string why;
   ASSERT_TRUE(saveSettings(path_, s, log_, &why)) << why;
@@ -86,7 +87,8 @@ TEST_F(SettingsWrite, AHandEditedFileKeepsItsCommentsAndUnknownKeys) {
   const std::string text = read(path_);
   for (const char* kept :
        {"# Tuned by hand -- keep this line.\n", "width = 1600   # the small monitor\n",
-        "mouse_sensitivity = 0.75  # fast\n", "my_note = \"the game does not know me\"\n",
+        "mouse_sensitivity = 0.75  # fast\n", "language = \"de\"\n",
+        "my_note = \"the game does not know me\"\n",
         "# Someone else's part of the file.\n[ads]\nsimulate = true\nnetworks = [\"a\", \"b\"]\n"})
     EXPECT_NE(text.find(kept), std::string::npos) << "lost: " << kept << "\nin:\n" << text;
   Log quiet;
@@ -210,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "interface.colour_blind_reticle"},
                       BadValue{"[interface]\ntouch_controls = \"sometimes\"", "interface.touch_controls"},
                       BadValue{"[interface]\ntouch_controls = 1", "interface.touch_controls"},
+                      BadValue{"[interface]\nlanguage = \"klingon\"", "interface.language"},
+                      BadValue{"[interface]\nlanguage = 2", "interface.language"},
                       BadValue{"[bindings]\nfire = 3", "bindings.fire"},
                       BadValue{"[bindings]\nzoom = \"Laser\"", "bindings.zoom"},
                       BadValue{"[bindings]\nconsole = \"C\"", "bindings.console"},
@@ -265,7 +269,8 @@ TEST(SettingsFields, TextRoundTripsAndRangesHold) {
                         {"controls.mouse_sensitivity", "0.5", "25"},
                         {"audio.effects_volume", "0", "-0.1"},
                         {"interface.scale", "1.25", "nan"},
-                        {"interface.touch_controls", "off", "On"}};
+                        {"interface.touch_controls", "off", "On"},
+                        {"interface.language", "de", "deutsch"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SettingsField* f = findSetting(c.name);
