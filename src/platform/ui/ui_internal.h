@@ -191,7 +191,7 @@ struct UiModule::Impl {
     shownPressed = &b;
     shownPressedUntil = world->realTime() + UiModule::kPressShowSeconds;
   }
-  Button* hovered() const { return hoverKnown && !pointerDown ? hitTest(hoverAt).button : nullptr; }
+  Button* hovered() const { return hoverKnown && !pointerDown ? hitTest(hoverAt, true).button : nullptr; }
 
   // One laid-out object, in draw order.
   struct Node {
