@@ -81,6 +81,9 @@ class GameController : public Component {
   // The mission's points at the remaining time now, with the kills so far.
   int pointsSoFar() const;
   int levelIndex() const { return level_; }
+  // Seconds of the countdown gone when an enemy first got through; below 0 while none has. The
+  // measure of a mission's pace: how long an unshot enemy takes to reach the base.
+  float firstArrival() const { return firstArrival_; }
 
  private:
   void GUIHandler(bool value);
@@ -115,6 +118,7 @@ class GameController : public Component {
   std::vector<Ref<SceneObject>> benched_;  // player objects the failure deactivated
   int level_ = -1;                         // the level object switched on; -1 none
   bool succeededLast_ = false;
+  float firstArrival_ = -1;
 };
 
 }  // namespace rl
