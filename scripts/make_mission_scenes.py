@@ -288,7 +288,7 @@ for row in range(4):
 CITY_SCENERY.append(box("Plaza", [0, 0.05, -40], [60, 0.1, 40], "#b5ab98", False))
 CITY_SCENERY.append(box("Fountain", [0, 0.6, -40], [6, 1.2, 6], "#9fb8c4"))
 ROOF = lambda name, x, z, h: wanderer(name, [x, h, z])
-# The side streets lie behind the first row of blocks: in the first two missions their walkers start
+# The side streets lie behind the first row of blocks: in the first three missions their walkers start
 # half way down, so they come into sight while the time is young.
 PATHS.update(CITY_PATHS)
 # Arrivals in seconds, unshot: the first one comes 206 s in, then 9 to 14 s sooner every mission.
@@ -297,7 +297,8 @@ CITY = [
      walker("3", "East Street", 212, start=1)],
     [walker("1", "Main Street", 240), walker("2", "East Street", 194, start=1),
      wanderer("W1", [-20, 0, -40]), wanderer("W2", [20, 0, -60])],
-    [walker("1", "Main Street", 190, True), walker("2", "West Street", 180, True), walker("3", "East Street", 186, True),
+    [walker("1", "Main Street", 190, True), walker("2", "West Street", 180, True, start=1),
+     walker("3", "East Street", 186, True, start=1),
      wanderer("W1", [-15, 0, -45]), wanderer("W2", [15, 0, -35])],
     [armour("1", "Main Street", 175), armour("2", "Avenue", 166), walker("1", "West Street", 200),
      walker("2", "East Street", 205)],
