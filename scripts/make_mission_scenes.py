@@ -132,8 +132,6 @@ def tank(name, pos, route, speed=2.5):
 # (tests/app/mission_pacing_test.cpp plays them all unshot) and comes sooner mission by mission.
 HELI_CLIMB = (40 - 2) / 5 + 2  # from the ground to its flying height at 5 m/s, then the turn to the tower
 HELI_REACH = 33                # the failure trigger's half width and the helicopter's nose
-HELI_FARTHEST = 1400           # inside the far clip (1500), so it is drawn from the start
-LEFT, RIGHT = (-140, -420), (150, -400)  # bearings from the tower, both in the player's first view
 PATHS = {}
 
 
@@ -151,14 +149,13 @@ def armour(name, route, seconds):
     return tank(name, PATHS[route][0], route, round(route_length(route) / seconds, 2))
 
 
-def heli(bearing, seconds, speed):
-    """A helicopter that reaches the failure trigger `seconds` after the start, flying in at `speed`
-    from far out along `bearing`, so the player sees it come out of the haze in front of the tower."""
-    d = HELI_REACH + (seconds - HELI_CLIMB) * speed
-    assert d <= HELI_FARTHEST, "a helicopter %d m out is beyond sight" % d
-    n = math.hypot(*bearing)
+def heli(bearing, distance, seconds):
+    """A helicopter that sets out `distance` m from the tower at `bearing` (degrees right of the
+    player's first view, down -z) and reaches the failure trigger `seconds` after the start."""
+    speed = round((distance - HELI_REACH) / (seconds - HELI_CLIMB), 2)
+    a = math.radians(bearing)
     return {"template": "EnemyHeli", "name": "Heli",
-            "position": [round(bearing[0] / n * d, 1), 2, round(bearing[1] / n * d, 1)],
+            "position": [round(math.sin(a) * distance, 1), 2, round(-math.cos(a) * distance, 1)],
             "overrides": {"": {"HeliFly": {"moveSpeed": speed}}}}
 
 
@@ -239,6 +236,10 @@ BASE_SCENERY = [copy.deepcopy(BY[n]) for n in ("HillWest", "HillEast", "HillFar"
     box("Camp Fence", [0, 1, 48], [60, 2, 0.4], "#6f5b3e", False),
 ]
 PATHS.update(BASE_PATHS)
+# The hills are domes 100 to 200 m high from 330 m out: a helicopter at its 40 m behind them would
+# come out of a hillside. So they set out in front of them, 380 m out on either side of the far hill's
+# middle, in the player's first view the whole way in.
+LEFT, RIGHT, OUT = -10, 9, 380
 # Arrivals in seconds, unshot: the first one comes 214 s in, then about 12 s sooner every mission.
 BASE = [
     [walker("1", "West", 214), walker("2", "Centre", 235), walker("3", "East", 225)],
@@ -248,24 +249,24 @@ BASE = [
     [armour("1", "Road", 200), armour("2", "Centre", 172), walker("1", "West", 180), walker("2", "East", 188)],
     [armour("1", "Road", 175), armour("2", "East", 160), walker("1", "West", 156, True), walker("2", "Centre", 166, True),
      wanderer("W1", [-50, 0, -180]), wanderer("W2", [50, 0, -200])],
-    [heli(LEFT, 165, 5), walker("1", "West", 142), walker("2", "Centre", 150), walker("3", "East", 146),
+    [heli(LEFT, OUT, 165), walker("1", "West", 142), walker("2", "Centre", 150), walker("3", "East", 146),
      wanderer("W1", [20, 0, -230])],
-    [heli(LEFT, 160, 5.5), armour("1", "Road", 150), walker("1", "West", 130, True), walker("2", "Centre", 136, True),
+    [heli(LEFT, OUT, 160), armour("1", "Road", 150), walker("1", "West", 130, True), walker("2", "Centre", 136, True),
      walker("3", "East", 133, True)]
     + [wanderer("W%d" % i, [-60 + 30 * i, 0, -240]) for i in range(1, 4)] + [nav("N1", [-12, 0, -190])],
     [armour("1", "Road", 140), armour("2", "Centre", 128), walker("1", "West", 118, True),
      walker("2", "East", 121, True), walker("3", "West", 130, True, start=1)]
     + [wanderer("W%d" % i, [-80 + 35 * i, 0, -250]) for i in range(1, 4)] + [nav("N1", [-12, 0, -190]),
                                                                              nav("N2", [15, 0, -210])],
-    [heli(LEFT, 140, 6), heli(RIGHT, 150, 6), armour("1", "Road", 130), walker("1", "West", 106, True),
+    [heli(LEFT, OUT, 140), heli(RIGHT, OUT, 150), armour("1", "Road", 130), walker("1", "West", 106, True),
      walker("2", "Centre", 112, True), walker("3", "East", 109, True)]
     + [wanderer("W%d" % i, [-80 + 35 * i, 0, -250]) for i in range(1, 4)] + [nav("N1", [-12, 0, -190], 3.0),
                                                                              nav("N2", [15, 0, -210], 3.0)],
-    [heli(LEFT, 125, 7), armour("1", "Road", 120), armour("2", "East", 110), walker("1", "West", 96, True),
+    [heli(LEFT, OUT, 125), armour("1", "Road", 120), armour("2", "East", 110), walker("1", "West", 96, True),
      walker("2", "Centre", 102, True), walker("3", "East", 99, True), walker("4", "Centre", 108, True, start=1)]
     + [wanderer("W%d" % i, [-90 + 30 * i, 0, -250]) for i in range(1, 5)] + [nav("N%d" % i, [-30 + 20 * i, 0, -200], 3.2)
                                                                              for i in range(1, 4)],
-    [heli(LEFT, 110, 8), heli(RIGHT, 118, 8), armour("1", "Road", 106), armour("2", "Centre", 100),
+    [heli(LEFT, OUT, 110), heli(RIGHT, OUT, 118), armour("1", "Road", 106), armour("2", "Centre", 100),
      walker("1", "West", 88, True), walker("2", "East", 91, True), walker("3", "West", 95, True, start=1),
      walker("4", "East", 98, True, start=1)]
     + [wanderer("W%d" % i, [-90 + 30 * i, 0, -250]) for i in range(1, 6)] + [nav("N%d" % i, [-40 + 20 * i, 0, -200], 3.4)
@@ -291,6 +292,9 @@ ROOF = lambda name, x, z, h: wanderer(name, [x, h, z])
 # The side streets lie behind the first row of blocks: in the first three missions their walkers start
 # half way down, so they come into sight while the time is young.
 PATHS.update(CITY_PATHS)
+# Down Main Street from far out: anywhere else a block hides a helicopter at its 40 m until it is 200
+# to 600 m out.
+LEFT, RIGHT, OUT = -1, 1.5, 800
 # Arrivals in seconds, unshot: the first one comes 206 s in, then 9 to 14 s sooner every mission.
 CITY = [
     [walker("1", "Main Street", 270), walker("2", "West Street", 206, start=1),
@@ -304,16 +308,16 @@ CITY = [
      walker("2", "East Street", 205)],
     [armour("1", "Main Street", 160), armour("2", "Avenue", 152), walker("1", "West Street", 156, True),
      walker("2", "East Street", 162, True), wanderer("W1", [-20, 0, -45]), wanderer("W2", [20, 0, -35])],
-    [heli(LEFT, 165, 5), walker("1", "Main Street", 150), walker("2", "West Street", 140), walker("3", "East Street", 145),
+    [heli(LEFT, OUT, 165), walker("1", "Main Street", 150), walker("2", "West Street", 140), walker("3", "East Street", 145),
      wanderer("W1", [10, 0, -50])],
 ]
 # The later missions by their mix and the first arrival: the runners come in 3 s apart from it, the
 # tanks from 8 s after it, the helicopters from 25 s after it.
-for helis, tanks, runners, wanderers, navs, first, heli_speed, nav_speed in [
-        (1, 1, 3, 3, 1, 128, 5.5, 2.4), (0, 2, 3, 3, 2, 117, 0, 2.8), (2, 1, 3, 3, 2, 106, 6, 3.0),
-        (1, 2, 4, 4, 3, 96, 7, 3.2), (2, 2, 4, 5, 3, 88, 8, 3.4)]:
+for helis, tanks, runners, wanderers, navs, first, nav_speed in [
+        (1, 1, 3, 3, 1, 128, 2.4), (0, 2, 3, 3, 2, 117, 2.8), (2, 1, 3, 3, 2, 106, 3.0), (1, 2, 4, 4, 3, 96, 3.2),
+        (2, 2, 4, 5, 3, 88, 3.4)]:
     streets = ["Main Street", "West Street", "East Street", "Avenue"]
-    m = [heli((LEFT, RIGHT)[i], first + 25 + 10 * i, heli_speed) for i in range(helis)]
+    m = [heli((LEFT, RIGHT)[i], OUT + 60 * i, first + 25 + 10 * i) for i in range(helis)]
     m += [armour(str(i + 1), streets[(i * 3) % 4], first + 8 + 10 * i) for i in range(tanks)]
     m += [walker(str(i + 1), streets[i % 4], first + 3 * i, True) for i in range(runners)]
     m += [wanderer("W%d" % (i + 1), [-25 + 12 * i, 0, -30 - 8 * i]) for i in range(wanderers)]

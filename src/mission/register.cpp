@@ -130,8 +130,7 @@ constexpr CommandSpec kCommands[] = {
      "query: the mission index LevelManager.levelLoaded (an index from 0 to 99 sets it first); state "
      "(playing, paused, failed or succeeded), time (whole seconds left), enemies (left), kills (by kind), "
      "points (the mission's points now), arrival (seconds of the countdown gone when an enemy first got "
-     "through, "
-     "none before) or all of them on one line, led by the number of the mission played",
+     "through, none before) or all of them on one line, led by the number of the mission played",
      "expect mission state == \"succeeded\"", cmdMission},
     {"autoplay", "autoplay [on|off]", 0, 1,
      "query or switch the bot that plays the mission: of the enemies in sight it shoots the one that would "
