@@ -127,8 +127,8 @@ def tank(name, pos, route, speed=2.5):
 
 
 # ---- pacing. Each enemy on its way in is written with the moment it should get through when nobody
-# shoots (seconds after the start, of the 300 the player has); its speed, or a helicopter's distance,
-# follows from that. The first arrival of a mission lies between a fifth and four fifths of the time
+# shoots (seconds after the start, of the 300 the player has); its speed follows from that and from
+# where it sets out. The first arrival of a mission lies between a fifth and four fifths of the time
 # (tests/app/mission_pacing_test.cpp plays them all unshot) and comes sooner mission by mission.
 HELI_CLIMB = (40 - 2) / 5 + 2  # from the ground to its flying height at 5 m/s, then the turn to the tower
 HELI_REACH = 33                # the failure trigger's half width and the helicopter's nose
