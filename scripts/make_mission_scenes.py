@@ -7,6 +7,7 @@ commit the JSON it writes.
 """
 import copy
 import json
+import math
 
 RANGE = json.load(open("content/scenes/enemy_range.json"))
 BY = {o["name"]: o for o in RANGE["objects"]}
@@ -153,8 +154,37 @@ def tank(name, pos, route, speed=2.5):
                             "turnRate": 60}]}
 
 
-def heli(pos):
-    return {"template": "EnemyHeli", "name": "Heli", "position": pos}
+# ---- pacing. Each enemy on its way in is written with the moment it should get through when nobody
+# shoots (seconds after the start, of the 300 the player has); its speed follows from that and from
+# where it sets out. The first arrival of a mission lies between a fifth and four fifths of the time
+# (tests/app/mission_pacing_test.cpp plays them all unshot) and comes sooner mission by mission.
+HELI_CLIMB = (40 - 2) / 5 + 2  # from the ground to its flying height at 5 m/s, then the turn to the tower
+HELI_REACH = 33                # the failure trigger's half width and the helicopter's nose
+PATHS = {}
+
+
+def route_length(route, start=0):
+    points = PATHS[route]
+    return sum(math.dist(points[i], points[i + 1]) for i in range(start, len(points) - 1))
+
+
+def walker(name, route, seconds, run=False, start=0):
+    """A soldier down `route` from waypoint `start`, at the speed that gets it to the tower in `seconds`."""
+    return soldier(name, PATHS[route][start], route, round(route_length(route, start) / seconds, 2), run, start)
+
+
+def armour(name, route, seconds):
+    return tank(name, PATHS[route][0], route, round(route_length(route) / seconds, 2))
+
+
+def heli(bearing, distance, seconds):
+    """A helicopter that sets out `distance` m from the tower at `bearing` (degrees right of the
+    player's first view, down -z) and reaches the failure trigger `seconds` after the start."""
+    speed = round((distance - HELI_REACH) / (seconds - HELI_CLIMB), 2)
+    a = math.radians(bearing)
+    return {"template": "EnemyHeli", "name": "Heli",
+            "position": [round(math.sin(a) * distance, 1), 2, round(-math.cos(a) * distance, 1)],
+            "overrides": {"": {"HeliFly": {"moveSpeed": speed}}}}
 
 
 def level(i, enemies):
@@ -236,43 +266,40 @@ BASE_SCENERY = [copy.deepcopy(BY[n]) for n in ("HillWest", "HillEast", "HillFar"
     box("Camp Tent B", [12, 1.5, 34], [8, 3, 6], "#5d6b3a", False),
     box("Camp Fence", [0, 1, 48], [60, 2, 0.4], "#6f5b3e", False),
 ]
+PATHS.update(BASE_PATHS)
+# The hills are domes 100 to 200 m high from 330 m out: a helicopter at its 40 m behind them would
+# come out of a hillside. So they set out in front of them, 380 m out on either side of the far hill's
+# middle, in the player's first view the whole way in.
+LEFT, RIGHT, OUT = -10, 9, 380
+# Arrivals in seconds, unshot: the first one comes 214 s in, then about 12 s sooner every mission.
 BASE = [
-    [soldier("1", [-60, 0, -300], "West", 1.0), soldier("2", [0, 0, -340], "Centre", 1.0),
-     soldier("3", [70, 0, -300], "East", 1.0)],
-    [soldier("1", [-60, 0, -300], "West", 1.3), soldier("2", [0, 0, -340], "Centre", 1.3),
-     wanderer("W1", [-40, 0, -220]), wanderer("W2", [45, 0, -240])],
-    [soldier("1", [-60, 0, -300], "West", 2.6, True), soldier("2", [0, 0, -340], "Centre", 2.6, True),
-     soldier("3", [70, 0, -300], "East", 2.6, True), wanderer("W1", [-30, 0, -200]), wanderer("W2", [30, 0, -260])],
-    [tank("1", [-20, 0, -420], "Road", 2.0), tank("2", [0, 0, -340], "Centre", 2.2),
-     soldier("1", [-60, 0, -300], "West", 1.6), soldier("2", [70, 0, -300], "East", 1.6)],
-    [tank("1", [-20, 0, -420], "Road", 2.4), tank("2", [70, 0, -300], "East", 2.4),
-     soldier("1", [-60, 0, -300], "West", 2.6, True), soldier("2", [0, 0, -340], "Centre", 2.6, True),
+    [walker("1", "West", 214), walker("2", "Centre", 235), walker("3", "East", 225)],
+    [walker("1", "West", 200), walker("2", "Centre", 220), wanderer("W1", [-40, 0, -220]), wanderer("W2", [45, 0, -240])],
+    [walker("1", "West", 184, True), walker("2", "Centre", 196, True), walker("3", "East", 190, True),
+     wanderer("W1", [-30, 0, -200]), wanderer("W2", [30, 0, -260])],
+    [armour("1", "Road", 200), armour("2", "Centre", 172), walker("1", "West", 180), walker("2", "East", 188)],
+    [armour("1", "Road", 175), armour("2", "East", 160), walker("1", "West", 156, True), walker("2", "Centre", 166, True),
      wanderer("W1", [-50, 0, -180]), wanderer("W2", [50, 0, -200])],
-    [heli([-140, 2, -420]), soldier("1", [-60, 0, -300], "West", 2.0), soldier("2", [0, 0, -340], "Centre", 2.0),
-     soldier("3", [70, 0, -300], "East", 2.0), wanderer("W1", [20, 0, -230])],
-    [heli([-140, 2, -420]), tank("1", [-20, 0, -420], "Road", 2.4)]
-    + [soldier(str(i + 1), p, r, 2.4, True) for i, (p, r) in enumerate(
-        [([-60, 0, -300], "West"), ([0, 0, -340], "Centre"), ([70, 0, -300], "East")])]
+    [heli(LEFT, OUT, 165), walker("1", "West", 142), walker("2", "Centre", 150), walker("3", "East", 146),
+     wanderer("W1", [20, 0, -230])],
+    [heli(LEFT, OUT, 160), armour("1", "Road", 150), walker("1", "West", 130, True), walker("2", "Centre", 136, True),
+     walker("3", "East", 133, True)]
     + [wanderer("W%d" % i, [-60 + 30 * i, 0, -240]) for i in range(1, 4)] + [nav("N1", [-12, 0, -190])],
-    [tank("1", [-20, 0, -420], "Road", 2.6), tank("2", [0, 0, -340], "Centre", 2.6)]
-    + [soldier(str(i + 1), p, r, 2.8, True) for i, (p, r) in enumerate(
-        [([-60, 0, -300], "West"), ([70, 0, -300], "East"), ([-45, 0, -200], "West")])]
+    [armour("1", "Road", 140), armour("2", "Centre", 128), walker("1", "West", 118, True),
+     walker("2", "East", 121, True), walker("3", "West", 130, True, start=1)]
     + [wanderer("W%d" % i, [-80 + 35 * i, 0, -250]) for i in range(1, 4)] + [nav("N1", [-12, 0, -190]),
                                                                              nav("N2", [15, 0, -210])],
-    [heli([-140, 2, -420]), heli([150, 2, -400]), tank("1", [-20, 0, -420], "Road", 2.8)]
-    + [soldier(str(i + 1), p, r, 3.0, True) for i, (p, r) in enumerate(
-        [([-60, 0, -300], "West"), ([0, 0, -340], "Centre"), ([70, 0, -300], "East")])]
+    [heli(LEFT, OUT, 140), heli(RIGHT, OUT, 150), armour("1", "Road", 130), walker("1", "West", 106, True),
+     walker("2", "Centre", 112, True), walker("3", "East", 109, True)]
     + [wanderer("W%d" % i, [-80 + 35 * i, 0, -250]) for i in range(1, 4)] + [nav("N1", [-12, 0, -190], 3.0),
                                                                              nav("N2", [15, 0, -210], 3.0)],
-    [heli([-140, 2, -420]), tank("1", [-20, 0, -420], "Road", 3.0), tank("2", [70, 0, -300], "East", 3.0)]
-    + [soldier(str(i + 1), p, r, 3.2, True) for i, (p, r) in enumerate(
-        [([-60, 0, -300], "West"), ([0, 0, -340], "Centre"), ([70, 0, -300], "East"), ([10, 0, -230], "Centre")])]
+    [heli(LEFT, OUT, 125), armour("1", "Road", 120), armour("2", "East", 110), walker("1", "West", 96, True),
+     walker("2", "Centre", 102, True), walker("3", "East", 99, True), walker("4", "Centre", 108, True, start=1)]
     + [wanderer("W%d" % i, [-90 + 30 * i, 0, -250]) for i in range(1, 5)] + [nav("N%d" % i, [-30 + 20 * i, 0, -200], 3.2)
                                                                              for i in range(1, 4)],
-    [heli([-140, 2, -420]), heli([150, 2, -400]), tank("1", [-20, 0, -420], "Road", 3.2),
-     tank("2", [0, 0, -340], "Centre", 3.2)]
-    + [soldier(str(i + 1), p, r, 3.4, True) for i, (p, r) in enumerate(
-        [([-60, 0, -300], "West"), ([70, 0, -300], "East"), ([-45, 0, -200], "West"), ([50, 0, -210], "East")])]
+    [heli(LEFT, OUT, 110), heli(RIGHT, OUT, 118), armour("1", "Road", 106), armour("2", "Centre", 100),
+     walker("1", "West", 88, True), walker("2", "East", 91, True), walker("3", "West", 95, True, start=1),
+     walker("4", "East", 98, True, start=1)]
     + [wanderer("W%d" % i, [-90 + 30 * i, 0, -250]) for i in range(1, 6)] + [nav("N%d" % i, [-40 + 20 * i, 0, -200], 3.4)
                                                                              for i in range(1, 4)],
 ]
@@ -293,34 +320,40 @@ for row in range(4):
 CITY_SCENERY.append(box("Plaza", [0, 0.05, -40], [60, 0.1, 40], "#b5ab98", False))
 CITY_SCENERY.append(box("Fountain", [0, 0.6, -40], [6, 1.2, 6], "#9fb8c4"))
 ROOF = lambda name, x, z, h: wanderer(name, [x, h, z])
-# The side streets lie behind the first row of blocks: in the first two missions their walkers start
+# The side streets lie behind the first row of blocks: in the first three missions their walkers start
 # half way down, so they come into sight while the time is young.
+PATHS.update(CITY_PATHS)
+# Down Main Street from far out: anywhere else a block hides a helicopter at its 40 m until it is 200
+# to 600 m out.
+LEFT, RIGHT, OUT = -1, 1.5, 800
+# Arrivals in seconds, unshot: the first one comes 206 s in, then 9 to 14 s sooner every mission.
 CITY = [
-    [soldier("1", [0, 0, -360], "Main Street", 1.0), soldier("2", [-60, 0, -200], "West Street", 1.0, start=1),
-     soldier("3", [60, 0, -200], "East Street", 1.0, start=1)],
-    [soldier("1", [0, 0, -360], "Main Street", 1.3), soldier("2", [60, 0, -200], "East Street", 1.3, start=1),
+    [walker("1", "Main Street", 270), walker("2", "West Street", 206, start=1),
+     walker("3", "East Street", 212, start=1)],
+    [walker("1", "Main Street", 240), walker("2", "East Street", 194, start=1),
      wanderer("W1", [-20, 0, -40]), wanderer("W2", [20, 0, -60])],
-    [soldier("1", [0, 0, -360], "Main Street", 2.6, True), soldier("2", [-60, 0, -320], "West Street", 2.6, True),
-     soldier("3", [60, 0, -320], "East Street", 2.6, True), wanderer("W1", [-15, 0, -45]), wanderer("W2", [15, 0, -35])],
-    [tank("1", [0, 0, -360], "Main Street", 2.0), tank("2", [-120, 0, -150], "Avenue", 2.2),
-     soldier("1", [-60, 0, -320], "West Street", 1.6), soldier("2", [60, 0, -320], "East Street", 1.6)],
-    [tank("1", [0, 0, -360], "Main Street", 2.4), tank("2", [-120, 0, -150], "Avenue", 2.4),
-     soldier("1", [-60, 0, -320], "West Street", 2.6, True), soldier("2", [60, 0, -320], "East Street", 2.6, True),
-     wanderer("W1", [-20, 0, -45]), wanderer("W2", [20, 0, -35])],
-    [heli([-140, 2, -420]), soldier("1", [0, 0, -360], "Main Street", 2.0),
-     soldier("2", [-60, 0, -320], "West Street", 2.0), soldier("3", [60, 0, -320], "East Street", 2.0),
+    [walker("1", "Main Street", 190, True), walker("2", "West Street", 180, True, start=1),
+     walker("3", "East Street", 186, True, start=1),
+     wanderer("W1", [-15, 0, -45]), wanderer("W2", [15, 0, -35])],
+    [armour("1", "Main Street", 175), armour("2", "Avenue", 166), walker("1", "West Street", 200),
+     walker("2", "East Street", 205)],
+    [armour("1", "Main Street", 160), armour("2", "Avenue", 152), walker("1", "West Street", 156, True),
+     walker("2", "East Street", 162, True), wanderer("W1", [-20, 0, -45]), wanderer("W2", [20, 0, -35])],
+    [heli(LEFT, OUT, 165), walker("1", "Main Street", 150), walker("2", "West Street", 140), walker("3", "East Street", 145),
      wanderer("W1", [10, 0, -50])],
 ]
-for n, (helis, tanks, runners, wanderers, navs, speed) in enumerate(
-        [(1, 1, 3, 3, 1, 2.4), (0, 2, 3, 3, 2, 2.8), (2, 1, 3, 3, 2, 3.0), (1, 2, 4, 4, 3, 3.2), (2, 2, 4, 5, 3, 3.4)]):
-    streets = [([0, 0, -360], "Main Street"), ([-60, 0, -320], "West Street"), ([60, 0, -320], "East Street"),
-               ([-120, 0, -150], "Avenue")]
-    m = [heli([-140 + 290 * i, 2, -420 + 20 * i]) for i in range(helis)]
-    m += [tank(str(i + 1), streets[(i * 3) % 4][0], streets[(i * 3) % 4][1], speed) for i in range(tanks)]
-    m += [soldier(str(i + 1), streets[i % 4][0], streets[i % 4][1], speed + 0.2, True) for i in range(runners)]
+# The later missions by their mix and the first arrival: the runners come in 3 s apart from it, the
+# tanks from 8 s after it, the helicopters from 25 s after it.
+for helis, tanks, runners, wanderers, navs, first, nav_speed in [
+        (1, 1, 3, 3, 1, 128, 2.4), (0, 2, 3, 3, 2, 117, 2.8), (2, 1, 3, 3, 2, 106, 3.0), (1, 2, 4, 4, 3, 96, 3.2),
+        (2, 2, 4, 5, 3, 88, 3.4)]:
+    streets = ["Main Street", "West Street", "East Street", "Avenue"]
+    m = [heli((LEFT, RIGHT)[i], OUT + 60 * i, first + 25 + 10 * i) for i in range(helis)]
+    m += [armour(str(i + 1), streets[(i * 3) % 4], first + 8 + 10 * i) for i in range(tanks)]
+    m += [walker(str(i + 1), streets[i % 4], first + 3 * i, True) for i in range(runners)]
     m += [wanderer("W%d" % (i + 1), [-25 + 12 * i, 0, -30 - 8 * i]) for i in range(wanderers)]
     # In the cross street between the first two rows of blocks, not inside a block.
-    m += [nav("N%d" % (i + 1), [-20 + 20 * i, 0, -140], speed) for i in range(navs)]
+    m += [nav("N%d" % (i + 1), [-20 + 20 * i, 0, -140], nav_speed) for i in range(navs)]
     CITY.append(m)
 
 with open("content/missions.json") as _f:

@@ -231,6 +231,8 @@ void Autoplay::onUpdate() {
   if (!sameTarget || !gun || !gun->enabled() || gun->state() != Gun::Ready) return;
   // A round still on its way to this enemy may be enough; wait for it to land.
   if (shotAt_.get() == best->enemy && world().time() < shotLands_) return;
+  // Out of reach (a rocket burns out on the way): wait for it to come nearer, or the rounds are wasted.
+  if (known != rounds_.end() && flight > known->second.lifetime) return;
   // An empty chamber is the gun's own business: it cycles the bolt or reloads by itself.
   if (gun->AmmoIn > 0) {
     gh->fire();
@@ -240,7 +242,8 @@ void Autoplay::onUpdate() {
       if (!fired ||
           glm::distance(b->object().position(), eye) < glm::distance(fired->object().position(), eye))
         fired = b;
-    if (fired && fired->speed > 0) rounds_[gh->currentIndex] = {fired->speed, fired->gravity};
+    if (fired && fired->speed > 0)
+      rounds_[gh->currentIndex] = {fired->speed, fired->gravity, fired->lifetime};
     shotAt_ = best->enemy;
     shotLands_ = world().time() + flight + kLandingSlack;
   }

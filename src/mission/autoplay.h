@@ -5,11 +5,11 @@
 // and approach to the failure trigger). It takes the one in sight that would get through first, the
 // nearest when none is on its way in, turns the view at its head (a vehicle's hull), scopes in and
 // fires when the gun is ready, leading a moving target by the flight time of the round (each gun's
-// bullet speed and drop read off its bullets in flight). It holds fire while a slow round is still on
-// its way to the same enemy, takes the launcher for tanks and helicopters when the player carries
-// one, and with nothing in sight it lowers the scope and tops up a part-used magazine.
-// It waits while the mission is paused or over, and lives on an object of its own that survives scene
-// changes.
+// bullet speed, drop and burn time read off its bullets in flight). It holds fire while a slow round
+// is still on its way to the same enemy and while the enemy is beyond the round's reach, takes the
+// launcher for tanks and helicopters when the player carries one, and with nothing in sight it
+// lowers the scope and tops up a part-used magazine. It waits while the mission is paused or over,
+// and lives on an object of its own that survives scene changes.
 #include <limits>
 #include <map>
 #include <vector>
@@ -55,7 +55,7 @@ class Autoplay : public Component {
   Ref<SceneObject> target_;
   Vec3 lastTargetPos_{0};
   struct Round {
-    float speed, gravity;
+    float speed, gravity, lifetime;
   };
   std::map<int, Round> rounds_;  // by gun index, once one was fired
   Ref<SceneObject> shotAt_;      // the enemy the last round is on its way to

@@ -200,6 +200,7 @@ void GameController::onUpdate() {
     l->text = std::to_string(static_cast<long long>(whole));
   }
 
+  if (PathEnd::Failed(world()) && firstArrival_ < 0) firstArrival_ = starterTimer - timerToClear;
   if (PathEnd::Failed(world()) || timerToClear <= 0) {
     Gun* g = gun();
     if (g && g->enabled()) {

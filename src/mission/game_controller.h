@@ -85,6 +85,9 @@ class GameController : public Component {
   float successTimeLeft() const { return bankedAt_; }
   // Whether the last failure came from an enemy that got through rather than the clock.
   bool lostToAnEnemy() const { return lostToEnemy_; }
+  // Seconds of the countdown gone when an enemy first got through; below 0 while none has. The
+  // measure of a mission's pace: how long an unshot enemy takes to reach the base.
+  float firstArrival() const { return firstArrival_; }
 
  private:
   void GUIHandler(bool value);
@@ -121,6 +124,7 @@ class GameController : public Component {
   bool succeededLast_ = false;
   float bankedAt_ = 0;
   bool lostToEnemy_ = false;
+  float firstArrival_ = -1;
 };
 
 }  // namespace rl

@@ -110,13 +110,13 @@ CommandResult cmdMission(CommandContext& c) {
     return CommandResult::ok();
   }
   const std::string& a = c.args[0];
-  const bool query =
-      a == "state" || a == "time" || a == "enemies" || a == "kills" || a == "points" || a == "all";
+  const bool query = a == "state" || a == "time" || a == "enemies" || a == "kills" || a == "points" ||
+                     a == "arrival" || a == "all";
   if (!query) {
     int v = 0;
     if (!parseIntArg(a, &v) || v < 0 || v > kMaxMission)
       return CommandResult::malformed(
-          "mission: an index from 0 to 99, or state, time, enemies, kills, points or all");
+          "mission: an index from 0 to 99, or state, time, enemies, kills, points, arrival or all");
     levelLoaded = v;
     c.out << levelLoaded << '\n';
     return CommandResult::ok();
@@ -130,6 +130,8 @@ CommandResult cmdMission(CommandContext& c) {
   if (a == "enemies") c.out << g->enemiesLeft() << '\n';
   if (a == "kills") c.out << kills << '\n';
   if (a == "points") c.out << g->pointsSoFar() << '\n';
+  if (a == "arrival")
+    c.out << (g->firstArrival() < 0 ? std::string("none") : formatNumber(g->firstArrival(), 1)) << '\n';
   if (a == "all")
     // The mission on the field, not the index a success has already moved on.
     c.out << "mission " << ((g->levelIndex() >= 0 ? g->levelIndex() : levelLoaded) + 1) << ' '
@@ -153,10 +155,11 @@ CommandResult cmdAutoplay(CommandContext& c) {
 }
 
 constexpr CommandSpec kCommands[] = {
-    {"mission", "mission [index|state|time|enemies|kills|points|all]", 0, 1,
+    {"mission", "mission [index|state|time|enemies|kills|points|arrival|all]", 0, 1,
      "query: the mission index LevelManager.levelLoaded (an index from 0 to 99 sets it first); state "
      "(playing, paused, failed or succeeded), time (whole seconds left), enemies (left), kills (by kind), "
-     "points (the mission's points now) or all of them on one line, led by the number of the mission played",
+     "points (the mission's points now), arrival (seconds of the countdown gone when an enemy first got "
+     "through, none before) or all of them on one line, led by the number of the mission played",
      "expect mission state == \"succeeded\"", cmdMission},
     {"autoplay", "autoplay [on|off]", 0, 1,
      "query or switch the bot that plays the mission: of the enemies in sight it shoots the one that would "
