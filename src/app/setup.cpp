@@ -230,6 +230,9 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
         ui->toast(copied ? "Link copied to the clipboard: " + url : "Share this link: " + url, 4);
     };
   installServices(w, std::move(services));
+  // A window must not stall while a mission's mesh builds; scripts keep it in the frame, so their
+  // frames play the same everywhere.
+  if (auto* nav = w.module<NavModule>(); nav && !o.headless) nav->setBuildOffFrame(true);
   // A store that stops saving says so on screen too, once each time it stops.
   if (Prefs* p = w.module<Prefs>())
     p->onNotSaving([&w](const std::string& message) {
