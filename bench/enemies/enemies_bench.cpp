@@ -76,6 +76,23 @@ void installGame(rl::World& w) {
   rl::installContent(w, kContent);
 }
 
+// The ground, the player and the six loops as waypoint paths.
+std::vector<rl::WaypointPath*> layField(rl::World& w) {
+  auto& ground = w.createObject("Ground");
+  ground.setPosition({0, -0.5f, -150});
+  ground.addComponent<rl::BoxCollider>().size = {400, 1, 300};
+  w.createObject("Player").setTag("Player");
+  const auto paths = loops();
+  std::vector<rl::WaypointPath*> ways;
+  for (size_t p = 0; p < paths.size(); ++p) {
+    auto& o = w.createObject("Path" + std::to_string(p));
+    for (size_t k = 0; k < paths[p].size(); ++k)
+      w.createObject("W" + std::to_string(k), &o).setPosition(paths[p][k]);
+    ways.push_back(&o.addComponent<rl::WaypointPath>());
+  }
+  return ways;
+}
+
 struct Field {
   rl::World world{config()};
   rl::NavModule* nav = nullptr;
@@ -88,24 +105,13 @@ struct Field {
     navigators = kNavigators * sets;
     installGame(world);
     nav = world.module<rl::NavModule>();
-    auto& ground = world.createObject("Ground");
-    ground.setPosition({0, -0.5f, -150});
-    ground.addComponent<rl::BoxCollider>().size = {400, 1, 300};
     for (int i = 0; i < 4; ++i) {
       auto& wall = world.createObject("Wall");
       wall.setPosition({-30.0f + 20.0f * i, 1, -200});
       wall.addComponent<rl::BoxCollider>().size = {12, 2, 1};
     }
-    world.createObject("Player").setTag("Player");
-
     const auto paths = loops();
-    std::vector<rl::WaypointPath*> ways;
-    for (size_t p = 0; p < paths.size(); ++p) {
-      auto& o = world.createObject("Path" + std::to_string(p));
-      for (size_t k = 0; k < paths[p].size(); ++k)
-        world.createObject("W" + std::to_string(k), &o).setPosition(paths[p][k]);
-      ways.push_back(&o.addComponent<rl::WaypointPath>());
-    }
+    const std::vector<rl::WaypointPath*> ways = layField(world);
     nav->rebuild();
 
     for (int i = 0; i < onPaths; ++i) {
@@ -173,18 +179,8 @@ void BM_SoldierTemplateFrame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   rl::World w(config());
   installGame(w);
-  auto& ground = w.createObject("Ground");
-  ground.setPosition({0, -0.5f, -150});
-  ground.addComponent<rl::BoxCollider>().size = {400, 1, 300};
-  w.createObject("Player").setTag("Player");
   const auto paths = loops();
-  std::vector<rl::WaypointPath*> ways;
-  for (size_t p = 0; p < paths.size(); ++p) {
-    auto& o = w.createObject("Path" + std::to_string(p));
-    for (size_t k = 0; k < paths[p].size(); ++k)
-      w.createObject("W" + std::to_string(k), &o).setPosition(paths[p][k]);
-    ways.push_back(&o.addComponent<rl::WaypointPath>());
-  }
+  const std::vector<rl::WaypointPath*> ways = layField(w);
   for (int i = 0; i < n; ++i) {
     rl::SceneObject* e = w.spawn("EnemySoldier", paths[i % 6][0], rl::Quat(1, 0, 0, 0));
     if (!e) {
