@@ -328,8 +328,8 @@ BENCHMARK(BM_SceneOpening)
 const bench::Summary summary([](const bench::RunTimes& t) {
   for (int i = 0; i < static_cast<int>(std::size(kAgentScenes)); ++i) {
     const std::string base = "BM_SceneOpening/scene:" + std::to_string(i);
-    const double inFrame = bench::timeOf(t, base + "/worker:0/iterations:3:longest"),
-                 worker = bench::timeOf(t, base + "/worker:1/iterations:3:longest");
+    const double inFrame = bench::timeOf(t, base + "/worker:0:longest"),
+                 worker = bench::timeOf(t, base + "/worker:1:longest");
     if (inFrame < 0 || worker < 0) continue;
     std::printf(
         "%s, longest of its first 120 frames: %.1f ms with the mesh built in a frame, %.1f ms with "
