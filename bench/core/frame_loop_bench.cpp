@@ -1,5 +1,6 @@
 // The frame loop over 2,000 objects with 3 components each doing trivial per-frame work, plus one tag
-// lookup per frame, against a plain loop doing the same work. Compare the two in the same run.
+// lookup per frame, against a plain loop doing the same work. Compare the two in the same run. A
+// lookup by type among 2,000 and 32,000 objects is set against the same lookup in an empty scene.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -57,6 +58,21 @@ void BM_TagLookup(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(world.findAllWithTag("Enemy"));
 }
 BENCHMARK(BM_TagLookup)->Unit(benchmark::kMicrosecond);
+
+// The first component of a type that one object in the scene has, among N objects with two other
+// components each; the baseline is the same lookup with nothing else in the scene.
+struct Rare : rl::Component {};
+void BM_TypeLookup(benchmark::State& state) {
+  rl::World world;
+  for (int i = 0; i < state.range(0); ++i) {
+    auto& o = world.createObject("o");
+    o.addComponent<Ticker>();
+    o.addComponent<OtherTicker>();
+  }
+  world.createObject("rare").addComponent<Rare>();
+  for (auto _ : state) benchmark::DoNotOptimize(world.findComponent<Rare>());
+}
+BENCHMARK(BM_TypeLookup)->Arg(0)->Arg(2000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

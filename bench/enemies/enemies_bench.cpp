@@ -3,12 +3,19 @@
 // 5 helicopters, every soldier animated. One iteration is one frame of 1/60 s: the enemies' logic, their
 // animation, the physics step due and the crowd. The baseline moves 60 bare points along the same curves and
 // lines in the same run, so the ratio of the two is what the enemies cost over the arithmetic of their
-// motion. The navigation mesh build of the Enemy Range is timed on its own.
+// motion. The navigation mesh build of the Enemy Range is timed on its own, and so is the first frame of
+// each scene with agents, with the mesh built in that frame and on a worker.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/setup.h"
@@ -20,6 +27,7 @@
 #include "platform/paths/paths.h"
 #include "platform/physics/physics.h"
 #include "platform/scenefile/scenefile.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
@@ -68,6 +76,23 @@ void installGame(rl::World& w) {
   rl::installContent(w, kContent);
 }
 
+// The ground, the player and the six loops as waypoint paths.
+std::vector<rl::WaypointPath*> layField(rl::World& w) {
+  auto& ground = w.createObject("Ground");
+  ground.setPosition({0, -0.5f, -150});
+  ground.addComponent<rl::BoxCollider>().size = {400, 1, 300};
+  w.createObject("Player").setTag("Player");
+  const auto paths = loops();
+  std::vector<rl::WaypointPath*> ways;
+  for (size_t p = 0; p < paths.size(); ++p) {
+    auto& o = w.createObject("Path" + std::to_string(p));
+    for (size_t k = 0; k < paths[p].size(); ++k)
+      w.createObject("W" + std::to_string(k), &o).setPosition(paths[p][k]);
+    ways.push_back(&o.addComponent<rl::WaypointPath>());
+  }
+  return ways;
+}
+
 struct Field {
   rl::World world{config()};
   rl::NavModule* nav = nullptr;
@@ -80,24 +105,13 @@ struct Field {
     navigators = kNavigators * sets;
     installGame(world);
     nav = world.module<rl::NavModule>();
-    auto& ground = world.createObject("Ground");
-    ground.setPosition({0, -0.5f, -150});
-    ground.addComponent<rl::BoxCollider>().size = {400, 1, 300};
     for (int i = 0; i < 4; ++i) {
       auto& wall = world.createObject("Wall");
       wall.setPosition({-30.0f + 20.0f * i, 1, -200});
       wall.addComponent<rl::BoxCollider>().size = {12, 2, 1};
     }
-    world.createObject("Player").setTag("Player");
-
     const auto paths = loops();
-    std::vector<rl::WaypointPath*> ways;
-    for (size_t p = 0; p < paths.size(); ++p) {
-      auto& o = world.createObject("Path" + std::to_string(p));
-      for (size_t k = 0; k < paths[p].size(); ++k)
-        world.createObject("W" + std::to_string(k), &o).setPosition(paths[p][k]);
-      ways.push_back(&o.addComponent<rl::WaypointPath>());
-    }
+    const std::vector<rl::WaypointPath*> ways = layField(world);
     nav->rebuild();
 
     for (int i = 0; i < onPaths; ++i) {
@@ -157,6 +171,40 @@ void BM_EnemiesFrame(benchmark::State& state) {
   state.counters["enemies"] = static_cast<double>(f.world.countWithTag("Enemy"));
 }
 BENCHMARK(BM_EnemiesFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// N shipped soldiers (the EnemySoldier template: jointed figure, hit zones, animation, health) on the
+// six loops, N = 0 ... 640; the summary prints the cost per soldier per frame, (frame with N - frame
+// with none) / N, as bench/world does for its synthetic figures.
+void BM_SoldierTemplateFrame(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  rl::World w(config());
+  installGame(w);
+  const auto paths = loops();
+  const std::vector<rl::WaypointPath*> ways = layField(w);
+  for (int i = 0; i < n; ++i) {
+    rl::SceneObject* e = w.spawn("EnemySoldier", paths[i % 6][0], rl::Quat(1, 0, 0, 0));
+    if (!e) {
+      state.SkipWithError("the soldier template could not be built");
+      return;
+    }
+    auto& f = e->addComponent<rl::PathFollower>();
+    f.path = ways[i % 6];
+    f.loopType = "loop";
+    f.speed = speedOf(i);
+    f.startWaypoint = i / 6 % 4;
+  }
+  for (int i = 0; i < 30; ++i) w.step(kFrame);
+  for (auto _ : state) w.step(kFrame);
+  state.counters["enemies"] = static_cast<double>(w.countWithTag("Enemy"));
+}
+BENCHMARK(BM_SoldierTemplateFrame)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(40)
+    ->Arg(160)
+    ->Arg(320)
+    ->Arg(640)
+    ->Unit(benchmark::kMicrosecond);
 
 // The same motions as bare arithmetic: points along the same Catmull-Rom loops at the same speeds,
 // wanderers and walkers straight at their points, helicopters climbing and flying forward.
@@ -230,6 +278,79 @@ void BM_EnemyRangeNavMeshBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_EnemyRangeNavMeshBuild)->Unit(benchmark::kMillisecond);
 
+// The first two seconds of the scene with agents that opens without a mission's setup, whose navigation mesh
+// is built in one of its frames: in the frame, or on the worker. Each iteration opens the scene again untimed
+// and plays 120 frames; "longest" is the longest of them in milliseconds. CPU time of the frames' thread, so
+// the worker's time is not the frames'.
+constexpr const char* kAgentScenes[] = {"Enemy Range"};
+double threadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+void BM_SceneOpening(benchmark::State& state) {
+  const char* name = kAgentScenes[state.range(0)];
+  rl::World w(config());
+  installGame(w);
+  rl::NavModule* nav = w.module<rl::NavModule>();
+  nav->setBuildOffFrame(state.range(1) != 0);
+  const rl::SceneEntry* scene = w.sceneByName(name);
+  if (!scene) {
+    state.SkipWithError("no such scene");
+    return;
+  }
+  double longest = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool opened = w.openSceneNow(*scene).empty();
+    state.ResumeTiming();
+    if (!opened) {
+      state.SkipWithError("the scene does not open");
+      break;
+    }
+    for (int i = 0; i < 120; ++i) {
+      const double t0 = threadSeconds();
+      w.step(kFrame);
+      longest = std::max(longest, threadSeconds() - t0);
+      // The worker is given the frames' time it would have in a window.
+      if (nav->building()) std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    }
+  }
+  state.counters["longest"] = longest * 1e3;
+  state.counters["tiles"] = nav->tileCount();
+}
+BENCHMARK(BM_SceneOpening)
+    ->ArgsProduct({{0}, {0, 1}})
+    ->ArgNames({"scene", "worker"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+const bench::Summary summary([](const bench::RunTimes& t) {
+  for (int i = 0; i < static_cast<int>(std::size(kAgentScenes)); ++i) {
+    const std::string base = "BM_SceneOpening/scene:" + std::to_string(i);
+    const double inFrame = bench::timeOf(t, base + "/worker:0:longest"),
+                 worker = bench::timeOf(t, base + "/worker:1:longest");
+    if (inFrame < 0 || worker < 0) continue;
+    std::printf(
+        "%s, longest of its first 120 frames: %.1f ms with the mesh built in a frame, %.1f ms with "
+        "it on the worker (x%.3f)\n",
+        kAgentScenes[i], inFrame, worker, worker / inFrame);
+  }
+  if (const double empty = bench::timeOf(t, "BM_SoldierTemplateFrame/0"); empty >= 0) {
+    std::printf("BM_SoldierTemplateFrame, us per soldier per frame:");
+    for (int n : {10, 40, 160, 320, 640})
+      if (const double us = bench::timeOf(t, "BM_SoldierTemplateFrame/" + std::to_string(n)); us >= 0)
+        std::printf(" %d: %.3f", n, (us - empty) / n);
+    std::printf("\n");
+  }
+  const double f1 = bench::timeOf(t, "BM_EnemiesFrame/1"), f4 = bench::timeOf(t, "BM_EnemiesFrame/4");
+  const double b1 = bench::timeOf(t, "BM_BarePointsFrame/1"), b4 = bench::timeOf(t, "BM_BarePointsFrame/4");
+  if (f1 > 0 && f4 > 0 && b1 > 0 && b4 > 0)
+    std::printf("Enemies' frame over bare points: 60 enemies x%.0f, 240 enemies x%.0f\n", f1 / b1, f4 / b4);
+});
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::runBenchmarks(argc, argv);
+}

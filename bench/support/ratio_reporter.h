@@ -12,8 +12,9 @@
 
 namespace bench {
 
-// Real time per iteration in microseconds, by run name ("BM_Close/16000"): the single run, or the
-// mean when repetitions are asked for.
+// CPU time of the benchmark's thread per iteration in microseconds, by run name ("BM_Close/16000"):
+// the single run, or the mean when repetitions are asked for. CPU time, so that other work on a shared
+// machine does not count. A run's counters are there too, as "BM_Open/1:longest".
 using RunTimes = std::map<std::string, double>;
 using SummaryLine = std::function<void(const RunTimes&)>;
 
@@ -38,9 +39,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
-      if ((r.run_type == Run::RT_Iteration && r.iterations > 0) || mean)
-        times_[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
-            r.GetAdjustedRealTime() * toMicroseconds(r.time_unit);
+      if ((r.run_type == Run::RT_Iteration && r.iterations > 0) || mean) {
+        const std::string name =
+            r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+        times_[name] = r.GetAdjustedCPUTime() * toMicroseconds(r.time_unit);
+        for (const auto& [counter, value] : r.counters) times_[name + ":" + counter] = value;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -1,13 +1,18 @@
 // A headless frame with N enemies, N = 10 ... 640: each a figure of 20 objects walking along its
 // path, a looping walk clip on ten of its bones, and twelve colliders on the bones, among 100 static
-// buildings. Two kinds: hit boxes alone (each collider its own moving object) and hit boxes as the
-// parts of a kinematic body on the root. The summary prints the cost per enemy per frame, that is
-// (frame with N - the same frame with no enemies) / N, and each size against N = 10.
+// buildings. Three kinds: hit boxes alone (each collider its own moving object), the same with one ray
+// cast across the crowd every frame (so the colliders' poses the physics defers until a query are
+// paid for), and hit boxes as the parts of a kinematic body on the root. The baseline in the same run
+// is the bare arithmetic of the same figures: the clip's keys sampled and the 20 world matrices
+// multiplied out in flat arrays. The summary prints the cost per enemy per frame, that is (frame with
+// N - the same frame with no enemies) / N, each size against N = 10, and against the bare figure's.
+// The shipped soldier template's variant is in bench/enemies (it needs the game's content).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,16 +147,72 @@ struct Scene {
   }
 };
 
-void enemyFrame(benchmark::State& state, bool body) {
+void enemyFrame(benchmark::State& state, bool body, bool ray) {
   Scene s(static_cast<int>(state.range(0)), body);
-  for (auto _ : state) s.world.step(kDt);
+  rl::PhysicsModule* physics = s.world.module<rl::PhysicsModule>();
+  size_t hits = 0;
+  for (auto _ : state) {
+    s.world.step(kDt);
+    // Along the first row of walkers, at hip height, as a shot across them would go.
+    if (ray) hits += physics->raycastAll({-60, 1, -30}, {1, 0, 0}, 200).size();
+  }
+  benchmark::DoNotOptimize(hits);
   state.counters["objects"] = static_cast<double>(s.world.allObjects().size());
 }
 void BM_EnemyFrame(benchmark::State& state) {
-  enemyFrame(state, false);
+  enemyFrame(state, false, false);
+}
+void BM_EnemyFrameRay(benchmark::State& state) {
+  enemyFrame(state, false, true);
 }
 void BM_EnemyFrameBody(benchmark::State& state) {
-  enemyFrame(state, true);
+  enemyFrame(state, true, false);
+}
+
+// The same figures as bare arithmetic: the walk clip's keys sampled, the root walked, and every bone's
+// world matrix worked out from its parent's, in flat arrays.
+void BM_BareFigures(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto clip = walkClip();
+  struct Figure {
+    std::array<Quat, 20> rot;
+    std::array<glm::mat4, 20> world;
+    float z = 0, speed = 1.2f, walked = 0;
+  };
+  std::vector<Figure> figures(static_cast<size_t>(n));
+  for (Figure& f : figures) f.rot.fill(Quat(1, 0, 0, 0));
+  // Which bone each track drives.
+  std::vector<int> boneOf;
+  for (int b = 1; b < static_cast<int>(kBones.size()); ++b)
+    if (kBones[b].animated) boneOf.push_back(b);
+  double t = 0;
+  for (auto _ : state) {
+    t += kDt;
+    const float at = static_cast<float>(std::fmod(t, 1.0));
+    for (Figure& f : figures) {
+      for (size_t k = 0; k < clip->tracks.size(); ++k) {
+        const auto& keys = clip->tracks[k].rotation;
+        size_t i = 0;
+        while (i + 2 < keys.size() && keys[i + 1].time <= at) ++i;
+        const float u = (at - keys[i].time) / (keys[i + 1].time - keys[i].time);
+        f.rot[static_cast<size_t>(boneOf[k])] = glm::slerp(keys[i].value, keys[i + 1].value, u);
+      }
+      const float d = f.speed * static_cast<float>(kDt);
+      f.walked += d;
+      if (f.walked > 10) {
+        f.walked = 0;
+        f.speed = -f.speed;
+      }
+      f.z += d;
+      for (size_t b = 0; b < kBones.size(); ++b) {
+        const Vec3 local = b == 0 ? Vec3(0, 0, f.z) : kBones[b].at;
+        const glm::mat4 m = glm::translate(glm::mat4(1), local) * glm::mat4_cast(f.rot[b]);
+        f.world[b] = kBones[b].parent < 0 ? m : f.world[static_cast<size_t>(kBones[b].parent)] * m;
+      }
+    }
+    benchmark::DoNotOptimize(figures.data());
+    benchmark::ClobberMemory();
+  }
 }
 void sizes(benchmark::internal::Benchmark* b) {
   b->Arg(0);
@@ -159,10 +220,12 @@ void sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_EnemyFrame)->Apply(sizes);
+BENCHMARK(BM_EnemyFrameRay)->Apply(sizes);
 BENCHMARK(BM_EnemyFrameBody)->Apply(sizes);
+BENCHMARK(BM_BareFigures)->Apply(sizes);
 
 const bench::Summary summary([](const bench::RunTimes& t) {
-  for (const char* name : {"BM_EnemyFrame", "BM_EnemyFrameBody"}) {
+  for (const char* name : {"BM_EnemyFrame", "BM_EnemyFrameRay", "BM_EnemyFrameBody", "BM_BareFigures"}) {
     const double empty = bench::timeOf(t, std::string(name) + "/0");
     const double at10 = bench::timeOf(t, std::string(name) + "/10");
     if (empty < 0 || at10 < 0) continue;
@@ -173,6 +236,10 @@ const bench::Summary summary([](const bench::RunTimes& t) {
       if (us < 0) continue;
       const double per = (us - empty) / n;
       std::printf(" %d: %.3f (x%.2f)", n, per, per10 > 0 ? per / per10 : 0.0);
+      const double bare = bench::timeOf(t, "BM_BareFigures/" + std::to_string(n)),
+                   bare0 = bench::timeOf(t, "BM_BareFigures/0");
+      if (bare > bare0 && bare0 >= 0 && std::string(name) != "BM_BareFigures")
+        std::printf(" [x%.0f bare]", per / ((bare - bare0) / n));
     }
     std::printf("\n");
   }

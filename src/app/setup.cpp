@@ -245,6 +245,9 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
                   4);
     };
   installServices(w, std::move(services));
+  // A window must not stall while a mission's mesh builds; scripts keep it in the frame, so their
+  // frames play the same everywhere.
+  if (auto* nav = w.module<NavModule>(); nav && !o.headless) nav->setBuildOffFrame(true);
   // A store that stops saving says so on screen too, once each time it stops.
   if (Prefs* p = w.module<Prefs>())
     p->onNotSaving([&w](const std::string& message) {

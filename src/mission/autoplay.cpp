@@ -165,11 +165,22 @@ const Autoplay::Sighting* Autoplay::choose(const std::vector<Sighting>& all, con
   return best;
 }
 
+template <class T>
+T* Autoplay::kept(Ref<T>& r) {
+  T* c = r.get();
+  if (!c || !c->object().active() || lookedUpIn_ != world().sceneSerial()) {
+    c = world().findComponent<T>();
+    r = c;
+  }
+  return c;
+}
+
 void Autoplay::onUpdate() {
-  const GameController* mission = world().findComponent<GameController>();
+  const GameController* mission = kept(mission_);
+  FirstPersonController* view = kept(view_);
+  GunHandler* gh = kept(handler_);
+  lookedUpIn_ = world().sceneSerial();
   if (!mission || mission->state() != GameController::State::Playing) return;
-  FirstPersonController* view = world().findComponent<FirstPersonController>();
-  GunHandler* gh = world().findComponent<GunHandler>();
   if (!view || !gh || !gh->enabled()) return;
 
   const Camera* cam = gh->camera.get();

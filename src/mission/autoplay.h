@@ -20,6 +20,9 @@
 
 namespace rl {
 
+class FirstPersonController;
+class GameController;
+class GunHandler;
 class SceneObject;
 class World;
 
@@ -60,6 +63,14 @@ class Autoplay : public Component {
   std::map<int, Round> rounds_;  // by gun index, once one was fired
   Ref<SceneObject> shotAt_;      // the enemy the last round is on its way to
   double shotLands_ = 0;         // game time it should get there
+  // What each frame needs, looked up again only when one goes, its object is inactive or the scene
+  // changed.
+  Ref<GameController> mission_;
+  Ref<FirstPersonController> view_;
+  Ref<GunHandler> handler_;
+  int lookedUpIn_ = -1;  // the scene serial of the last lookups
+  template <class T>
+  T* kept(Ref<T>& r);
 };
 
 }  // namespace rl

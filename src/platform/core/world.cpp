@@ -187,6 +187,9 @@ void World::tagChanged(SceneObject& o, const std::string& oldTag) {
 void World::componentAdded(Component& c) {
   c.order_ = nextOrder_++;
   order_.push_back(&c);
+  auto [type, fresh] = byType_.try_emplace(std::type_index(typeid(c)));
+  if (fresh) typeOrder_.push_back(&type->second);
+  type->second.push_back(&c);
   updateList_.items.push_back(&c);
   physicsList_.items.push_back(&c);
   interfaceList_.items.push_back(&c);
@@ -242,6 +245,18 @@ void World::objectActiveChanged(SceneObject& o) {
     }
     updateLive(c);
   }
+}
+
+const std::vector<const std::vector<Component*>*>& World::listsOf(std::type_index t,
+                                                                  Component* (*is)(Component*)) const {
+  TypeLookup& l = lookups_[t];
+  for (; l.typesSeen < typeOrder_.size(); ++l.typesSeen) l.untried.push_back(typeOrder_[l.typesSeen]);
+  std::erase_if(l.untried, [&](const std::vector<Component*>* list) {
+    if (list->empty()) return false;
+    if (is(list->front())) l.lists.push_back(list);
+    return true;
+  });
+  return l.lists;
 }
 
 void World::componentEnabledChanged(Component& c) {

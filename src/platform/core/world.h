@@ -120,19 +120,35 @@ class World {
   // The same into a list the caller keeps (cleared first), so a per-frame caller allocates nothing.
   void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
   size_t countWithTag(std::string_view tag) const;
+  // By type, on active objects, in creation order. Indexed by each component's own type, so a lookup
+  // looks at the components that are a T (derived types included), not at every component.
   template <class T>
   T* findComponent() const {
-    for (Component* c : order_)
-      if (c && !c->removing_ && c->object_->active())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
+    Component* first = nullptr;
+    for (const std::vector<Component*>* list :
+         listsOf(typeid(T), [](Component* c) -> Component* { return dynamic_cast<T*>(c); }))
+      for (Component* c : *list) {
+        if (first && c->order_ > first->order_) break;
+        if (!c->removing_ && c->object_->active()) {
+          first = c;
+          break;
+        }
+      }
+    return static_cast<T*>(first);
   }
   template <class T>
   std::vector<T*> findComponents() const {
+    std::vector<Component*> found;
+    const auto& lists = listsOf(typeid(T), [](Component* c) -> Component* { return dynamic_cast<T*>(c); });
+    for (const std::vector<Component*>* list : lists)
+      for (Component* c : *list)
+        if (!c->removing_ && c->object_->active()) found.push_back(c);
+    if (lists.size() > 1)
+      std::sort(found.begin(), found.end(),
+                [](const Component* a, const Component* b) { return a->order_ < b->order_; });
     std::vector<T*> out;
-    for (Component* c : order_)
-      if (c && !c->removing_ && c->object_->active())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(static_cast<T*>(c));
     return out;
   }
 
@@ -361,6 +377,18 @@ class World {
 
   std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order, the dead among them
   std::vector<Component*> order_;                      // creation order, the dead among them
+  // order_ split by each component's own type; the dead leave with order_'s.
+  std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+  std::vector<const std::vector<Component*>*> typeOrder_;  // byType_'s lists as their types appeared
+  // For a type asked for: the lists of byType_ whose components are one (a type is tried on its
+  // first component, so an empty list waits in `untried` until it has one).
+  struct TypeLookup {
+    std::vector<const std::vector<Component*>*> lists, untried;
+    size_t typesSeen = 0;  // of typeOrder_
+  };
+  mutable std::unordered_map<std::type_index, TypeLookup> lookups_;
+  const std::vector<const std::vector<Component*>*>& listsOf(std::type_index t,
+                                                             Component* (*is)(Component*)) const;
   HookList updateList_{Component::kUpdateHook}, physicsList_{Component::kPhysicsHook},
       interfaceList_{Component::kInterfaceHook}, startList_{0};
   std::array<HookList*, 4> hookLists();

@@ -134,6 +134,7 @@ void World::compact() {
   endLifetimes();
   // Drop pointers to the dead while their memory is still there, then free them.
   std::erase_if(order_, [](Component* c) { return c->removing_; });
+  for (auto& [type, list] : byType_) std::erase_if(list, [](Component* c) { return c->removing_; });
   for (HookList* l : hookLists()) l->compact();
   graveyard_.clear();
   std::erase_if(moved_, [](const SceneObject* o) { return o->removing_; });

@@ -8,6 +8,12 @@
 // boxes, mesh and terrain colliders their triangles, spheres and capsules their bounding boxes. The
 // mesh is made of square tiles, so a 400 m terrain builds in well under a second here.
 //
+// Off the frame (setBuildOffFrame, what the windowed game asks for): the frame that would build the
+// mesh gathers the geometry and hands it to a worker thread, and agents wait where they stand until a
+// later frame finds the mesh done; a path query in the meantime waits for it. The mesh is the one the
+// frame would have built. Headless runs keep the build in the frame, so a script's frames play the
+// same on every machine. A scene change or rebuild() stops a build still running.
+//
 // Limits, each an error in the log with no mesh built: more than kMaxCellsPerSide cells along a side,
 // more than kMaxTiles tiles, more than kMaxTriangles input triangles. Agents past kMaxAgents are logged
 // and do not join. The crowd steps in the modules' late step, after the components' frame steps,
@@ -61,8 +67,12 @@ class NavModule : public Module {
   // Builds the mesh from the scene now (drops the old one and puts the agents back on the new one).
   // False, with the reason in the log, when there is nothing to build on or a limit is passed.
   bool rebuild();
-  // Builds the mesh when the scene changed since the last build.
+  // Builds the mesh when the scene changed since the last build (or waits for the worker's).
   void ensureBuilt();
+  // Frames build the mesh on a worker thread instead of in the frame (off by default).
+  void setBuildOffFrame(bool on);
+  // A build is running on the worker.
+  bool building() const;
   bool hasMesh() const;
   int tileCount() const;
   int polygonCount() const;

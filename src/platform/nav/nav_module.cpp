@@ -3,8 +3,11 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <future>
 #include <glm/gtx/norm.hpp>
+#include <system_error>
 
 #include "platform/core/object.h"
 #include "platform/nav/nav.h"
@@ -30,6 +33,17 @@ std::string who(const NavAgent& a) {
 
 }  // namespace
 
+// A mesh being built on a worker thread: the worker owns its copy of the geometry and settings and
+// touches nothing else; the main thread takes the mesh when the future is ready.
+struct PendingBuild {
+  struct Result {
+    dtNavMesh* mesh = nullptr;
+    std::string error;
+  };
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+  std::future<Result> done;
+};
+
 struct NavModule::Impl {
   World& world;
   dtNavMesh* mesh = nullptr;
@@ -37,14 +51,115 @@ struct NavModule::Impl {
   dtCrowd* crowd = nullptr;
   dtQueryFilter filter;
   std::vector<NavAgent*> agents;  // live agents, in the crowd or waiting for a mesh
-  bool dirty = true;
-  bool failed = false;  // the last build failed; no retry until the scene changes or a rebuild
+  bool dirty = true;              // the scene changed since the last build; cleared when a build starts
+  bool offFrame = false;          // frames start the build on a worker instead of building it there
+  std::unique_ptr<PendingBuild> pending;
 
   explicit Impl(World& w) : world(w) {
     filter.setIncludeFlags(1);
     filter.setExcludeFlags(0);
   }
-  ~Impl() { clear(); }
+  ~Impl() {
+    dropPending();
+    clear();
+  }
+
+  // Stops a build still running on the worker and throws its mesh away.
+  void dropPending() {
+    if (!pending) return;
+    pending->cancel->store(true);
+    try {
+      dtFreeNavMesh(pending->done.get().mesh);
+    } catch (const std::exception&) {
+    }
+    pending.reset();
+  }
+
+  // Starts a build from the scene as it is now: on a worker when asked (and a thread can be had),
+  // else here.
+  void startBuild(bool onWorker) {
+    dropPending();
+    clear();
+    dirty = false;
+    NavMeshSettings defaults;
+    const NavMeshSettings* s = world.findComponent<NavMeshSettings>();
+    if (!s) s = &defaults;
+    nav_detail::Geometry g;
+    std::string error;
+    if (!nav_detail::gatherGeometry(world, *s, g, &error)) {
+      install(nullptr, error);
+      return;
+    }
+    const nav_detail::MeshSettings ms = nav_detail::meshSettingsOf(*s);
+    if (onWorker) {
+      auto p = std::make_unique<PendingBuild>();
+      try {
+        p->done = std::async(std::launch::async, [g = std::move(g), ms, cancel = p->cancel] {
+          PendingBuild::Result r;
+          r.mesh = nav_detail::buildNavMesh(g, ms, &r.error, cancel.get());
+          return r;
+        });
+        pending = std::move(p);
+        return;
+      } catch (const std::system_error& e) {
+        world.log().warning(std::string("navigation mesh: no worker thread (") + e.what() +
+                            "); building it in the frame");
+      }
+    }
+    dtNavMesh* mesh = nav_detail::buildNavMesh(g, ms, &error);
+    install(mesh, error);
+  }
+
+  // Takes the worker's mesh when it is done, or waits for it.
+  void finishPending(bool wait) {
+    if (!pending) return;
+    if (!wait && pending->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    PendingBuild::Result r;
+    try {
+      r = pending->done.get();
+    } catch (const std::exception& e) {
+      r.error = std::string("the build failed: ") + e.what();
+    }
+    pending.reset();
+    install(r.mesh, r.error);
+  }
+
+  // Puts a built mesh (or the reason there is none) in place and the waiting agents on it.
+  bool install(dtNavMesh* built, const std::string& error) {
+    clear();
+    if (!built) {
+      world.log().error("navigation mesh: " + error + "; no mesh built");
+      return false;
+    }
+    mesh = built;
+    query = dtAllocNavMeshQuery();
+    crowd = dtAllocCrowd();
+    if (!query || dtStatusFailed(query->init(mesh, 4096)) || !crowd ||
+        !crowd->init(NavModule::kMaxAgents, NavAgent::kMaxRadius, mesh)) {
+      clear();
+      world.log().error("navigation mesh: the query or crowd could not be set up; no mesh built");
+      return false;
+    }
+    world.log().info("navigation mesh: " + std::to_string(tiles()) + " tiles, " + std::to_string(polygons()) +
+                     " polygons");
+    for (NavAgent* a : agents) join(*a);
+    return true;
+  }
+
+  int tiles() const {
+    int n = 0;
+    if (const dtNavMesh* m = mesh)
+      for (int i = 0; i < m->getMaxTiles(); ++i)
+        if (const dtMeshTile* t = m->getTile(i); t && t->header) ++n;
+    return n;
+  }
+  int polygons() const {
+    int n = 0;
+    if (const dtNavMesh* m = mesh)
+      for (int i = 0; i < m->getMaxTiles(); ++i)
+        if (const dtMeshTile* t = m->getTile(i); t && t->header) n += t->header->polyCount;
+    return n;
+  }
 
   void clear() {
     for (NavAgent* a : agents) a->slot_ = -1;
@@ -160,60 +275,41 @@ bool NavModule::hasMesh() const {
 }
 
 int NavModule::tileCount() const {
-  if (!impl_->mesh) return 0;
-  int n = 0;
-  const dtNavMesh& m = *impl_->mesh;
-  for (int i = 0; i < m.getMaxTiles(); ++i)
-    if (const dtMeshTile* t = m.getTile(i); t && t->header) ++n;
-  return n;
+  return impl_->tiles();
 }
 
 int NavModule::polygonCount() const {
-  if (!impl_->mesh) return 0;
-  int n = 0;
-  const dtNavMesh& m = *impl_->mesh;
-  for (int i = 0; i < m.getMaxTiles(); ++i)
-    if (const dtMeshTile* t = m.getTile(i); t && t->header) n += t->header->polyCount;
-  return n;
+  return impl_->polygons();
 }
 
 bool NavModule::rebuild() {
-  Impl& im = *impl_;
-  im.clear();
-  im.dirty = false;
-  im.failed = true;
-  NavMeshSettings defaults;
-  const NavMeshSettings* s = im.world.findComponent<NavMeshSettings>();
-  if (!s) s = &defaults;
-  nav_detail::Geometry g;
-  std::string error;
-  if (!nav_detail::gatherGeometry(im.world, *s, g, &error) ||
-      !(im.mesh = nav_detail::buildNavMesh(g, *s, &error))) {
-    im.world.log().error("navigation mesh: " + error + "; no mesh built");
-    return false;
-  }
-  im.query = dtAllocNavMeshQuery();
-  im.crowd = dtAllocCrowd();
-  if (!im.query || dtStatusFailed(im.query->init(im.mesh, 4096)) || !im.crowd ||
-      !im.crowd->init(kMaxAgents, NavAgent::kMaxRadius, im.mesh)) {
-    im.clear();
-    im.world.log().error("navigation mesh: the query or crowd could not be set up; no mesh built");
-    return false;
-  }
-  im.failed = false;
-  im.world.log().info("navigation mesh: " + std::to_string(tileCount()) + " tiles, " +
-                      std::to_string(polygonCount()) + " polygons");
-  for (NavAgent* a : im.agents) im.join(*a);
-  return true;
+  impl_->startBuild(false);
+  return hasMesh();
 }
 
 void NavModule::ensureBuilt() {
-  if (impl_->dirty) rebuild();
+  if (impl_->pending)
+    impl_->finishPending(true);
+  else if (impl_->dirty)
+    impl_->startBuild(false);
+}
+
+void NavModule::setBuildOffFrame(bool on) {
+  impl_->offFrame = on;
+}
+
+bool NavModule::building() const {
+  return impl_->pending != nullptr;
 }
 
 void NavModule::frameStart(World&) {
+  Impl& im = *impl_;
+  if (im.pending) {
+    im.finishPending(false);
+    return;
+  }
   // Scenes without agents pay for a mesh only when something asks for a path.
-  if (!impl_->agents.empty()) ensureBuilt();
+  if (!im.agents.empty() && im.dirty) im.startBuild(im.offFrame);
 }
 
 void NavModule::lateStep(World& w) {
@@ -221,6 +317,7 @@ void NavModule::lateStep(World& w) {
 }
 
 void NavModule::sceneClosed(World&) {
+  impl_->dropPending();
   impl_->clear();
   impl_->dirty = true;
 }

@@ -73,7 +73,7 @@ using PolyMesh = std::unique_ptr<rcPolyMesh, Freer<rcPolyMesh, rcFreePolyMesh>>;
 using Detail = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
 
 // One tile's Detour data, or null when the tile has nothing walkable.
-unsigned char* buildTile(const Geometry& g, const rcConfig& base, int tx, int tz, const NavMeshSettings& s,
+unsigned char* buildTile(const Geometry& g, const rcConfig& base, int tx, int tz, const MeshSettings& s,
                          int* size) {
   QuietContext ctx;
   rcConfig cfg = base;
@@ -169,6 +169,18 @@ unsigned char* buildTile(const Geometry& g, const rcConfig& base, int tx, int tz
 
 }  // namespace
 
+MeshSettings meshSettingsOf(const NavMeshSettings& s) {
+  MeshSettings m;
+  m.cellSize = s.cellSize;
+  m.cellHeight = s.cellHeight;
+  m.agentHeight = s.agentHeight;
+  m.agentRadius = s.agentRadius;
+  m.maxClimb = s.maxClimb;
+  m.maxSlope = s.maxSlope;
+  m.tileCells = s.tileCells;
+  return m;
+}
+
 bool gatherGeometry(World& w, const NavMeshSettings& s, Geometry& g, std::string* error) {
   g = Geometry{};
   std::vector<Vec3> verts;
@@ -236,7 +248,8 @@ bool gatherGeometry(World& w, const NavMeshSettings& s, Geometry& g, std::string
   return true;
 }
 
-dtNavMesh* buildNavMesh(const Geometry& g, const NavMeshSettings& s, std::string* error) {
+dtNavMesh* buildNavMesh(const Geometry& g, const MeshSettings& s, std::string* error,
+                        const std::atomic<bool>* cancel) {
   auto bad = [&](const char* what, float v, float lo, float hi) {
     if (v >= lo && v <= hi) return false;
     *error = std::string(what) + " " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " +
@@ -301,6 +314,11 @@ dtNavMesh* buildNavMesh(const Geometry& g, const NavMeshSettings& s, std::string
   int tiles = 0;
   for (int tz = 0; tz < tilesZ; ++tz)
     for (int tx = 0; tx < tilesX; ++tx) {
+      if (cancel && cancel->load(std::memory_order_relaxed)) {
+        dtFreeNavMesh(mesh);
+        *error = "cancelled";
+        return nullptr;
+      }
       int size = 0;
       unsigned char* data = buildTile(g, cfg, tx, tz, s, &size);
       if (!data) continue;

@@ -458,9 +458,37 @@ bool WindowSession::writeScreenshot(const std::string& path) {
   return true;
 }
 
+// Logs the longest frame of a scene's first seconds (present to present), where a hitch at its
+// opening would show: "window: Game Play: longest frame 18.2 ms (frame 1) of the first 300"; frame 1
+// is the one that opened it.
+void WindowSession::noteFrameTime(std::chrono::steady_clock::time_point now) {
+  constexpr int kWatched = 300;
+  const double took = framesDone_ > 0 ? std::chrono::duration<double>(now - lastPresented_).count() : 0;
+  if (world_.sceneSerial() != watchedScene_) {
+    // The frame that opened the scene counts as its first.
+    watchedScene_ = world_.sceneSerial();
+    sceneFrames_ = 1;
+    sceneLongest_ = took;
+    sceneLongestAt_ = 1;
+  } else if (sceneFrames_ < kWatched) {
+    if (++sceneFrames_, took > sceneLongest_) {
+      sceneLongest_ = took;
+      sceneLongestAt_ = sceneFrames_;
+    }
+    if (sceneFrames_ == kWatched) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "window: %s: longest frame %.1f ms (frame %d) of the first %d",
+                    world_.sceneName().c_str(), sceneLongest_ * 1e3, sceneLongestAt_, kWatched);
+      world_.log().info(buf);
+    }
+  }
+  lastPresented_ = now;
+}
+
 void WindowSession::present() {
   SDL_GL_SwapWindow(window_);
   const auto now = std::chrono::steady_clock::now();
+  noteFrameTime(now);
   if (framesDone_ == 0) {
     firstPresented_ = now;
     const double first = secondsSinceProcessStart();

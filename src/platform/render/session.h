@@ -90,6 +90,11 @@ class WindowSession {
   std::chrono::steady_clock::time_point last_;
   std::chrono::steady_clock::time_point firstPresented_;
   double frameSum_ = 0;
+  // The frames since the open scene opened, for the log line on its longest one.
+  std::chrono::steady_clock::time_point lastPresented_;
+  int watchedScene_ = -1, sceneFrames_ = 0, sceneLongestAt_ = 0;
+  double sceneLongest_ = 0;
+  void noteFrameTime(std::chrono::steady_clock::time_point now);
 };
 
 // Seconds since this process started.
