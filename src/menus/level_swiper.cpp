@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "state/keys.h"
 #include "state/mission_table.h"
+#include "store/weapon_catalogue.h"
 
 namespace rl {
 
@@ -18,20 +19,19 @@ namespace {
 constexpr float kShakeUnits = 14;  // canvas units either side
 constexpr float kShakeHertz = 9;
 
-const char* weaponName(const std::string& flag) {
-  if (flag == keys::kASniperPurchased) return "the advanced sniper";
-  if (flag == keys::kDragonSniperPurchased) return "the dragon sniper";
-  if (flag == keys::kRocketLancherPurchased) return "the rocket launcher";
-  return "its weapon";
+// What the player calls the weapon a mission needs, from the shop's own row for it.
+std::string weaponName(const WeaponCatalogue* weapons, const std::string& flag) {
+  const ShopWeapon* w = weapons ? weapons->shopRow(flag) : nullptr;
+  return w && !w->weapon.empty() ? "the " + w->weapon : "its weapon";
 }
 
 }  // namespace
 
-std::string unlockHint(const MissionTable& table, int mission, bool owned) {
+std::string unlockHint(const MissionTable& table, const WeaponCatalogue* weapons, int mission, bool owned) {
   std::string hint = mission > 0 ? "Win mission " + std::to_string(mission) + " to unlock" : "Locked";
   if (const Mission* m = table.at(mission); m && !m->needs.empty() && !owned)
-    hint += mission > 0 ? "; it also needs " + std::string(weaponName(m->needs))
-                        : ": it needs " + std::string(weaponName(m->needs));
+    hint += mission > 0 ? "; it also needs " + weaponName(weapons, m->needs)
+                        : ": it needs " + weaponName(weapons, m->needs);
   return hint;
 }
 
@@ -88,7 +88,7 @@ void Level_swiper::refuse(int item, SceneObject& card) {
     const Mission* m = table.at(item);
     const Prefs* p = world().module<Prefs>();
     const bool owned = !m || m->needs.empty() || (p && p->getInt(m->needs) == 1);
-    l->text = unlockHint(table, item, owned);
+    l->text = unlockHint(table, &weaponCatalogue(world()), item, owned);
     noteLeft_ = noteSeconds;
   }
 }

@@ -14,10 +14,11 @@ namespace rl {
 
 class Label;
 struct MissionTable;
+struct WeaponCatalogue;
 
 // What opens mission `mission` (from 0): the win of the mission before it, and its weapon when the
-// player does not own it (`owned`: the weapon's purchase flag reads 1).
-std::string unlockHint(const MissionTable& table, int mission, bool owned);
+// player does not own it (`owned`: the weapon's purchase flag reads 1), named as the shop names it.
+std::string unlockHint(const MissionTable& table, const WeaponCatalogue* weapons, int mission, bool owned);
 
 class Level_swiper : public SnapList {
  public:

@@ -10,6 +10,7 @@
 
 #include "platform/core/values.h"
 #include "state/mission_table.h"
+#include "store/weapon_catalogue.h"
 
 namespace rl {
 namespace {
@@ -140,7 +141,13 @@ TEST(LevelManagerTables, TheNewestOpenMissionAndWhatOpensALockedOne) {
       {6, false, "Win mission 6 to unlock; it also needs the rocket launcher"},
       {99, false, "Win mission 99 to unlock"},
   };
-  for (const Hint& h : hints) EXPECT_EQ(unlockHint(gameMissions(), h.mission, h.owned), h.want) << h.mission;
+  WeaponCatalogue weapons;
+  ASSERT_EQ(loadWeaponCatalogue(std::string(RL_SOURCE_DIR) + "/content", &weapons),
+            std::vector<std::string>{});
+  for (const Hint& h : hints)
+    EXPECT_EQ(unlockHint(gameMissions(), &weapons, h.mission, h.owned), h.want) << h.mission;
+  EXPECT_EQ(unlockHint(gameMissions(), nullptr, 4, false),
+            "Win mission 4 to unlock; it also needs its weapon");
 }
 
 // The list slides to the newest mission open; a press on a locked card shakes it, sounds and says
