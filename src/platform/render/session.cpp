@@ -21,6 +21,7 @@
 #include "platform/core/atomic_file.h"
 #include "platform/input/input.h"
 #include "platform/render/openal_backend.h"
+#include "platform/render/window_icon.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
 
@@ -153,6 +154,14 @@ bool WindowSession::open() {
     log.error(std::string("window: cannot make the window: ") + SDL_GetError());
     status_ = 1;
     return false;
+  }
+  // The desktop shows the entry's icon; this one is for the task bar and the title bar where the
+  // window manager takes the window's own.
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIcon), kWindowIconSize,
+                                                             kWindowIconSize, 32, kWindowIconSize * 4,
+                                                             SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
   }
   gl_ = SDL_GL_CreateContext(window_);
   if (!gl_) {
