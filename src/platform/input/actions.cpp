@@ -63,6 +63,12 @@ std::optional<PadAxis> padAxisFromName(std::string_view name) {
 
 // ---------------------------------------------------------------- actions
 
+std::string InputModule::controlLabel(Control c) const {
+  if (c.kind == Control::Kind::Key && keyLabeler_)
+    if (std::string label = keyLabeler_(c.key); !label.empty()) return label;
+  return controlName(c);
+}
+
 bool InputModule::controlDown(Control c) const {
   switch (c.kind) {
     case Control::Kind::Key:

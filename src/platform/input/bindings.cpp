@@ -21,6 +21,7 @@ const ActionInfo kActions[kActionCount] = {
     {"bullet_camera", "Bullet camera preset", Control::ofKey(Key::F)},
     {"pause", "Pause", Control::ofKey(Key::Escape)},
     {"console", "Console", Control::ofKey(Key::Backquote)},
+    {"screenshot", "Screenshot", Control::ofKey(Key::F12)},
 };
 
 struct MouseName {

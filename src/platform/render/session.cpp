@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,8 @@
 #include "platform/core/atomic_file.h"
 #include "platform/input/input.h"
 #include "platform/render/openal_backend.h"
+#include "platform/render/screenshot_path.h"
+#include "platform/render/sdl_keys.h"
 #include "platform/render/window_icon.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui.h"
@@ -110,6 +113,7 @@ WindowSession::~WindowSession() {
   // The renderer's GL objects go while the context is still current.
   renderer_.reset();
   if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
+  if (InputModule* in = world_.module<InputModule>(); in && imgui_) in->setKeyLabeler({});
   if (window_) SDL_DestroyWindow(window_);
   if (pad_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
   if (sdlPad_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -193,6 +197,8 @@ bool WindowSession::open() {
   ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   imgui_ = true;
+  // Keys are bound by place; the player reads them as the layout labels them.
+  if (InputModule* in = world_.module<InputModule>()) in->setKeyLabeler(keyLabelFromLayout);
 
   if (auto* settings = world_.module<SettingsModule>()) {
     settingsSeen_ = settings->revision();
@@ -459,6 +465,21 @@ bool WindowSession::writeScreenshot(const std::string& path) {
   return true;
 }
 
+void WindowSession::takePlayerScreenshot() {
+  UiModule* ui = world_.module<UiModule>();
+  const std::string folder = screenshotFolder();
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  const std::string path = folder.empty() || ec ? std::string() : newScreenshotPath(folder, std::time(nullptr));
+  if (path.empty()) {
+    world_.log().error("window: no folder for screenshots" + (folder.empty() ? std::string() : ": " + folder));
+    if (ui) ui->toast("Cannot save the screenshot", 4);
+    return;
+  }
+  const bool saved = writeScreenshot(path);
+  if (ui) ui->toast(saved ? "Screenshot saved: " + path : "Cannot save the screenshot " + path, 4);
+}
+
 void WindowSession::present() {
   SDL_GL_SwapWindow(window_);
   const auto now = std::chrono::steady_clock::now();
@@ -502,11 +523,14 @@ bool WindowSession::frame() {
   last_ = now;
   dt = std::clamp(dt, 0.0, kMaxFrameTime);
   followSettings();
+  bool playerShot = false;
   if (!quit_) {
     world_.step(dt);
     if (hook_) hook_();
+    if (const InputModule* in = world_.module<InputModule>()) playerShot = in->actionDown(Action::Screenshot);
   }
   drawFrame();
+  if (playerShot) takePlayerScreenshot();
   const bool shoot = !opts_.screenshot.empty() && framesDone_ + 1 >= std::max(1, opts_.frames);
   if (shoot) {
     if (!writeScreenshot(opts_.screenshot)) status_ = 1;

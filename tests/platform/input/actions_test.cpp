@@ -64,6 +64,33 @@ TEST(Bindings, NamesReadBack) {
   EXPECT_FALSE(actionFromName("jump"));
 }
 
+// Keys are bound by place and read by the player's layout: a German keyboard has Z where the bindings'
+// Y is. Without a layout (headless) or for a place the layout leaves blank, the place's name shows.
+TEST(Bindings, LabelsFollowTheKeyboardLayoutWhileBindingsStayPlaces) {
+  World w;
+  InputModule& in = installInput(w);
+  const std::vector<std::pair<Control, const char*>> noLayout = {
+      {Control::ofKey(Key::Y), "Y"},
+      {Control::ofKey(Key::LeftShift), "LeftShift"},
+      {Control::of(Control::Kind::MouseRight), "MouseRight"},
+  };
+  for (const auto& [c, label] : noLayout) EXPECT_EQ(in.controlLabel(c), label);
+  in.setKeyLabeler([](Key k) -> std::string {
+    if (k == Key::Y) return "Z";
+    if (k == Key::LeftShift) return "Left Shift";
+    return "";  // a place the layout types nothing in
+  });
+  const std::vector<std::pair<Control, const char*>> german = {
+      {Control::ofKey(Key::Y), "Z"},
+      {Control::ofKey(Key::LeftShift), "Left Shift"},
+      {Control::ofKey(Key::F12), "F12"},
+      {Control::of(Control::Kind::MouseRight), "MouseRight"},
+  };
+  for (const auto& [c, label] : german) EXPECT_EQ(in.controlLabel(c), label);
+  in.bindings().set(Action::Reload, Control::ofKey(Key::Y));
+  EXPECT_EQ(controlName(in.bindings().of(Action::Reload)), "Y") << "what is saved is the place";
+}
+
 struct PadWorld {
   World w;
   InputModule& in = installInput(w);

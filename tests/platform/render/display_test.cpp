@@ -404,6 +404,30 @@ TEST_F(DisplayTest, AGameControllerPluggedInAndOutWhileTheGameRuns) {
   EXPECT_FALSE(in.padHeld(PadButton::A));
 }
 
+// The window labels keys by the display's keyboard layout (the virtual display's is US English);
+// once it closes the labels are the places' names again.
+TEST_F(DisplayTest, KeysReadAsTheLayoutLabelsThemWhileTheWindowIsOpen) {
+  auto world = showcaseWorld();
+  InputModule& in = *world->module<InputModule>();
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.vsync = false;
+  o.frames = 3;
+  const std::vector<std::pair<Key, const char*>> labels = {
+      {Key::A, "A"}, {Key::LeftShift, "Left Shift"}, {Key::Digit0, "0"}, {Key::Backquote, "`"}, {Key::F12, "F12"},
+      {Key::Escape, "Escape"}, {Key::PageDown, "PageDown"}};
+  std::vector<std::string> seen;
+  const int status = runWindowed(*world, o, {}, [&] {
+    if (seen.empty())
+      for (const auto& [key, label] : labels) seen.push_back(in.controlLabel(Control::ofKey(key)));
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(seen.size(), labels.size());
+  for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(seen[i], labels[i].second) << keyName(labels[i].first);
+  EXPECT_EQ(in.controlLabel(Control::ofKey(Key::LeftShift)), "LeftShift");
+}
+
 TEST_F(DisplayTest, UnwritableScreenshotIsAnErrorAndTheGameStillEnds) {
   auto world = showcaseWorld();
   auto sink = std::make_shared<MemoryLogSink>();
