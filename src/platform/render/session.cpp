@@ -278,7 +278,17 @@ void WindowSession::openPad(int deviceIndex) {
   padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
   const char* name = SDL_GameControllerName(c);
   world_.log().info(std::string("window: game controller \"") + (name ? name : "?") + "\" connected");
-  if (InputModule* in = world_.module<InputModule>()) in->setPadConnected(true, name ? name : "");
+  InputModule* in = world_.module<InputModule>();
+  if (!in) return;
+  in->setPadConnected(true, name ? name : "");
+  // A pad that takes over from one pulled out may be held already: it sends no event for that.
+  if (console_.open()) return;
+  for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a)
+    if (auto axis = padAxisFromSdl(a))
+      in->setPadAxis(*axis, SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a)) / 32767.0f);
+  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+    if (auto button = padButtonFromSdl(b))
+      if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b))) in->setPadButton(*button, true);
 }
 
 void WindowSession::closePad(int instanceId) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -404,6 +405,94 @@ TEST_F(DisplayTest, AGameControllerPluggedInAndOutWhileTheGameRuns) {
   EXPECT_FALSE(in.padHeld(PadButton::A));
 }
 
+// Sticks and triggers through SDL's own game controllers, as a player's pad sends them: the right
+// stick aims, the left trigger zooms, the right trigger fires; a second pad waits while the first is
+// in, takes over when it is pulled out (with what it holds already), and pulling the last out
+// centres everything.
+TEST_F(DisplayTest, PadSticksAndTriggersDriveTheGameAndASecondPadTakesOver) {
+  auto world = showcaseWorld();
+  InputModule& in = *world->module<InputModule>();
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.vsync = false;
+  o.frames = 24;
+  struct Pad {
+    int device = -1;
+    SDL_Joystick* stick = nullptr;
+  };
+  Pad first, second;
+  auto plug = [](Pad& p) {
+    p.device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                         SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(p.device, 0) << SDL_GetError();
+    p.stick = SDL_JoystickOpen(p.device);
+    ASSERT_NE(p.stick, nullptr) << SDL_GetError();
+    // Triggers at rest: the bottom of the raw range.
+    SDL_JoystickSetVirtualAxis(p.stick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    SDL_JoystickSetVirtualAxis(p.stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+  };
+  auto unplug = [](Pad& p) {
+    const int device = SDL_JoystickInstanceID(p.stick);
+    SDL_JoystickClose(p.stick);
+    // Detached by its index among the joysticks of now.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == device) SDL_JoystickDetachVirtual(i);
+    p.stick = nullptr;
+  };
+  struct Seen {
+    bool connected = false, zoom = false, fire = false;
+    float aimX = 0, rightX = 0, leftTrigger = 0;
+  };
+  std::map<int, Seen> seen;
+  int frame = 0;
+  const int status = runWindowed(*world, o, {}, [&] {
+    ++frame;
+    seen[frame] = {in.padConnected(), in.actionHeld(Action::Zoom), in.actionHeld(Action::Fire), in.aimDelta().x,
+                   in.padAxis(PadAxis::RightX), in.padAxis(PadAxis::LeftTrigger)};
+    if (frame == 2) plug(first);
+    if (frame == 4) {
+      SDL_JoystickSetVirtualAxis(first.stick, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+      SDL_JoystickSetVirtualAxis(first.stick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+      SDL_JoystickSetVirtualAxis(first.stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    }
+    if (frame == 8) {
+      plug(second);
+      SDL_JoystickSetVirtualAxis(second.stick, SDL_CONTROLLER_AXIS_RIGHTX, -32768);
+    }
+    if (frame == 10) SDL_JoystickSetVirtualAxis(first.stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    if (frame == 12) unplug(first);
+    if (frame == 16) SDL_JoystickSetVirtualAxis(second.stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    if (frame == 19) unplug(second);
+  });
+  EXPECT_EQ(status, 0);
+  // Events reach the game a frame or two after they are sent; each check leaves room for that.
+  EXPECT_FALSE(seen[2].connected);
+  const Seen& held = seen[7];
+  EXPECT_TRUE(held.connected);
+  EXPECT_GT(held.aimX, 0) << "the right stick aims right";
+  EXPECT_GT(held.rightX, 0.99f);
+  EXPECT_TRUE(held.zoom) << "the left trigger zooms";
+  EXPECT_GT(held.leftTrigger, 0.99f);
+  EXPECT_TRUE(held.fire) << "the right trigger fires";
+  const Seen& waiting = seen[11];
+  EXPECT_GT(waiting.aimX, 0) << "the second pad's stick does nothing while the first is in";
+  EXPECT_FALSE(waiting.fire) << "the first pad's trigger let go";
+  EXPECT_TRUE(waiting.zoom);
+  const Seen& tookOver = seen[15];
+  EXPECT_TRUE(tookOver.connected) << "the second pad takes over";
+  EXPECT_LT(tookOver.aimX, 0) << "with the stick it holds already";
+  EXPECT_LT(tookOver.rightX, -0.99f);
+  EXPECT_FALSE(tookOver.zoom) << "the first pad's trigger is not the second's";
+  EXPECT_TRUE(seen[18].fire);
+  const Seen& out = seen[22];
+  EXPECT_FALSE(out.connected);
+  EXPECT_EQ(out.aimX, 0) << "unplugged: the sticks are centred";
+  EXPECT_EQ(out.rightX, 0);
+  EXPECT_FALSE(out.fire) << "and the triggers let go";
+  EXPECT_FALSE(out.zoom);
+}
+
 // The window labels keys by the display's keyboard layout (the virtual display's is US English);
 // once it closes the labels are the places' names again.
 TEST_F(DisplayTest, KeysReadAsTheLayoutLabelsThemWhileTheWindowIsOpen) {
@@ -426,6 +515,37 @@ TEST_F(DisplayTest, KeysReadAsTheLayoutLabelsThemWhileTheWindowIsOpen) {
   ASSERT_EQ(seen.size(), labels.size());
   for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(seen[i], labels[i].second) << keyName(labels[i].first);
   EXPECT_EQ(in.controlLabel(Control::ofKey(Key::LeftShift)), "LeftShift");
+}
+
+// F12 (the default binding) puts a picture of the window in the player's pictures folder, and a
+// toast names the file.
+TEST_F(DisplayTest, TheScreenshotKeySavesAPictureAndNamesIt) {
+  const char* old = std::getenv("XDG_PICTURES_DIR");
+  const std::string kept = old ? old : "";
+  setenv("XDG_PICTURES_DIR", dir_.c_str(), 1);
+  auto world = showcaseWorld();
+  InputModule& in = *world->module<InputModule>();
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.vsync = false;
+  o.frames = 6;
+  int frame = 0;
+  std::string toast;
+  const int status = runWindowed(*world, o, {}, [&] {
+    if (++frame == 2) in.pressKey(Key::F12);
+    for (const DrawItem& d : world->module<UiModule>()->drawList().items)
+      if (d.text.rfind("Screenshot saved: ", 0) == 0) toast = d.text;
+  });
+  old ? setenv("XDG_PICTURES_DIR", kept.c_str(), 1) : unsetenv("XDG_PICTURES_DIR");
+  EXPECT_EQ(status, 0);
+  std::vector<fs::path> pictures;
+  for (const auto& e : fs::directory_iterator(dir_ / "Ridgeline")) pictures.push_back(e.path());
+  ASSERT_EQ(pictures.size(), 1u) << "one press, one picture";
+  EXPECT_EQ(toast, "Screenshot saved: " + pictures[0].string());
+  const auto img = readPng(pictures[0].string());
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->w, 320);
 }
 
 TEST_F(DisplayTest, UnwritableScreenshotIsAnErrorAndTheGameStillEnds) {
