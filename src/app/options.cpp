@@ -49,10 +49,12 @@ void defineOptions(CLI::App& app, AppOptions& o) {
             return {};
           },
           ""));
-  app.add_option("--content", o.contentDir, "Content folder (default: the installed game's, else the source tree's)")
+  app.add_option("--content", o.contentDir,
+                 "Content folder (default: the installed game's, else the source tree's)")
       ->type_name("DIR")
       ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
-  app.add_option("--log", o.logFile, "Also write the log, debug lines included, to this file")->type_name("FILE");
+  app.add_option("--log", o.logFile, "Also write the log, debug lines included, to this file")
+      ->type_name("FILE");
   app.add_option("--frame-time", o.frameTime,
                  "Seconds per frame in the headless runner, more than 0 and at most 1 (default 1/60)")
       ->type_name("SECONDS")
@@ -88,7 +90,8 @@ void defineOptions(CLI::App& app, AppOptions& o) {
                  "a broken one stops the run with its seed (--seed) and last steps")
       ->type_name("MISSIONS")
       ->check(CLI::Range(1, 1000000));
-  auto* verbose = app.add_flag("--verbose", o.verbose, "Show the debug lines on standard error too, not only warnings");
+  auto* verbose =
+      app.add_flag("--verbose", o.verbose, "Show the debug lines on standard error too, not only warnings");
   auto* quiet = app.add_flag("--quiet", o.quiet, "Show only errors on standard error");
   verbose->excludes(quiet);
   // Writes docs/console.md from the command table.
@@ -109,7 +112,8 @@ constexpr HelpEntry kFiles[] = {
     {"~/.local/state/ridgeline/ridgeline.log",
      "The log of the last run, debug lines included, and a crash's backtrace (or under $XDG_STATE_HOME); "
      "ridgeline.log.1 to ridgeline.log.4 are the runs before it."},
-    {"/usr/share/ridgeline/content", "The installed game's content: scenes, missions, weapons, clips, sounds."},
+    {"/usr/share/ridgeline/content",
+     "The installed game's content: scenes, missions, weapons, clips, sounds."},
 };
 
 constexpr HelpEntry kEnvironment[] = {
@@ -118,8 +122,9 @@ constexpr HelpEntry kEnvironment[] = {
     {"XDG_STATE_HOME", "Folder of the log, when set to an absolute path (default ~/.local/state)."},
     {"HOME", "The player's home folder, under which the folders above default."},
     {"DISPLAY, WAYLAND_DISPLAY", "The display the window opens on; without one only --headless runs."},
-    {"SDL_VIDEODRIVER", "Asks SDL for a video driver by name; a driver that draws into memory is refused "
-                        "unless asked for here."},
+    {"SDL_VIDEODRIVER",
+     "Asks SDL for a video driver by name; a driver that draws into memory is refused "
+     "unless asked for here."},
 };
 
 constexpr HelpEntry kExitStatus[] = {
@@ -155,9 +160,15 @@ void helpSection(std::string& out, const char* title, std::span<const HelpEntry>
 
 }  // namespace
 
-std::span<const HelpEntry> helpFiles() { return kFiles; }
-std::span<const HelpEntry> helpEnvironment() { return kEnvironment; }
-std::span<const HelpEntry> helpExitStatus() { return kExitStatus; }
+std::span<const HelpEntry> helpFiles() {
+  return kFiles;
+}
+std::span<const HelpEntry> helpEnvironment() {
+  return kEnvironment;
+}
+std::span<const HelpEntry> helpExitStatus() {
+  return kExitStatus;
+}
 
 std::string helpFooter() {
   std::string out;
@@ -173,20 +184,24 @@ std::string manPage() {
   defineOptions(app, o);
   std::string out = std::string(".TH RIDGELINE 6 \"\" \"ridgeline ") + RL_VERSION + "\" \"Games\"\n";
   out += ".SH NAME\nridgeline \\- first\\-person sniper game: hold the border through a scope\n";
-  out += ".SH SYNOPSIS\n.B ridgeline\n[\\fIOPTION\\fR...]\n.br\n.B ridgeline \\-\\-headless \\-\\-script\n"
-         "\\fIFILE\\fR|\\fB\\-\\fR [\\fIOPTION\\fR...]\n";
+  out +=
+      ".SH SYNOPSIS\n.B ridgeline\n[\\fIOPTION\\fR...]\n.br\n.B ridgeline \\-\\-headless \\-\\-script\n"
+      "\\fIFILE\\fR|\\fB\\-\\fR [\\fIOPTION\\fR...]\n";
   out += ".SH DESCRIPTION\n" +
-         roff("Ridgeline is a first-person sniper game: pick base or city missions, read the briefing, and "
-              "hold the border through a zoomed scope against soldiers, tanks and helicopters before the "
-              "countdown runs out. Kills become credit; credit buys better weapons.") +
+         roff(
+             "Ridgeline is a first-person sniper game: pick base or city missions, read the briefing, and "
+             "hold the border through a zoomed scope against soldiers, tanks and helicopters before the "
+             "countdown runs out. Kills become credit; credit buys better weapons.") +
          "\n.PP\n" +
-         roff("Without options the game opens its window on the main menu. With --headless it runs a console "
-              "script instead, without a window, which is how its tests play it.") +
+         roff(
+             "Without options the game opens its window on the main menu. With --headless it runs a console "
+             "script instead, without a window, which is how its tests play it.") +
          "\n.SH OPTIONS\n";
   for (const CLI::Option* opt : app.get_options()) {
     if (opt->get_group().empty()) continue;  // hidden: the build's own tools
     std::string names;
-    for (const std::string& n : opt->get_snames()) names += (names.empty() ? "" : ", ") + std::string("\\fB\\-") + n + "\\fR";
+    for (const std::string& n : opt->get_snames())
+      names += (names.empty() ? "" : ", ") + std::string("\\fB\\-") + n + "\\fR";
     for (const std::string& n : opt->get_lnames())
       names += (names.empty() ? "" : ", ") + std::string("\\fB\\-\\-") + roff(n) + "\\fR";
     if (opt->get_type_size() > 0) names += " \\fI" + roff(opt->get_type_name()) + "\\fR";

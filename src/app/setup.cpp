@@ -133,7 +133,9 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   if (auto errors = registerEverything(); !errors.empty()) return errors;
 
   // The sinks come first so that start-up warnings (a prefs file moved aside) reach the console's log.
-  w.log().addSink(makeStderrLogSink(o.verbose ? LogLevel::Info : o.quiet ? LogLevel::Error : LogLevel::Warning));
+  w.log().addSink(makeStderrLogSink(o.verbose ? LogLevel::Info
+                                    : o.quiet ? LogLevel::Error
+                                              : LogLevel::Warning));
   if (!o.logFile.empty()) {
     try {
       w.log().addSink(makeFileLogSink(o.logFile));

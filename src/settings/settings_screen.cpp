@@ -232,8 +232,7 @@ void SettingsScreen::onUpdate() {
   change(s);
   const auto others = s.bindings.conflicts(a);
   if (!others.empty())
-    say(label(*got) + " also does " + std::string(actionLabel(others.front())) +
-        ": rebind one of them");
+    say(label(*got) + " also does " + std::string(actionLabel(others.front())) + ": rebind one of them");
 }
 
 void SettingsScreen::onLive() {

@@ -35,10 +35,12 @@ TEST(ManPage, ListsEveryOptionOfTheHelp) {
   for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
     const std::string name = (*it)[2];
     ++seen;
-    EXPECT_NE(page.find("\\fB" + inRoff(name) + "\\fR"), std::string::npos) << name << " is in --help, not the page";
+    EXPECT_NE(page.find("\\fB" + inRoff(name) + "\\fR"), std::string::npos)
+        << name << " is in --help, not the page";
   }
   EXPECT_GT(seen, 10) << text;
-  EXPECT_EQ(page.find("list\\-commands\\-markdown"), std::string::npos) << "the build's own tools stay hidden";
+  EXPECT_EQ(page.find("list\\-commands\\-markdown"), std::string::npos)
+      << "the build's own tools stay hidden";
   EXPECT_EQ(page.find("man\\-page"), std::string::npos);
 }
 
@@ -53,7 +55,8 @@ TEST(ManPage, HasTheSectionsOfAGamesPage) {
     at = found + 1;
   }
   for (const auto& table : {helpFiles(), helpEnvironment(), helpExitStatus()})
-    for (const HelpEntry& e : table) EXPECT_NE(page.find(".B " + inRoff(e.name) + "\n"), std::string::npos) << e.name;
+    for (const HelpEntry& e : table)
+      EXPECT_NE(page.find(".B " + inRoff(e.name) + "\n"), std::string::npos) << e.name;
 }
 
 TEST(ManPage, NoLineStartsWithAStrayControlCharacter) {

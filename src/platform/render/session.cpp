@@ -161,9 +161,9 @@ bool WindowSession::open() {
   }
   // The desktop shows the entry's icon; this one is for the task bar and the title bar where the
   // window manager takes the window's own.
-  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIcon), kWindowIconSize,
-                                                             kWindowIconSize, 32, kWindowIconSize * 4,
-                                                             SDL_PIXELFORMAT_RGBA32)) {
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIcon),
+                                                             kWindowIconSize, kWindowIconSize, 32,
+                                                             kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
@@ -288,7 +288,8 @@ void WindowSession::openPad(int deviceIndex) {
       in->setPadAxis(*axis, SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a)) / 32767.0f);
   for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
     if (auto button = padButtonFromSdl(b))
-      if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b))) in->setPadButton(*button, true);
+      if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b)))
+        in->setPadButton(*button, true);
 }
 
 void WindowSession::closePad(int instanceId) {
@@ -480,9 +481,11 @@ void WindowSession::takePlayerScreenshot() {
   const std::string folder = screenshotFolder();
   std::error_code ec;
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  const std::string path = folder.empty() || ec ? std::string() : newScreenshotPath(folder, std::time(nullptr));
+  const std::string path =
+      folder.empty() || ec ? std::string() : newScreenshotPath(folder, std::time(nullptr));
   if (path.empty()) {
-    world_.log().error("window: no folder for screenshots" + (folder.empty() ? std::string() : ": " + folder));
+    world_.log().error("window: no folder for screenshots" +
+                       (folder.empty() ? std::string() : ": " + folder));
     if (ui) ui->toast("Cannot save the screenshot", 4);
     return;
   }

@@ -33,7 +33,8 @@ class Crash : public ::testing::TestWithParam<CrashCase> {};
 TEST_P(Crash, WritesTheBacktraceWithTheBuildIdAndSaysWhere) {
   const CrashCase& c = GetParam();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const fs::path log = fs::path(RL_BINARY_DIR) / "tests" / (std::string("crash-") + std::to_string(c.signal) + ".log");
+  const fs::path log =
+      fs::path(RL_BINARY_DIR) / "tests" / (std::string("crash-") + std::to_string(c.signal) + ".log");
   fs::create_directories(log.parent_path());
   fs::remove(log);
   {
@@ -50,7 +51,8 @@ TEST_P(Crash, WritesTheBacktraceWithTheBuildIdAndSaysWhere) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string s = text.str();
-  EXPECT_EQ(s.rfind("[debug] the run so far\n", 0), 0u) << "the crash is added to the log, not written over it";
+  EXPECT_EQ(s.rfind("[debug] the run so far\n", 0), 0u)
+      << "the crash is added to the log, not written over it";
   EXPECT_NE(s.find(c.logged), std::string::npos) << s;
   EXPECT_NE(s.find("build id: " + buildId()), std::string::npos) << s;
   EXPECT_NE(s.find("backtrace:\n"), std::string::npos) << s;

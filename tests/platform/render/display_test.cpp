@@ -448,8 +448,8 @@ TEST_F(DisplayTest, PadSticksAndTriggersDriveTheGameAndASecondPadTakesOver) {
   int frame = 0;
   const int status = runWindowed(*world, o, {}, [&] {
     ++frame;
-    seen[frame] = {in.padConnected(), in.actionHeld(Action::Zoom), in.actionHeld(Action::Fire), in.aimDelta().x,
-                   in.padAxis(PadAxis::RightX), in.padAxis(PadAxis::LeftTrigger)};
+    seen[frame] = {in.padConnected(), in.actionHeld(Action::Zoom), in.actionHeld(Action::Fire),
+                   in.aimDelta().x,   in.padAxis(PadAxis::RightX), in.padAxis(PadAxis::LeftTrigger)};
     if (frame == 2) plug(first);
     if (frame == 4) {
       SDL_JoystickSetVirtualAxis(first.stick, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
@@ -504,8 +504,8 @@ TEST_F(DisplayTest, KeysReadAsTheLayoutLabelsThemWhileTheWindowIsOpen) {
   o.vsync = false;
   o.frames = 3;
   const std::vector<std::pair<Key, const char*>> labels = {
-      {Key::A, "A"}, {Key::LeftShift, "Left Shift"}, {Key::Digit0, "0"}, {Key::Backquote, "`"}, {Key::F12, "F12"},
-      {Key::Escape, "Escape"}, {Key::PageDown, "PageDown"}};
+      {Key::A, "A"},     {Key::LeftShift, "Left Shift"}, {Key::Digit0, "0"},         {Key::Backquote, "`"},
+      {Key::F12, "F12"}, {Key::Escape, "Escape"},        {Key::PageDown, "PageDown"}};
   std::vector<std::string> seen;
   const int status = runWindowed(*world, o, {}, [&] {
     if (seen.empty())
