@@ -73,27 +73,31 @@ void defineOptions(CLI::App& app, AppOptions& o) {
           ""));
   app.add_option("--scene", o.startScene, "Scene to open first, by name or index (default: index 0)")
       ->type_name("NAME|INDEX");
-  app.add_option("--width", o.width, "Window width (default: the settings file, else 1280)")
+  app.add_option("--width", o.width, "Window width, 320 to 16384 (default: the settings file, else 1280)")
       ->type_name("PIXELS")
-      ->check(CLI::Range(320, 16384));
-  app.add_option("--height", o.height, "Window height (default: the settings file, else 720)")
+      ->check(CLI::Range(320, 16384).description(""));
+  app.add_option("--height", o.height, "Window height, 200 to 16384 (default: the settings file, else 720)")
       ->type_name("PIXELS")
-      ->check(CLI::Range(200, 16384));
+      ->check(CLI::Range(200, 16384).description(""));
   app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 or Alt+Enter toggles it)");
   app.add_option("--screenshot", o.screenshot, "Write a PNG of the window after --frames frames, then quit")
       ->type_name("FILE");
-  app.add_option("--frames", o.frames, "Frames to run before the screenshot (or before quitting)")
+  app.add_option("--frames", o.frames,
+                 "Frames to run before the screenshot (or before quitting), 1 to 1000000")
       ->type_name("N")
-      ->check(CLI::Range(1, 1000000));
-  app.add_option("--soak", o.soak,
-                 "Play N missions headless as a player would, checking the game's rules after every step; "
-                 "a broken one stops the run with its seed (--seed) and last steps")
+      ->check(CLI::Range(1, 1000000).description(""));
+  app.add_option(
+         "--soak", o.soak,
+         "Play that many missions (1 to 1000000) headless as a player would, checking the game's rules after "
+         "every step; "
+         "a broken one stops the run with its seed (--seed) and last steps")
       ->type_name("MISSIONS")
-      ->check(CLI::Range(1, 1000000));
-  auto* verbose =
-      app.add_flag("--verbose", o.verbose, "Show the debug lines on standard error too, not only warnings");
-  auto* quiet = app.add_flag("--quiet", o.quiet, "Show only errors on standard error");
-  verbose->excludes(quiet);
+      ->check(CLI::Range(1, 1000000).description(""));
+  // Together they are refused after the parse (parseOptions): CLI11's own "excludes" clutters the help.
+  app.add_flag(
+      "--verbose", o.verbose,
+      "Show the game's running commentary (debug lines) on standard error too, not only warnings and errors");
+  app.add_flag("--quiet", o.quiet, "Show only errors on standard error");
   // Writes docs/console.md from the command table.
   app.add_flag("--list-commands-markdown", o.listCommandsMarkdown)->group("");
   // Writes ridgeline.6 from this table (the build does, for the package).

@@ -59,6 +59,11 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
     *exitStatus = code == 0 ? 0 : 2;
     return std::nullopt;
   }
+  if (o.verbose && o.quiet) {
+    err << "ridgeline: --verbose and --quiet ask for opposite things; give one\n";
+    *exitStatus = 2;
+    return std::nullopt;
+  }
   if (o.soak > 0 && !o.script.empty()) {
     err << "ridgeline: --soak plays on its own; it takes no --script\n";
     *exitStatus = 2;

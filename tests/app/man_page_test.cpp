@@ -39,6 +39,9 @@ TEST(ManPage, ListsEveryOptionOfTheHelp) {
         << name << " is in --help, not the page";
   }
   EXPECT_GT(seen, 10) << text;
+  // A range is said in words once, not again by the parser's own note after the value's name.
+  EXPECT_EQ(text.find(":INT"), std::string::npos) << text;
+  EXPECT_EQ(page.find(":INT"), std::string::npos);
   EXPECT_EQ(page.find("list\\-commands\\-markdown"), std::string::npos)
       << "the build's own tools stay hidden";
   EXPECT_EQ(page.find("man\\-page"), std::string::npos);

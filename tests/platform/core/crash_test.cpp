@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/core/crash.h"
 #include "support/case_names.h"
@@ -60,19 +62,21 @@ TEST_P(Crash, WritesTheBacktraceWithTheBuildIdAndSaysWhere) {
   EXPECT_NE(s.find("core_tests"), std::string::npos) << s;
 }
 
+volatile int* gNowhere = nullptr;
+
 [[gnu::noinline]] void readNull() {
-  volatile int* p = nullptr;
-  static volatile int sink = 0;
-  sink = *p;
+  std::printf("%d\n", *gNowhere);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, Crash,
-    ::testing::Values(CrashCase{"bad memory access", readNull, SIGSEGV, "crash: SIGSEGV"},
-                      CrashCase{"abort", [] { std::abort(); }, SIGABRT, "crash: SIGABRT"},
-                      CrashCase{"an exception nobody caught",
-                                [] { throw std::runtime_error("the scene file ran out"); }, SIGABRT,
-                                "after an uncaught exception: the scene file ran out"}),
+    ::testing::Values(
+        CrashCase{"bad memory access", readNull, SIGSEGV, "crash: SIGSEGV"},
+        CrashCase{"abort", [] { std::abort(); }, SIGABRT, "crash: SIGABRT"},
+        CrashCase{"an exception nobody caught",
+                  // Thrown on a thread of its own: nothing of the test's can catch it there.
+                  [] { std::thread([] { throw std::runtime_error("the scene file ran out"); }).join(); },
+                  SIGABRT, "after an uncaught exception: the scene file ran out"}),
     ::rl::test::ByPrint());
 
 TEST(Crash, TheBuildIdIsTheExecutablesNote) {
