@@ -69,6 +69,16 @@ std::unique_ptr<World> showcaseWorld() {
   return w;
 }
 
+// A small window without vsync, for tests that need frames rather than pixels.
+WindowOptions smallWindow(int frames) {
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.vsync = false;
+  o.frames = frames;
+  return o;
+}
+
 class DisplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { display_ = new testing::VirtualDisplay(1280, 720); }
@@ -201,11 +211,7 @@ TEST_F(DisplayTest, FramesAdvancedFromTheGameAreWholeFrames) {
   auto world = showcaseWorld();
   EXPECT_EQ(advanceWindowFrames(3), 0) << "no window, no frames";
   int hookCalls = 0, advanced = -1;
-  WindowOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.vsync = false;
-  o.frames = 10;
+  WindowOptions o = smallWindow(10);
   WindowStats stats;
   o.stats = &stats;
   const uint64_t before = world->frameCount();
@@ -222,11 +228,7 @@ TEST_F(DisplayTest, FramesAdvancedFromTheGameAreWholeFrames) {
 TEST_F(DisplayTest, ScreenshotsRequestedWhileRunningAreWrittenAndTheGameGoesOn) {
   auto world = showcaseWorld();
   EXPECT_FALSE(requestScreenshot((dir_ / "none.png").string())) << "no window, no shot";
-  WindowOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.vsync = false;
-  o.frames = 6;
+  WindowOptions o = smallWindow(6);
   WindowStats stats;
   o.stats = &stats;
   int hookCalls = 0;
@@ -339,11 +341,7 @@ TEST_F(DisplayTest, FullscreenFromTheSettingsAppliesAtOnce) {
   auto world = showcaseWorld();
   SettingsModule& settings = installSettings(*world, "", Settings{});
   WindowStats stats;
-  WindowOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.vsync = false;
-  o.frames = 12;
+  WindowOptions o = smallWindow(12);
   o.stats = &stats;
   std::vector<int> widths;
   std::vector<bool> full;
@@ -373,11 +371,7 @@ TEST_F(DisplayTest, FullscreenFromTheSettingsAppliesAtOnce) {
 TEST_F(DisplayTest, AGameControllerPluggedInAndOutWhileTheGameRuns) {
   auto world = showcaseWorld();
   InputModule& in = *world->module<InputModule>();
-  WindowOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.vsync = false;
-  o.frames = 12;
+  WindowOptions o = smallWindow(12);
   int frame = 0, device = -1;
   SDL_Joystick* stick = nullptr;
   std::string seen;
@@ -412,11 +406,7 @@ TEST_F(DisplayTest, AGameControllerPluggedInAndOutWhileTheGameRuns) {
 TEST_F(DisplayTest, PadSticksAndTriggersDriveTheGameAndASecondPadTakesOver) {
   auto world = showcaseWorld();
   InputModule& in = *world->module<InputModule>();
-  WindowOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.vsync = false;
-  o.frames = 24;
+  WindowOptions o = smallWindow(24);
   struct Pad {
     int device = -1;
     SDL_Joystick* stick = nullptr;
@@ -498,11 +488,7 @@ TEST_F(DisplayTest, PadSticksAndTriggersDriveTheGameAndASecondPadTakesOver) {
 TEST_F(DisplayTest, KeysReadAsTheLayoutLabelsThemWhileTheWindowIsOpen) {
   auto world = showcaseWorld();
   InputModule& in = *world->module<InputModule>();
-  WindowOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.vsync = false;
-  o.frames = 3;
+  WindowOptions o = smallWindow(3);
   const std::vector<std::pair<Key, const char*>> labels = {
       {Key::A, "A"},     {Key::LeftShift, "Left Shift"}, {Key::Digit0, "0"},         {Key::Backquote, "`"},
       {Key::F12, "F12"}, {Key::Escape, "Escape"},        {Key::PageDown, "PageDown"}};
@@ -525,11 +511,7 @@ TEST_F(DisplayTest, TheScreenshotKeySavesAPictureAndNamesIt) {
   setenv("XDG_PICTURES_DIR", dir_.c_str(), 1);
   auto world = showcaseWorld();
   InputModule& in = *world->module<InputModule>();
-  WindowOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.vsync = false;
-  o.frames = 6;
+  WindowOptions o = smallWindow(6);
   int frame = 0;
   std::string toast;
   const int status = runWindowed(*world, o, {}, [&] {
