@@ -89,8 +89,7 @@ void defineOptions(CLI::App& app, AppOptions& o) {
   app.add_option(
          "--soak", o.soak,
          "Play that many missions (1 to 1000000) headless as a player would, checking the game's rules after "
-         "every step; "
-         "a broken one stops the run with its seed (--seed) and last steps")
+         "every step; a broken one stops the run with its seed (--seed) and last steps")
       ->type_name("MISSIONS")
       ->check(CLI::Range(1, 1000000).description(""));
   // Together they are refused after the parse (parseOptions): CLI11's own "excludes" clutters the help.
@@ -116,6 +115,9 @@ constexpr HelpEntry kFiles[] = {
     {"~/.local/state/ridgeline/ridgeline.log",
      "The log of the last run, debug lines included, and a crash's backtrace (or under $XDG_STATE_HOME); "
      "ridgeline.log.1 to ridgeline.log.4 are the runs before it."},
+    {"~/Pictures/Ridgeline/",
+     "Screenshots taken with F12 (rebindable), one PNG each (or under $XDG_PICTURES_DIR, or the pictures "
+     "folder that user-dirs.dirs names)."},
     {"/usr/share/ridgeline/content",
      "The installed game's content: scenes, missions, weapons, clips, sounds."},
 };
@@ -124,6 +126,7 @@ constexpr HelpEntry kEnvironment[] = {
     {"XDG_CONFIG_HOME", "Folder of the settings file, when set to an absolute path (default ~/.config)."},
     {"XDG_DATA_HOME", "Folder of the saved progress, when set to an absolute path (default ~/.local/share)."},
     {"XDG_STATE_HOME", "Folder of the log, when set to an absolute path (default ~/.local/state)."},
+    {"XDG_PICTURES_DIR", "Folder of the screenshots' Ridgeline folder, when set to an absolute path."},
     {"HOME", "The player's home folder, under which the folders above default."},
     {"DISPLAY, WAYLAND_DISPLAY", "The display the window opens on; without one only --headless runs."},
     {"SDL_VIDEODRIVER",
