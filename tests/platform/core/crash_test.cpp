@@ -35,8 +35,11 @@ class Crash : public ::testing::TestWithParam<CrashCase> {};
 TEST_P(Crash, WritesTheBacktraceWithTheBuildIdAndSaysWhere) {
   const CrashCase& c = GetParam();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const fs::path log =
-      fs::path(RL_BINARY_DIR) / "tests" / (std::string("crash-") + std::to_string(c.signal) + ".log");
+  // One file per case: the cases may run side by side, two of them with the same signal.
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& ch : name)
+    if (ch == '/') ch = '-';
+  const fs::path log = fs::path(RL_BINARY_DIR) / "tests" / ("crash-" + name + ".log");
   fs::create_directories(log.parent_path());
   fs::remove(log);
   {

@@ -64,7 +64,10 @@ TEST(LogFile, KeepsEveryLineAtDebugLevel) {
 
 class StateLog : public ::testing::Test {
  protected:
-  fs::path dir = fs::path(RL_BINARY_DIR) / "tests" / "state-log";
+  // One folder per test: ctest runs them side by side.
+  fs::path dir =
+      fs::path(RL_BINARY_DIR) / "tests" /
+      (std::string("state-log-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::string oldState, oldHome;
   bool hadState = false, hadHome = false;
   void SetUp() override {

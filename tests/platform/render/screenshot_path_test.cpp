@@ -18,7 +18,10 @@ namespace fs = std::filesystem;
 
 class ScreenshotPath : public ::testing::Test {
  protected:
-  fs::path dir = fs::path(RL_BINARY_DIR) / "tests" / "screenshot-path";
+  // One folder per test: ctest runs them side by side.
+  fs::path dir =
+      fs::path(RL_BINARY_DIR) / "tests" /
+      (std::string("screenshot-path-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::vector<std::pair<std::string, std::optional<std::string>>> saved;
   void SetUp() override {
     fs::remove_all(dir);
