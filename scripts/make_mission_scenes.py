@@ -97,6 +97,17 @@ def interface(play_controls):
     ]
 
 
+def touch_layout(canvas):
+    """The play controls for a touch screen: shown while a finger is used, faded for the mouse, keys and
+    gamepad; the zoom slider fills as the scope zooms in (its value stays the field of view)."""
+    for c in canvas["children"]:
+        if c.get("name") == "ZoomSlider":
+            next(k for k in c["components"] if k["type"] == "Slider")["inverted"] = True
+    return {"name": "TouchControls",
+            "components": [{"type": "TouchControls",
+                            "controls": ["Canvas/ZoomSlider"] + ["Canvas/%s" % c for c in PLAY_CONTROLS]}]}
+
+
 def soldier(name, pos, route=None, speed=1.5, run=False, start=0):
     o = {"template": "EnemySoldier", "name": "Soldier " + name, "position": pos}
     if route:
@@ -178,6 +189,7 @@ def scene(name, limit, scenery, paths, missions, ground_color):
     # Last, so it draws over the windows; the pause window's Settings button opens it.
     canvas["children"].append({"template": "SettingsPanel", "active": False})
     objs.append(canvas)
+    objs.append(touch_layout(canvas))
     objs.append({"name": "GameController",
                  "components": [{"type": "AudioSource", "clip": "click"},
                                 {"type": "GameController", "timerToClear": limit,

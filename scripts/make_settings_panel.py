@@ -7,7 +7,7 @@ argument. Run from the repository root and commit the JSON it writes.
 """
 import json
 
-# (setting, caption, slider range or None for an on/off switch)
+# (setting, caption, slider range or None for a switch: on/off, or the next of a setting's choices)
 OPTIONS = [
     ("controls.mouse_sensitivity", "Mouse sensitivity", (0.1, 5)),
     ("controls.scoped_sensitivity", "Scoped sensitivity", (0.1, 2)),
@@ -21,10 +21,11 @@ OPTIONS = [
     ("window.vsync", "Vertical sync", None),
     ("interface.scale", "Interface scale", (0.75, 1.25)),
     ("interface.colour_blind_reticle", "Colour-blind-safe reticle", None),
+    ("interface.touch_controls", "Touch controls", None),
 ]
 ACTIONS = [("fire", "Fire"), ("zoom", "Zoom"), ("zoom_in", "Zoom in"), ("zoom_out", "Zoom out"),
            ("reload", "Reload"), ("change_gun", "Change gun"), ("steady", "Steady breath"),
-           ("bullet_camera", "Bullet camera preset"), ("pause", "Pause"), ("console", "Console"),
+           ("bullet_camera", "Bullet camera preset"), ("pause", "Pause"), ("help", "Help"), ("console", "Console"),
            ("screenshot", "Screenshot")]
 
 
@@ -69,11 +70,11 @@ def option_row(i, key, caption, rng):
             button("More", (165, 0), (30, 26), "+", op("Step", 2 * i + 1), 20),
             text("Value", (215, 0), (60, 30), "", 16, "right"),
         ]
-    return {"name": key, "position": [0, -175 + 34 * i, 0], "components": [rect((470, 32))], "children": children}
+    return {"name": key, "position": [0, -180 + 31 * i, 0], "components": [rect((470, 29))], "children": children}
 
 
 def action_row(i, name, caption):
-    return {"name": name, "position": [0, -175 + 36 * i, 0], "components": [rect((470, 34))],
+    return {"name": name, "position": [0, -175 + 34 * i, 0], "components": [rect((470, 32))],
             "children": [text("Caption", (-150, 0), (170, 30), caption, 18, "left"),
                          button("Key", (10, 0), (150, 28), "", op("Rebind", i), 18),
                          text("Note", (165, 0), (140, 30), "", 14, "left", "#ff7a6b")]}

@@ -1,6 +1,7 @@
 #include "settings/settings_screen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -79,6 +80,12 @@ void SettingsScreen::refresh() {
       if (r.switchText) r.switchText->setText(s.*f.boolean ? "On" : "Off");
       continue;
     }
+    if (f.kind == SettingsField::Kind::Choice) {
+      std::string text = settingText(s, f);
+      if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+      if (r.switchText) r.switchText->setText(text);
+      continue;
+    }
     const float v = f.kind == SettingsField::Kind::Number ? s.*f.number : static_cast<float>(s.*f.integer);
     // Shown without running the slider's bindings: a value past the slider's ends stays as it is.
     if (r.slider) r.slider->value = std::clamp(v, r.slider->minValue, r.slider->maxValue);
@@ -96,7 +103,7 @@ void SettingsScreen::refresh() {
 
 std::string SettingsScreen::label(Control c) const {
   const auto* in = world().module<InputModule>();
-  return in ? in->controlLabel(c) : controlName(c);
+  return in ? in->controlLabel(c) : controlLabel(c);
 }
 
 void SettingsScreen::say(std::string message) {
@@ -162,9 +169,16 @@ void SettingsScreen::Toggle(int row) {
   findRows();
   if (row < 0 || row >= static_cast<int>(options_.size())) return;
   const SettingsField& f = *options_[row].field;
-  if (f.kind != SettingsField::Kind::Boolean) return;
   Settings s = current();
-  s.*f.boolean = !(s.*f.boolean);
+  if (f.kind == SettingsField::Kind::Boolean) {
+    s.*f.boolean = !(s.*f.boolean);
+  } else if (f.kind == SettingsField::Kind::Choice && !f.choices.empty()) {
+    // The switch steps through the choices and round again.
+    const int n = static_cast<int>(f.choices.size());
+    s.*f.integer = (std::clamp(s.*f.integer, 0, n - 1) + 1) % n;
+  } else {
+    return;
+  }
   change(s);
 }
 

@@ -32,7 +32,7 @@ class SettingsScreen : public Component {
   void Close();
   void Changed(int row);  // a slider of the options moved
   void Step(int arg);     // row * 2 + 0 for less, + 1 for more
-  void Toggle(int row);   // an on/off switch
+  void Toggle(int row);   // an on/off switch, or the next of a row's choices
   void Rebind(int row);   // the prompt for the control of that row
   void ResetControls();
 

@@ -128,10 +128,39 @@ void registerWeaponComponents(Registry& r) {
       .setting("RotationSpeed", &GunRot::RotationSpeed, "degrees per second");
 
   r.add<HowTo>("HowTo")
-      .doc("The help panel with the controls; F cycles the action camera's presets.")
+      .doc(
+          "The help box with the player's controls: it opens by itself in the first mission and on the help "
+          "key (F1), shows for showSeconds and fades over fadeSeconds; F cycles the action camera's presets.")
+      .setting("showSeconds", &HowTo::showSeconds, "seconds of real time the box stays up once opened")
+      .range(0, 120)
+      .setting("fadeSeconds", &HowTo::fadeSeconds, "seconds it then takes to fade out")
+      .range(0, 10)
+      .setting("openOnFirstMission", &HowTo::openOnFirstMission,
+               "opens by itself when the scene starts with the first mission (index 0)")
       .property<std::string>(
           "presetname", [](const HowTo& h) { return h.presetLabel(); }, [](HowTo&, std::string) {},
-          "read-only: label of the action camera's current preset");
+          "read-only: label of the action camera's current preset")
+      .property<std::string>(
+          "helpText", [](const HowTo& h) { return h.helpText(); }, [](HowTo&, std::string) {},
+          "read-only: the controls list as the game words it, followed by the preset's label")
+      .property<float>(
+          "shown", [](const HowTo& h) { return h.shown(); }, [](HowTo&, float) {},
+          "read-only: 1 while the box is up, falling to 0 as it fades; 0 when closed");
+
+  r.add<TouchControls>("TouchControls")
+      .doc(
+          "Shows the on-screen play controls while the player uses a finger and fades them while the mouse, "
+          "keyboard or a gamepad is used (interface.touch_controls auto, on or off); faded, the mouse "
+          "passes through them and a finger still presses them.")
+      .setting("controls", &TouchControls::controls, "the objects that fade: buttons and the zoom slider")
+      .setting("fadeSeconds", &TouchControls::fadeSeconds, "seconds of real time a fade takes")
+      .range(0, 10)
+      .property<float>(
+          "alpha", [](const TouchControls& t) { return t.alpha(); }, [](TouchControls&, float) {},
+          "read-only: 1 shown, 0 faded")
+      .property<bool>(
+          "wanted", [](const TouchControls& t) { return t.wanted(); }, [](TouchControls&, bool) {},
+          "read-only: whether they should show now, by the setting and the device used last");
 }
 
 const Folder& weaponsFolder() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rig.h"
+#include "state/level_manager.h"
 
 namespace rl::test {
 namespace {
@@ -115,10 +116,15 @@ class HelpPanel : public WeaponWorld {
     w.module<InputModule>()->pressKey(Key::F);
     frames(2);  // down in one frame, up in the next
   }
-  std::string drawnText() {
+  // The help box's text as drawn, and its alpha.
+  std::pair<std::string, float> drawnBox() {
     for (const DrawItem& d : w.module<UiModule>()->drawList().items)
-      if (d.kind == DrawKind::Text && d.text.rfind(HowTo::kHelpText, 0) == 0) return d.text;
-    return "(no help text)";
+      if (d.kind == DrawKind::Text && d.text.rfind("  How to play\n", 0) == 0) return {d.text, d.color.a};
+    return {"(no help box)", 0};
+  }
+  std::string drawnText() { return drawnBox().first; }
+  static bool endsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
   }
 };
 
@@ -130,14 +136,16 @@ TEST_F(HelpPanel, FCyclesTheActionCameraPresetsThenBackToRandom) {
   action.presetIndex = -1;
   auto& help = w.createObject("Help").addComponent<HowTo>();
   frames(1);
-  EXPECT_EQ(drawnText(), std::string(HowTo::kHelpText) + "Random Presets");
+  EXPECT_EQ(help.helpText(), std::string(HowTo::kHelpText) + "Random Presets");
+  EXPECT_PRED2(endsWith, drawnText(), "Random Presets");
   const std::pair<int, const char*> expected[] = {
       {0, "Preset 0"}, {1, "Preset 1"}, {2, "Preset 2"}, {-1, "Random Presets"}, {0, "Preset 0"}};
   for (auto [index, label] : expected) {
     pressF();
     EXPECT_EQ(action.presetIndex, index);
     EXPECT_EQ(help.presetLabel(), label);
-    EXPECT_EQ(drawnText(), std::string(HowTo::kHelpText) + label);
+    EXPECT_EQ(help.helpText(), std::string(HowTo::kHelpText) + label);
+    EXPECT_PRED2(endsWith, drawnText(), label);
   }
 }
 
@@ -155,14 +163,86 @@ TEST_F(HelpPanel, TextIsTheControlsList) {
       "   - Keep Breath :Hold Left Shift\n   - Switch Guns :Q \n   - Change Bullet Action :F \n     ");
   w.createObject("Help").addComponent<HowTo>();
   frames(1);
+  bool found = false;
   for (const DrawItem& d : w.module<UiModule>()->drawList().items)
-    if (d.kind == DrawKind::Text && d.text.rfind(HowTo::kHelpText, 0) == 0) {
-      // Inside the 300 x 170 area at (20, 20) of the 1280 x 720 reference (the headless screen).
+    if (d.kind == DrawKind::Text && d.text.rfind("  How to play\n", 0) == 0) {
+      found = true;
+      // Inside the area at (20, 20) of the 1280 x 720 reference (the headless screen).
       EXPECT_GE(d.rect.x, 20);
       EXPECT_LT(d.rect.x, 60);
       EXPECT_GE(d.rect.y, 20);
       EXPECT_LT(d.rect.y, 60);
     }
+  EXPECT_TRUE(found);
+}
+
+// Each line of the list with the player's own control beside it, and the keys the list leaves out.
+TEST_F(HelpPanel, TheBoxShowsThePlayersOwnControls) {
+  auto& help = w.createObject("Help").addComponent<HowTo>();
+  Bindings& b = w.module<InputModule>()->bindings();
+  const std::string defaults = help.boxText(b);
+  for (const char* line :
+       {"   - Shoot : Left mouse\n", "   - Zoom : Right mouse\n", "   - Zoom Scale : Wheel up / Wheel down\n",
+        "   - Keep Breath : Hold Left Shift\n", "   - Reload : R\n", "   - Switch Guns : Q\n",
+        "   - Change Bullet Action : F\n", "   - Pause : Escape\n", "   - Help : F1\n"})
+    EXPECT_NE(defaults.find(line), std::string::npos) << line << " in\n" << defaults;
+
+  ASSERT_TRUE(b.set(Action::Reload, Control::ofKey(Key::T)));
+  ASSERT_TRUE(b.set(Action::Fire, Control::ofKey(Key::Space)));
+  ASSERT_TRUE(b.set(Action::Help, Control::ofKey(Key::H)));
+  frames(1);
+  const std::string rebound = drawnText();
+  for (const char* line : {"   - Shoot : Space\n", "   - Reload : T\n", "   - Help : H\n"})
+    EXPECT_NE(rebound.find(line), std::string::npos) << line << " in\n" << rebound;
+  EXPECT_EQ(rebound.find("Left mouse"), std::string::npos) << rebound;
+
+  // The help key works as rebound: H closes the box, F1 does nothing.
+  w.module<InputModule>()->pressKey(Key::F1);
+  frames(2);
+  EXPECT_EQ(help.shown(), 1);
+  w.module<InputModule>()->pressKey(Key::H);
+  frames(2);
+  EXPECT_EQ(help.shown(), 0);
+}
+
+// Opens by itself in the first mission only; stays up, fades, and the help key opens and closes it.
+TEST_F(HelpPanel, OpensInTheFirstMissionThenOnTheHelpKeyAndFades) {
+  for (int mission : {0, 3}) {
+    LevelManager::levelLoaded(w) = mission;
+    SceneObject& o = w.createObject("Help" + std::to_string(mission));
+    auto& help = o.addComponent<HowTo>();
+    frames(1);
+    EXPECT_EQ(help.shown(), mission == 0 ? 1 : 0) << "mission " << mission;
+    o.setActive(false);
+  }
+  LevelManager::levelLoaded(w) = 3;
+  auto& help = w.createObject("Help").addComponent<HowTo>();
+  help.showSeconds = 2;
+  help.fadeSeconds = 1;
+  frames(1);
+  EXPECT_EQ(drawnText(), "(no help box)");
+  w.module<InputModule>()->pressKey(Key::F1);
+  frames(1);
+  // From the frame the key went down (1/8 s frames): up for 2 s, then fading over 1 s.
+  const std::pair<int, float> after[] = {{8, 1}, {15, 1}, {20, 0.5f}, {23, 0.125f}, {24, 0}, {40, 0}};
+  int at = 0;
+  for (auto [frame, alpha] : after) {
+    frames(frame - at);
+    at = frame;
+    EXPECT_NEAR(help.shown(), alpha, 1e-5) << "frame " << frame;
+    if (alpha > 0) {
+      EXPECT_NEAR(drawnBox().second, alpha, 1e-5) << "frame " << frame;
+    } else {
+      EXPECT_EQ(drawnText(), "(no help box)") << "frame " << frame;
+    }
+  }
+  // Open, the key closes it at once; closed, it opens it again.
+  w.module<InputModule>()->pressKey(Key::F1);
+  frames(2);
+  EXPECT_EQ(help.shown(), 1);
+  w.module<InputModule>()->pressKey(Key::F1);
+  frames(2);
+  EXPECT_EQ(help.shown(), 0);
 }
 
 TEST_F(WeaponWorld, TurntableTurnsOnceIn18Seconds) {

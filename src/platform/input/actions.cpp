@@ -25,6 +25,7 @@ constexpr PadButton kPadFor[] = {PadButton::RightTrigger,
                                  PadButton::Back,
                                  PadButton::Start,
                                  PadButton::Count,
+                                 PadButton::Count,
                                  PadButton::Count};
 static_assert(std::size(kPadFor) == kActionCount);
 
@@ -69,7 +70,7 @@ std::optional<PadAxis> padAxisFromName(std::string_view name) {
 std::string InputModule::controlLabel(Control c) const {
   if (c.kind == Control::Kind::Key && keyLabeler_)
     if (std::string label = keyLabeler_(c.key); !label.empty()) return label;
-  return controlName(c);
+  return rl::controlLabel(c);
 }
 
 bool InputModule::controlDown(Control c) const {
@@ -171,13 +172,19 @@ void InputModule::setPadConnected(bool on, std::string name) {
 }
 
 void InputModule::setPadButton(PadButton b, bool held) {
-  if (b < PadButton::Count) pad_[static_cast<int>(b)].set(held);
+  if (b >= PadButton::Count) return;
+  pad_[static_cast<int>(b)].set(held);
+  if (held) used(InputDevice::Gamepad);
 }
 void InputModule::pressPadButton(PadButton b) {
-  if (b < PadButton::Count) pad_[static_cast<int>(b)].press();
+  if (b >= PadButton::Count) return;
+  pad_[static_cast<int>(b)].press();
+  used(InputDevice::Gamepad);
 }
 void InputModule::holdPadButton(PadButton b, int frames) {
-  if (b < PadButton::Count && frames > 0) pad_[static_cast<int>(b)].holdFrames = frames;
+  if (b >= PadButton::Count || frames <= 0) return;
+  pad_[static_cast<int>(b)].holdFrames = frames;
+  used(InputDevice::Gamepad);
 }
 
 void InputModule::setPadAxis(PadAxis a, float v) {
@@ -185,6 +192,7 @@ void InputModule::setPadAxis(PadAxis a, float v) {
   const bool trigger = a == PadAxis::LeftTrigger || a == PadAxis::RightTrigger;
   v = std::clamp(v, trigger ? 0.0f : -1.0f, 1.0f);
   padAxes_[static_cast<int>(a)] = v;
+  if (std::abs(v) > 0.25f) used(InputDevice::Gamepad);
   if (!trigger) return;
   Switch& s =
       pad_[static_cast<int>(a == PadAxis::LeftTrigger ? PadButton::LeftTrigger : PadButton::RightTrigger)];

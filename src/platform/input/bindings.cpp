@@ -20,20 +20,21 @@ const ActionInfo kActions[] = {
     {"steady", "Steady breath", Control::ofKey(Key::LeftShift)},
     {"bullet_camera", "Bullet camera preset", Control::ofKey(Key::F)},
     {"pause", "Pause", Control::ofKey(Key::Escape)},
+    {"help", "Help", Control::ofKey(Key::F1)},
     {"console", "Console", Control::ofKey(Key::Backquote)},
     {"screenshot", "Screenshot", Control::ofKey(Key::F12)},
 };
 static_assert(std::size(kActions) == kActionCount);
 
 struct MouseName {
-  std::string_view name;
+  std::string_view name, label;
   K kind;
 };
-constexpr MouseName kMouseNames[] = {{"MouseLeft", K::MouseLeft},
-                                     {"MouseRight", K::MouseRight},
-                                     {"MouseMiddle", K::MouseMiddle},
-                                     {"WheelUp", K::WheelUp},
-                                     {"WheelDown", K::WheelDown}};
+constexpr MouseName kMouseNames[] = {{"MouseLeft", "Left mouse", K::MouseLeft},
+                                     {"MouseRight", "Right mouse", K::MouseRight},
+                                     {"MouseMiddle", "Middle mouse", K::MouseMiddle},
+                                     {"WheelUp", "Wheel up", K::WheelUp},
+                                     {"WheelDown", "Wheel down", K::WheelDown}};
 
 // Keys that type nothing into the console's line, so the console can open and close with them.
 bool typesNoText(Key k) {
@@ -64,6 +65,26 @@ std::string controlName(Control c) {
   for (const MouseName& m : kMouseNames)
     if (m.kind == c.kind) return std::string(m.name);
   return {};
+}
+
+std::string controlLabel(Control c) {
+  if (c.kind != K::Key) {
+    for (const MouseName& m : kMouseNames)
+      if (m.kind == c.kind) return std::string(m.label);
+    return {};
+  }
+  // The key's name with its words apart and digits bare: "LeftShift" reads "Left Shift", "Digit1" "1".
+  const std::string_view name = keyName(c.key);
+  if (name.size() == 6 && name.starts_with("Digit")) return std::string(name.substr(5));
+  if (c.key == Key::Backquote) return "`";
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const bool upper = name[i] >= 'A' && name[i] <= 'Z';
+    const bool afterLower = i > 0 && name[i - 1] >= 'a' && name[i - 1] <= 'z';
+    if (upper && afterLower) out += ' ';
+    out += name[i];
+  }
+  return out;
 }
 
 std::optional<Control> controlFromName(std::string_view name) {

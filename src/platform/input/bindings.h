@@ -27,6 +27,7 @@ enum class Action {
   Steady,
   BulletCamera,
   Pause,
+  Help,
   Console,
   Screenshot,  // a picture of the window into the player's pictures folder
   Count        // not an action
@@ -51,6 +52,8 @@ struct Control {
 
 // "MouseLeft", "WheelUp", or a key's name ("LeftShift", "R"); key names as keyFromName reads them.
 std::string controlName(Control c);
+// The control as the player reads it on the screen: "Left mouse", "Wheel up", "Left Shift", "R", "F1".
+std::string controlLabel(Control c);
 std::optional<Control> controlFromName(std::string_view name);
 
 class Bindings {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace rl {
 
@@ -64,6 +65,18 @@ std::optional<Key> keyFromName(std::string_view name) {
 std::string_view keyName(Key k) {
   const auto i = static_cast<size_t>(k);
   return i < kKeyNames.size() ? kKeyNames[i] : std::string_view();
+}
+
+std::string_view inputDeviceName(InputDevice d) {
+  switch (d) {
+    case InputDevice::KeyboardMouse:
+      return "mouse";
+    case InputDevice::Touch:
+      return "touch";
+    case InputDevice::Gamepad:
+      return "gamepad";
+  }
+  return "";
 }
 
 std::string_view touchPhaseName(TouchPhase p) {
@@ -158,48 +171,67 @@ const Touch* InputModule::touch(int id) const {
 // ---------------------------------------------------------------- feeding
 
 void InputModule::pressKey(Key k) {
-  if (k < Key::Count) keys_[static_cast<int>(k)].press();
+  if (k >= Key::Count) return;
+  keys_[static_cast<int>(k)].press();
+  used(InputDevice::KeyboardMouse);
 }
 
 void InputModule::setKeyHeld(Key k, bool held) {
-  if (k < Key::Count) keys_[static_cast<int>(k)].set(held);
+  if (k >= Key::Count) return;
+  keys_[static_cast<int>(k)].set(held);
+  if (held) used(InputDevice::KeyboardMouse);
 }
 
 void InputModule::holdKey(Key k, int frames) {
-  if (k < Key::Count && frames > 0) keys_[static_cast<int>(k)].holdFrames = frames;
+  if (k >= Key::Count || frames <= 0) return;
+  keys_[static_cast<int>(k)].holdFrames = frames;
+  used(InputDevice::KeyboardMouse);
 }
 
 void InputModule::pointerMove(float x, float y) {
+  if (Vec2(x, y) != pendingPointer_) used(InputDevice::KeyboardMouse);
   pendingPointer_ = {x, y};
 }
 
 void InputModule::pointerButton(bool down) {
   button_.set(down);
+  if (!down) return;
+  used(InputDevice::KeyboardMouse);
+  fedPointerByTouch_ = false;
 }
 
 void InputModule::secondaryButton(bool down) {
   button2_.set(down);
+  if (down) used(InputDevice::KeyboardMouse);
 }
 
 void InputModule::middleButton(bool down) {
   button3_.set(down);
+  if (down) used(InputDevice::KeyboardMouse);
 }
 
 void InputModule::wheel(float steps) {
   pendingWheel_ += steps;
+  if (steps != 0) used(InputDevice::KeyboardMouse);
 }
 
 void InputModule::mouseDelta(float dx, float dy) {
   pendingMouse_ += Vec2(dx, dy);
+  if (dx != 0 || dy != 0) used(InputDevice::KeyboardMouse);
 }
 
 void InputModule::touch(int id, float x, float y, TouchPhase phase) {
   if (phase == TouchPhase::Stationary) return;  // nothing happened
   fingerEvents_.push_back({id, {x, y}, phase});
-  if (id != 0) return;
-  pointerMove(x, y);
-  if (phase == TouchPhase::Began) pointerButton(true);
-  if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) pointerButton(false);
+  if (id == 0) {
+    pendingPointer_ = {x, y};
+    if (phase == TouchPhase::Began) {
+      button_.set(true);
+      fedPointerByTouch_ = true;
+    }
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) button_.set(false);
+  }
+  used(InputDevice::Touch);
 }
 
 void InputModule::releaseAll() {
@@ -261,6 +293,9 @@ void InputModule::frameStart(World& w) {
   mouseDelta_ = pendingMouse_;
   pendingMouse_ = Vec2(0);
   padSnapshot(w);
+  if (fedDevice_) device_ = *std::exchange(fedDevice_, std::nullopt);
+  // A press keeps the device that made it until it is let go and the next one begins.
+  if (button_.down || !button_.held) pointerByTouch_ = fedPointerByTouch_;
 
   // Fingers: last frame's ended ones go, the rest stand still unless an event moves them.
   std::erase_if(touches_, [](const Touch& t) {

@@ -38,6 +38,10 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
+// What the player last used: the on-screen touch controls show for a finger and fade for the rest.
+enum class InputDevice { KeyboardMouse, Touch, Gamepad };
+std::string_view inputDeviceName(InputDevice d);  // "mouse", "touch", "gamepad"
+
 class InputModule : public Module {
  public:
   // ---- this frame's state (what components read)
@@ -64,6 +68,13 @@ class InputModule : public Module {
   // For the rest of this frame the keys, the wheel and mouse motion read as idle (something over the
   // game has them, such as a full-screen ad); the pointer still reads as it is, for the widgets.
   void takeKeysThisFrame() { keysTaken_ = true; }
+  // The device of the last input fed before this frame: a key or mouse button going down, the mouse
+  // moving or its wheel turning; a finger; a gamepad button or a stick or trigger pushed past a quarter
+  // (so a stick's drift is not taken for the player). Letting go of something changes nothing. Before
+  // any input: the keyboard and mouse.
+  InputDevice lastDevice() const { return device_; }
+  // Whether the pointer's press (the one held, or the last one) was made by a finger.
+  bool pointerByTouch() const { return pointerByTouch_; }
   const std::vector<Touch>& touches() const { return swallowedFingers_.empty() ? touches_ : shownTouches_; }
   const Touch* touch(int id) const;
 
@@ -90,7 +101,8 @@ class InputModule : public Module {
   const Bindings& bindings() const { return bindings_; }
   // What the player reads for a control: a key by the label its place has in the player's keyboard
   // layout ("Z" for the key bound by position as Y on a German keyboard), where the window gave a
-  // labeler, else by its name; mouse controls by name. The bindings stay positions either way.
+  // labeler, else as the free controlLabel reads it ("Left Shift", "Left mouse"). The bindings stay
+  // positions either way.
   std::string controlLabel(Control c) const;
   // The window's labeler: the layout's label for a key, or "" when the layout has none for it.
   void setKeyLabeler(std::function<std::string(Key)> labeler) { keyLabeler_ = std::move(labeler); }
@@ -196,6 +208,10 @@ class InputModule : public Module {
   std::vector<FingerEvent> fingerEvents_;
   bool aimMode_ = false;
   bool keysTaken_ = false;
+  InputDevice device_ = InputDevice::KeyboardMouse;
+  std::optional<InputDevice> fedDevice_;  // the device of the latest input fed since the last frame
+  bool pointerByTouch_ = false, fedPointerByTouch_ = false;
+  void used(InputDevice d) { fedDevice_ = d; }
   double now_ = 0, swallowUntil_ = -1;  // real time
   std::vector<int> swallowedFingers_;
   std::vector<Touch> shownTouches_;  // touches_ without the swallowed fingers

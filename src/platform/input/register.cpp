@@ -155,6 +155,14 @@ CommandResult cmdPad(CommandContext& c) {
                                   what + "\"");
 }
 
+CommandResult cmdDevice(CommandContext& c) {
+  CommandResult fail;
+  InputModule* in = inputOf(c, &fail);
+  if (!in) return fail;
+  c.out << inputDeviceName(in->lastDevice()) << "\n";
+  return CommandResult::ok();
+}
+
 constexpr CommandSpec kCommands[] = {
     {"key", "key <name>", 1, 1,
      "presses a key: it is down in the next frame and up in the frame after (names: Escape, F, "
@@ -180,6 +188,10 @@ constexpr CommandSpec kCommands[] = {
      "it, "
      "move a stick (LX LY RX RY, -1..1, y down) or trigger (LT RT, 0..1)",
      "pad press A", cmdPad},
+    {"device", "device", 0, 0,
+     "Prints what the player used last (mouse, touch or gamepad): keys, the mouse and its wheel count as "
+     "mouse, a touch event as touch, a gamepad button or a stick pushed past a quarter as gamepad",
+     "expect device == touch", cmdDevice},
 };
 
 }  // namespace

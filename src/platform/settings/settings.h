@@ -7,7 +7,7 @@
 //   [controls]   mouse_sensitivity = 1.0, scoped_sensitivity = 1.0, invert_y = false,
 //                gamepad_sensitivity = 1.0, gamepad_dead_zone = 0.2
 //   [audio]      master_volume = 1.0, music_volume = 1.0, effects_volume = 1.0
-//   [interface]  scale = 1.0, colour_blind_reticle = false
+//   [interface]  scale = 1.0, colour_blind_reticle = false, touch_controls = "auto"
 //   [bindings]   fire = "MouseLeft", zoom = "MouseRight", zoom_in = "WheelUp", ... (bindings.h)
 //
 // Reading: a missing file gives the defaults silently; a file that cannot be read or parsed gives one
@@ -23,6 +23,7 @@
 // settings.toml.broken. Every write is atomic (core/atomic_file.h): a kill leaves the old file or the
 // new one, whole.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,10 @@
 #include "platform/input/bindings.h"
 
 namespace rl {
+
+// When the on-screen fire, reload and change buttons and the zoom slider show: while the player is
+// on a touch screen (auto), always, or never.
+enum class TouchControlsMode { Auto, On, Off };
 
 struct Settings {
   int width = 1280, height = 720;
@@ -48,13 +53,15 @@ struct Settings {
   float effectsVolume = 1;
   float uiScale = 1;
   bool safeReticle = false;
+  int touchControls = static_cast<int>(TouchControlsMode::Auto);  // a TouchControlsMode
   Bindings bindings;
   bool operator==(const Settings&) const = default;
 };
 
 // One value of the file, for the reader, the writer, the console and the settings screen.
 struct SettingsField {
-  enum class Kind { Integer, Boolean, Number };
+  // Choice: one of `choices` by name in the file and the console, its index in `integer`.
+  enum class Kind { Integer, Boolean, Number, Choice };
   const char* section;
   const char* key;
   const char* label;  // what the player reads
@@ -63,12 +70,13 @@ struct SettingsField {
   int Settings::*integer = nullptr;
   bool Settings::*boolean = nullptr;
   float Settings::*number = nullptr;
+  std::span<const char* const> choices = {};
   std::string name() const { return std::string(section) + "." + key; }
 };
 const std::vector<SettingsField>& settingsFields();
 // By "section.key".
 const SettingsField* findSetting(std::string_view name);
-// The value as the file writes it ("0.5", "true", "1280").
+// The value as the console shows it ("0.5", "true", "1280", "auto"; the file quotes a choice).
 std::string settingText(const Settings& s, const SettingsField& info);
 // Sets the value from text (as the console types it); false with *why when it is not one or out of range.
 bool setSettingText(Settings& s, const SettingsField& info, std::string_view text, std::string* why);

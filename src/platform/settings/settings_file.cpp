@@ -69,6 +69,21 @@ std::string numberText(double v) {
   return s;
 }
 
+int choiceIndex(const SettingsField& info, std::string_view text) {
+  for (size_t i = 0; i < info.choices.size(); ++i)
+    if (text == info.choices[i]) return static_cast<int>(i);
+  return -1;
+}
+
+std::string choiceList(const SettingsField& info) {
+  std::string out;
+  for (size_t i = 0; i < info.choices.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == info.choices.size() ? " or " : ", ") + std::string(info.choices[i]);
+  return out;
+}
+
+constexpr const char* kTouchControlsChoices[] = {"auto", "on", "off"};
+
 struct Reader {
   const toml::table& root;
   const std::string& path;
@@ -117,6 +132,13 @@ struct Reader {
           return warn(name, why.str(), def);
         }
         s.*info.number = static_cast<float>(*v);
+        return;
+      }
+      case K::Choice: {
+        auto v = n->value_exact<std::string>();
+        const int i = v ? choiceIndex(info, *v) : -1;
+        if (i < 0) return warn(name, "is not one of " + choiceList(info) + " in quotes", def);
+        s.*info.integer = i;
         return;
       }
     }
@@ -252,6 +274,15 @@ const std::vector<SettingsField>& settingsFields() {
     number("audio", "effects_volume", "Effects volume", 0, 1, &Settings::effectsVolume);
     number("interface", "scale", "Interface scale", 0.75, 1.25, &Settings::uiScale);
     boolean("interface", "colour_blind_reticle", "Colour-blind-safe reticle", &Settings::safeReticle);
+    SettingsField touch{"interface",
+                        "touch_controls",
+                        "Touch controls",
+                        K::Choice,
+                        0,
+                        double(std::size(kTouchControlsChoices) - 1)};
+    touch.integer = &Settings::touchControls;
+    touch.choices = kTouchControlsChoices;
+    v.push_back(touch);
     return v;
   }();
   return infos;
@@ -271,6 +302,10 @@ std::string settingText(const Settings& s, const SettingsField& info) {
       return s.*info.boolean ? "true" : "false";
     case K::Number:
       return numberText(s.*info.number);
+    case K::Choice: {
+      const int i = s.*info.integer;
+      return i >= 0 && static_cast<size_t>(i) < info.choices.size() ? info.choices[i] : "";
+    }
   }
   return {};
 }
@@ -299,6 +334,12 @@ bool setSettingText(Settings& s, const SettingsField& info, std::string_view tex
       if (!parseFloatArg(text, &v)) return refuse("must be a number");
       if (!(v >= info.lo && v <= info.hi)) return refuse("must be in " + range.str());
       s.*info.number = v;
+      return true;
+    }
+    case K::Choice: {
+      const int i = choiceIndex(info, text);
+      if (i < 0) return refuse("must be " + choiceList(info));
+      s.*info.integer = i;
       return true;
     }
   }
@@ -338,7 +379,10 @@ struct Entry {
 
 std::vector<Entry> entriesOf(const Settings& s) {
   std::vector<Entry> out;
-  for (const SettingsField& i : settingsFields()) out.push_back({i.section, i.key, settingText(s, i)});
+  for (const SettingsField& i : settingsFields()) {
+    const std::string v = settingText(s, i);
+    out.push_back({i.section, i.key, i.kind == K::Choice ? "\"" + v + "\"" : v});
+  }
   for (int a = 0; a < kActionCount; ++a)
     out.push_back({kBindings, std::string(actionName(static_cast<Action>(a))),
                    "\"" + controlName(s.bindings.of(static_cast<Action>(a))) + "\""});

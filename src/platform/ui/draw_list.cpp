@@ -61,11 +61,25 @@ Rect textReach(const Rect& r, const std::string& text, float fontSize, bool wrap
   return t;
 }
 
+// Every colour of an item, faded by alpha.
+void fade(DrawItem& d, float alpha) {
+  for (Color* c : {&d.color, &d.background, &d.trackColor, &d.fillColor, &d.handleColor}) c->a *= alpha;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the draw list
 
 void UiModule::Impl::emitNode(const Node& n) {
+  // A widget faded out draws nothing; one fading draws every colour fainter.
+  if (n.alpha <= 0) return;
+  const size_t first = list.items.size();
+  emitWidgets(n);
+  if (n.alpha < 1)
+    for (size_t i = first; i < list.items.size(); ++i) fade(list.items[i], n.alpha);
+}
+
+void UiModule::Impl::emitWidgets(const Node& n) {
   const SceneObject& o = *n.obj;
   const float fontScale = std::abs(n.xf.scale.y);
   const float lineScale = std::min(std::abs(n.xf.scale.x), std::abs(n.xf.scale.y));
@@ -143,7 +157,7 @@ void UiModule::Impl::emitNode(const Node& n) {
 
   if (Slider* s = liveComponent<Slider>(kinds, o)) {
     const Direction dir = directionOf(*s, s->direction);
-    const float t = s->normalized();
+    const float t = s->trackPosition();
     DrawItem d = item(DrawKind::Slider);
     d.trackColor = s->trackColor;
     d.fillColor = s->fillColor;
@@ -227,7 +241,7 @@ const DrawList& UiModule::drawList() {
     DrawItem box;
     box.kind = DrawKind::Rect;
     box.rect = {a.r.x * s, a.r.y * s, a.r.w * s, a.r.h * s};
-    box.color = {0.05f, 0.05f, 0.05f, 0.75f};
+    box.color = {0.05f, 0.05f, 0.05f, 0.75f * a.alpha};
     box.radius = 4 * s;
     const float pad = 6 * s;
     DrawItem text;
@@ -235,7 +249,7 @@ const DrawList& UiModule::drawList() {
     text.rect = {box.rect.x + pad, box.rect.y + pad, std::max(0.0f, box.rect.w - 2 * pad),
                  std::max(0.0f, box.rect.h - 2 * pad)};
     m.assignText(text, a.text);
-    text.color = {1, 1, 1, 1};
+    text.color = {1, 1, 1, a.alpha};
     text.fontSize = 16 * s;
     text.align = TextAlign::Left;
     text.valign = TextVAlign::Top;

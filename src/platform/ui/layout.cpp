@@ -94,27 +94,32 @@ void UiModule::Impl::layout(int width, int height) {
   for (Canvas* c : roots) {
     const float s = c->scaleFor(float(width), float(height)) * scale;
     Xform xf{Vec2(0), Vec2(s)};
-    visit(&c->object(), c, Rect{0, 0, width / s, height / s}, xf, true, nullptr);
+    visit(&c->object(), c, Rect{0, 0, width / s, height / s}, xf, true, nullptr, Inherited{});
   }
 }
 
 void UiModule::Impl::visit(SceneObject* o, Canvas* canvas, const Rect& parent, const Xform& xf, bool root,
-                           const Row* row) {
+                           const Row* row, Inherited from) {
   if (!o->active() || o->removing()) return;
   uint16_t mask = 0;
   const UiRect* rect = rectAndKinds(kinds, *o, &mask);
   Rect local;
   Xform mine;
   place(*o, rect, parent, xf, root, row, &local, &mine);
-  nodes.push_back({o, canvas, local, mine.apply(local), mine, mask});
+  if (mask & kFadeKind)
+    eachLive<Fade>(kinds, *o, [&](const Fade& f) {
+      from.alpha *= std::isnan(f.alpha) ? 1.0f : std::clamp(f.alpha, 0.0f, 1.0f);
+      from.mouseThrough = from.mouseThrough || f.mouseThrough;
+    });
+  nodes.push_back({o, canvas, local, mine.apply(local), mine, mask, from.alpha, from.mouseThrough});
   if (mask & kRowListKind)
     if (const RowList* rows = liveComponent<RowList>(kinds, *o))
-      return visitRows(*o, *rows, canvas, local, mine);
-  for (SceneObject* ch : o->children()) visit(ch, canvas, local, mine, false, nullptr);
+      return visitRows(*o, *rows, canvas, local, mine, from);
+  for (SceneObject* ch : o->children()) visit(ch, canvas, local, mine, false, nullptr, from);
 }
 
 void UiModule::Impl::visitRows(const SceneObject& list, const RowList& rows, Canvas* canvas,
-                               const Rect& local, const Xform& xf) {
+                               const Rect& local, const Xform& xf, Inherited from) {
   const std::vector<SceneObject*>& children = list.children();
   const size_t n = children.size();
   if (n == 0) return;
@@ -148,7 +153,7 @@ void UiModule::Impl::visitRows(const SceneObject& list, const RowList& rows, Can
   }
   for (size_t i = first; i < last; ++i) {
     const Row row = rowAt(step, local, i);
-    if (onScreen(xf.apply(row.slot))) visit(children[i], canvas, local, xf, false, &row);
+    if (onScreen(xf.apply(row.slot))) visit(children[i], canvas, local, xf, false, &row, from);
   }
 }
 

@@ -185,8 +185,8 @@ CommandResult cmdFocus(CommandContext& ctx) {
 
 constexpr CommandSpec kCommands[] = {
     {"press", "press <object>", 1, 1,
-     "Clicks the object's button as the player would; an inactive, disabled, non-interactable or covered "
-     "button is an error and the script goes on.",
+     "Clicks the object's button as the player would with a finger (a faded touch control is pressed "
+     "too); an inactive, disabled, non-interactable or covered button is an error and the script goes on.",
      "press PlayButton", cmdPress},
     {"slider", "slider <object> <value>", 2, 2,
      "Sets the object's slider (clamped to its range); its value-changed operations run if it changed.",

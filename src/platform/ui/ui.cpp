@@ -13,14 +13,14 @@ namespace rl {
 
 using namespace ui_detail;
 
-UiModule::Impl::Hit UiModule::Impl::hitTest(Vec2 p) const {
+UiModule::Impl::Hit UiModule::Impl::hitTest(Vec2 p, bool byMouse) const {
   Hit hit;
   // Nothing off the screen takes the pointer: a widget scrolled out of view cannot be pressed.
   if (!screen.contains(p)) return hit;
   const Node* top = nullptr;
   for (auto it = nodes.rbegin(); it != nodes.rend() && !top; ++it) {
     const SceneObject& o = *it->obj;
-    if (!it->screen.contains(p)) continue;
+    if (!it->screen.contains(p) || (byMouse && it->mouseThrough)) continue;
     bool blocks = liveComponent<Slider>(kinds, o) || liveComponent<ScrollBar>(kinds, o);
     if (!blocks) eachLive<Button>(kinds, o, [&](const Button& b) { blocks = blocks || b.blocksPointer; });
     if (!blocks) eachLive<Image>(kinds, o, [&](const Image& im) { blocks = blocks || im.blocksPointer; });
@@ -42,8 +42,7 @@ UiModule::Impl::Hit UiModule::Impl::hitTest(Vec2 p) const {
 void UiModule::Impl::dragSliderTo(Slider& s, Vec2 p) {
   Rect r;
   if (!screenRectOf(s.object(), &r)) return;
-  const float t = std::clamp(trackFraction(r, directionOf(s, s.direction), p), 0.0f, 1.0f);
-  s.setValue(s.minValue + t * (s.maxValue - s.minValue));
+  s.setValue(s.valueAtTrack(std::clamp(trackFraction(r, directionOf(s, s.direction), p), 0.0f, 1.0f)));
 }
 
 void UiModule::Impl::dragBarTo(ScrollBar& b, Vec2 p) {
@@ -119,7 +118,7 @@ bool UiModule::Impl::pressable(const Button& b) const {
   if (!b.live() || !b.interactable) return false;
   const Node* n = node(b.object());
   if (!n || n->screen.w <= 0 || n->screen.h <= 0 || !screen.contains(n->screen.center())) return false;
-  return hitTest(n->screen.center()).button == &b;
+  return hitTest(n->screen.center(), true).button == &b;
 }
 
 void UiModule::Impl::moveFocus(Vec2 step) {
@@ -189,13 +188,14 @@ Vec2 UiModule::canvasToScreen(Vec2 canvas, const Canvas* c) const {
   return canvas * canvasScale(c);
 }
 
-bool UiModule::textArea(Rect r, std::string_view text) {
+bool UiModule::textArea(Rect r, std::string_view text, float alpha) {
   if (!inInterface_) return false;
   Impl& m = *impl_;
   if (m.pendingAreaCount == m.pendingAreas.size()) m.pendingAreas.emplace_back();
   Impl::Area& a = m.pendingAreas[m.pendingAreaCount++];
   a.r = r;
   a.text.assign(text);
+  a.alpha = std::isnan(alpha) ? 1.0f : std::clamp(alpha, 0.0f, 1.0f);
   return true;
 }
 
@@ -217,9 +217,9 @@ bool UiModule::screenRect(const SceneObject& o, Rect* out) {
   return impl_->screenRectOf(o, out);
 }
 
-SceneObject* UiModule::widgetAt(Vec2 screen) {
+SceneObject* UiModule::widgetAt(Vec2 screen, bool byMouse) {
   impl_->layout(width_, height_);
-  return impl_->hitTest(screen).blocker;
+  return impl_->hitTest(screen, byMouse).blocker;
 }
 
 bool UiModule::click(Button& b, std::string* why) {
@@ -241,7 +241,7 @@ bool UiModule::click(Button& b, std::string* why) {
   const float x0 = std::max(r.x, sc.x), y0 = std::max(r.y, sc.y);
   const float x1 = std::min(r.right(), sc.right()), y1 = std::min(r.bottom(), sc.bottom());
   if (x1 <= x0 || y1 <= y0 || !impl_->node(b.object())) return fail(name + " is out of view");
-  const Impl::Hit hit = impl_->hitTest({(x0 + x1) / 2, (y0 + y1) / 2});
+  const Impl::Hit hit = impl_->hitTest({(x0 + x1) / 2, (y0 + y1) / 2}, false);
   if (hit.button != &b) {
     if (!hit.blocker) return fail(name + " does not take the pointer");
     return fail(name + " is covered by " + objectPath(hit.blocker));
@@ -272,8 +272,9 @@ void UiModule::handlePointer(const InputModule& input) {
   const InputModule* in = &input;
   struct {
     Vec2 position;
-    bool held, pressed, released;
-  } p{in->pointerPosition(), in->pointerHeld(), in->pointerPressed(), in->pointerReleased()};
+    bool held, pressed, released, byMouse;
+  } p{in->pointerPosition(), in->pointerHeld(), in->pointerPressed(), in->pointerReleased(),
+      !in->pointerByTouch()};
   Impl& m = *impl_;
   const bool busy = p.pressed || p.released || m.pressedButton || m.dragSlider || m.dragBar;
   if (!busy) return;
@@ -283,7 +284,7 @@ void UiModule::handlePointer(const InputModule& input) {
     m.pressedButton.reset();
     m.dragSlider.reset();
     m.dragBar.reset();
-    const Impl::Hit hit = m.hitTest(p.position);
+    const Impl::Hit hit = m.hitTest(p.position, p.byMouse);
     pressOnWidget_ = hit.blocker != nullptr;
     if (hit.button && hit.button->interactable) {
       m.pressedButton = hit.button;
@@ -302,7 +303,7 @@ void UiModule::handlePointer(const InputModule& input) {
   }
 
   m.pressedOver = false;
-  if (Button* b = m.pressedButton.get()) m.pressedOver = m.hitTest(p.position).button == b;
+  if (Button* b = m.pressedButton.get()) m.pressedOver = m.hitTest(p.position, p.byMouse).button == b;
 
   if (p.released || !p.held) {
     Button* b = m.pressedButton.get();

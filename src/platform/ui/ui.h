@@ -206,6 +206,16 @@ class Image : public Component {
 // Direction of a slider or scroll bar: where its value grows.
 enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
+// Fades an object and everything under it: every colour it draws has its alpha multiplied by `alpha`
+// (0..1; fades inside fades multiply). With mouseThrough the mouse passes through the widgets below it,
+// as if they were not there, to what is under them or to the game; a finger still presses them. The
+// widgets stay active, interactable and pressable by the console and by touch.
+class Fade : public Component {
+ public:
+  float alpha = 1;
+  bool mouseThrough = false;
+};
+
 // A value between minValue and maxValue, dragged with the pointer along its rectangle. Changing the
 // value through setValue or a drag runs onValueChanged (each binding with its own arg) only when the
 // value actually changes.
@@ -217,6 +227,10 @@ class Slider : public Component {
   bool wholeNumbers = false;
   bool interactable = true;
   std::string direction = "leftToRight";  // leftToRight, rightToLeft, bottomToTop, topToBottom
+  // The value grows against the direction: maxValue stands at the start of the track with no fill and
+  // minValue at its end with a full one. For a value where less means more (a field of view that
+  // narrows as the scope zooms in), so the fill and the handle go the way the player thinks of it.
+  bool inverted = false;
   std::vector<Binding> onValueChanged;
   Color trackColor{0.2f, 0.2f, 0.2f, 0.8f};
   Color fillColor{0.85f, 0.85f, 0.85f, 0.9f};
@@ -227,6 +241,10 @@ class Slider : public Component {
   bool setValue(float v);
   // Where the value stands in the range, 0..1.
   float normalized() const;
+  // How far along the track (0..1, from where the direction starts) the handle and the fill's end stand.
+  float trackPosition() const { return inverted ? 1 - normalized() : normalized(); }
+  // The value at a point that far along the track (0..1).
+  float valueAtTrack(float t) const;
   void onCreate() override;
 };
 
@@ -273,7 +291,8 @@ class UiModule : public Module {
   // A text area (a dark box with the text, top-left aligned, wrapped) at r in pixels of the reference
   // resolution 1280x720, scaled like a canvas. Only collected while the interface hooks run; otherwise
   // ignored and false. The areas of a frame are shown until the next frame's interface pass ends.
-  bool textArea(Rect r, std::string_view text);
+  // `alpha` (0..1) fades the box and its text together.
+  bool textArea(Rect r, std::string_view text, float alpha = 1);
   // Any draw item, in screen pixels, over the widgets and the text areas (the radar's dots). Collected
   // and shown like the text areas.
   bool drawImmediate(DrawItem item);
@@ -293,10 +312,12 @@ class UiModule : public Module {
   Vec2 screenToCanvas(Vec2 screen, const Canvas* c = nullptr) const;
   Vec2 canvasToScreen(Vec2 canvas, const Canvas* c = nullptr) const;
 
-  // The object of the topmost pointer-blocking widget at a screen point, or null.
-  SceneObject* widgetAt(Vec2 screen);
-  // A click as the player makes it: the button's object is active, the button enabled and interactable,
-  // on a live canvas, and it is what a press at its centre reaches. Fires the bindings and returns true;
+  // The object of the topmost pointer-blocking widget at a screen point, or null. A mouse passes
+  // through the widgets under a Fade with mouseThrough; a finger does not.
+  SceneObject* widgetAt(Vec2 screen, bool byMouse = false);
+  // A click as the player makes it with a finger: the button's object is active, the button enabled and
+  // interactable, on a live canvas, and it is what a press at its centre reaches (a Fade's
+  // mouseThrough does not hide it). Fires the bindings and returns true;
   // otherwise returns false with the reason in *why.
   bool click(Button& b, std::string* why = nullptr);
   // Whether the current pointer press began on a pointer-blocking widget (so the game can ignore it).
@@ -315,7 +336,8 @@ class UiModule : public Module {
 
   // ---- focus: the d-pad or the arrow keys move it between pressable buttons (starting at the first in
   // reading order), A or Enter presses the focused one, moving or pressing the pointer drops it. The
-  // focused button is outlined.
+  // focused button is outlined. Buttons the mouse passes through (Fade) take neither the focus nor a
+  // shortcut: they are faded out of the way.
   Button* focusedButton() const;
   void setFocus(Button* b);
 

@@ -83,6 +83,7 @@ enum : uint16_t {
   kRectKind = 64,
   kShortcutKind = 128,
   kRowListKind = 256,
+  kFadeKind = 512,
 };
 template <class T>
 constexpr uint16_t kindBit = 0;
@@ -104,6 +105,8 @@ template <>
 constexpr uint16_t kindBit<ButtonShortcut> = kShortcutKind;
 template <>
 constexpr uint16_t kindBit<RowList> = kRowListKind;
+template <>
+constexpr uint16_t kindBit<Fade> = kFadeKind;
 
 // Which widget kinds a component is, worked out once per component type: a frame looks at every
 // component of every widget for each kind, and a dynamic_cast each time costs more than the layout.
@@ -138,6 +141,7 @@ class KindCache {
     if (dynamic_cast<const UiRect*>(&c)) k |= kRectKind;
     if (dynamic_cast<const ButtonShortcut*>(&c)) k |= kShortcutKind;
     if (dynamic_cast<const RowList*>(&c)) k |= kRowListKind;
+    if (dynamic_cast<const Fade*>(&c)) k |= kFadeKind;
     seen_.emplace_back(t, k);
     return k;
   }
@@ -183,6 +187,14 @@ struct UiModule::Impl {
     Rect screen;
     Xform xf;
     uint16_t kinds;  // of all its components
+    // From the Fades on it and above it.
+    float alpha = 1;
+    bool mouseThrough = false;
+  };
+  // What a node hands down to its children.
+  struct Inherited {
+    float alpha = 1;
+    bool mouseThrough = false;
   };
   // Where a row list puts one child: the offset added to its local position, and its row.
   struct Row {
@@ -215,6 +227,7 @@ struct UiModule::Impl {
   struct Area {
     Rect r;
     std::string text;
+    float alpha = 1;
   };
   std::vector<Area> pendingAreas, shownAreas;
   size_t pendingAreaCount = 0, shownAreaCount = 0;
@@ -241,9 +254,10 @@ struct UiModule::Impl {
   }
 
   void layout(int width, int height);
-  void visit(SceneObject* o, Canvas* canvas, const Rect& parent, const Xform& xf, bool root, const Row* row);
+  void visit(SceneObject* o, Canvas* canvas, const Rect& parent, const Xform& xf, bool root, const Row* row,
+             Inherited from);
   void visitRows(const SceneObject& list, const RowList& rows, Canvas* canvas, const Rect& local,
-                 const Xform& xf);
+                 const Xform& xf, Inherited from);
   struct RowStep {
     Direction dir;
     float spacing;
@@ -254,7 +268,8 @@ struct UiModule::Impl {
   bool placeAlone(const SceneObject& o, Node* out);
   // The laid-out rectangle of an object, or the one placeAlone works out.
   bool screenRectOf(const SceneObject& o, Rect* out);
-  Hit hitTest(Vec2 p) const;
+  // byMouse: the widgets under a Fade with mouseThrough are passed through.
+  Hit hitTest(Vec2 p, bool byMouse) const;
   const Node* node(const SceneObject& o) const {
     for (const Node& n : nodes)
       if (n.obj == &o) return &n;
@@ -278,6 +293,7 @@ struct UiModule::Impl {
   void dragSliderTo(Slider& s, Vec2 p);
   void dragBarTo(ScrollBar& b, Vec2 p);
   void emitNode(const Node& n);
+  void emitWidgets(const Node& n);
 };
 
 }  // namespace rl

@@ -75,6 +75,11 @@ float Slider::normalized() const {
   return std::clamp((value - minValue) / span, 0.0f, 1.0f);
 }
 
+float Slider::valueAtTrack(float t) const {
+  t = std::clamp(t, 0.0f, 1.0f);
+  return minValue + (inverted ? 1 - t : t) * (maxValue - minValue);
+}
+
 void Slider::onCreate() {
   // A value from the scene outside the range is brought inside without telling anyone.
   const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
@@ -174,10 +179,20 @@ void registerUiComponents(Registry& r) {
       .setting("wholeNumbers", &Slider::wholeNumbers, "round the value to whole numbers")
       .setting("interactable", &Slider::interactable)
       .setting("direction", &Slider::direction, "leftToRight, rightToLeft, bottomToTop or topToBottom")
+      .setting(
+          "inverted", &Slider::inverted,
+          "the value grows against the direction: the fill starts from the far end and is full at minValue")
       .setting("onValueChanged", &Slider::onValueChanged, "operations run in order when the value changes")
       .setting("trackColor", &Slider::trackColor)
       .setting("fillColor", &Slider::fillColor)
       .setting("handleColor", &Slider::handleColor);
+
+  r.add<Fade>("Fade")
+      .doc(
+          "Fades the object and everything under it (alpha 0..1 multiplies their colours); with mouseThrough "
+          "the mouse passes through them while a finger still presses them.")
+      .setting("alpha", &Fade::alpha, "0 invisible .. 1 as drawn")
+      .setting("mouseThrough", &Fade::mouseThrough, "the mouse passes through the widgets below");
 
   r.add<ScrollBar>("ScrollBar")
       .doc(

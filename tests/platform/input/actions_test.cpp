@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,30 +66,106 @@ TEST(Bindings, NamesReadBack) {
 }
 
 // Keys are bound by place and read by the player's layout: a German keyboard has Z where the bindings'
-// Y is. Without a layout (headless) or for a place the layout leaves blank, the place's name shows.
+// Y is. Without a layout (headless) or for a place the layout leaves blank, the plain label shows.
 TEST(Bindings, LabelsFollowTheKeyboardLayoutWhileBindingsStayPlaces) {
   World w;
   InputModule& in = installInput(w);
   const std::vector<std::pair<Control, const char*>> noLayout = {
       {Control::ofKey(Key::Y), "Y"},
-      {Control::ofKey(Key::LeftShift), "LeftShift"},
-      {Control::of(Control::Kind::MouseRight), "MouseRight"},
+      {Control::ofKey(Key::PageDown), "Page Down"},
+      {Control::of(Control::Kind::MouseRight), "Right mouse"},
   };
   for (const auto& [c, label] : noLayout) EXPECT_EQ(in.controlLabel(c), label);
   in.setKeyLabeler([](Key k) -> std::string {
     if (k == Key::Y) return "Z";
-    if (k == Key::LeftShift) return "Left Shift";
+    if (k == Key::PageDown) return "PageDown";
     return "";  // a place the layout types nothing in
   });
   const std::vector<std::pair<Control, const char*>> german = {
       {Control::ofKey(Key::Y), "Z"},
-      {Control::ofKey(Key::LeftShift), "Left Shift"},
+      {Control::ofKey(Key::PageDown), "PageDown"},
       {Control::ofKey(Key::F12), "F12"},
-      {Control::of(Control::Kind::MouseRight), "MouseRight"},
+      {Control::of(Control::Kind::MouseRight), "Right mouse"},
   };
   for (const auto& [c, label] : german) EXPECT_EQ(in.controlLabel(c), label);
   in.bindings().set(Action::Reload, Control::ofKey(Key::Y));
   EXPECT_EQ(controlName(in.bindings().of(Action::Reload)), "Y") << "what is saved is the place";
+}
+
+TEST(Bindings, ControlLabelsReadAsThePlayerWouldSayThem) {
+  const std::pair<Control, const char*> cases[] = {
+      {Control::of(Control::Kind::MouseLeft), "Left mouse"},
+      {Control::of(Control::Kind::WheelDown), "Wheel down"},
+      {Control::ofKey(Key::LeftShift), "Left Shift"},
+      {Control::ofKey(Key::PageUp), "Page Up"},
+      {Control::ofKey(Key::R), "R"},
+      {Control::ofKey(Key::F1), "F1"},
+      {Control::ofKey(Key::F12), "F12"},
+      {Control::ofKey(Key::Digit7), "7"},
+      {Control::ofKey(Key::Backquote), "`"},
+  };
+  for (const auto& [c, label] : cases) EXPECT_EQ(controlLabel(c), label) << controlName(c);
+  EXPECT_EQ(Bindings::defaultFor(Action::Help), Control::ofKey(Key::F1));
+}
+
+// Which device the player used last, for the on-screen touch controls.
+TEST(InputDevices, TheLastInputFedDecidesAndLettingGoChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(InputModule&)> feed;
+    InputDevice expected;
+  };
+  const Case cases[] = {
+      {"a finger", [](InputModule& in) { in.touch(0, 10, 10, TouchPhase::Began); }, InputDevice::Touch},
+      {"the finger lifts", [](InputModule& in) { in.touch(0, 10, 10, TouchPhase::Ended); },
+       InputDevice::Touch},
+      {"a mouse button lets go", [](InputModule& in) { in.pointerButton(false); }, InputDevice::Touch},
+      {"a key lets go", [](InputModule& in) { in.setKeyHeld(Key::W, false); }, InputDevice::Touch},
+      {"the stick drifts", [](InputModule& in) { in.setPadAxis(PadAxis::LeftX, 0.1f); }, InputDevice::Touch},
+      {"the pointer stands still", [](InputModule& in) { in.pointerMove(10, 10); }, InputDevice::Touch},
+      {"the mouse moves", [](InputModule& in) { in.pointerMove(20, 10); }, InputDevice::KeyboardMouse},
+      {"a stick pushed", [](InputModule& in) { in.setPadAxis(PadAxis::RightX, -0.6f); },
+       InputDevice::Gamepad},
+      {"a key", [](InputModule& in) { in.pressKey(Key::R); }, InputDevice::KeyboardMouse},
+      {"a pad button", [](InputModule& in) { in.pressPadButton(PadButton::A); }, InputDevice::Gamepad},
+      {"relative mouse motion", [](InputModule& in) { in.mouseDelta(3, 0); }, InputDevice::KeyboardMouse},
+      {"a finger then a wheel turn, in one frame",
+       [](InputModule& in) {
+         in.touch(1, 5, 5, TouchPhase::Began);
+         in.wheel(1);
+       },
+       InputDevice::KeyboardMouse},
+      {"nothing at all", nullptr, InputDevice::KeyboardMouse},
+  };
+  World w;
+  InputModule& in = installInput(w);
+  in.setPadConnected(true, "pad");
+  EXPECT_EQ(in.lastDevice(), InputDevice::KeyboardMouse) << "before any input";
+  for (const Case& c : cases) {
+    if (c.feed) c.feed(in);
+    w.step();
+    EXPECT_EQ(inputDeviceName(in.lastDevice()), inputDeviceName(c.expected)) << c.what;
+  }
+}
+
+TEST(InputDevices, ThePointerKnowsWhetherAFingerPressedIt) {
+  World w;
+  InputModule& in = installInput(w);
+  in.touch(0, 10, 10, TouchPhase::Began);
+  w.step();
+  EXPECT_TRUE(in.pointerHeld());
+  EXPECT_TRUE(in.pointerByTouch());
+  // The mouse moving while the finger is down does not take the press over.
+  in.pointerMove(30, 30);
+  w.step();
+  EXPECT_TRUE(in.pointerByTouch());
+  in.touch(0, 10, 10, TouchPhase::Ended);
+  w.step();
+  EXPECT_TRUE(in.pointerByTouch()) << "its release is the finger's too";
+  in.pointerButton(true);
+  w.step();
+  EXPECT_TRUE(in.pointerPressed());
+  EXPECT_FALSE(in.pointerByTouch());
 }
 
 struct PadWorld {

@@ -484,7 +484,7 @@ TEST_F(DisplayTest, PadSticksAndTriggersDriveTheGameAndASecondPadTakesOver) {
 }
 
 // The window labels keys by the display's keyboard layout (the virtual display's is US English);
-// once it closes the labels are the places' names again.
+// once it closes the labels are the plain ones again.
 TEST_F(DisplayTest, KeysReadAsTheLayoutLabelsThemWhileTheWindowIsOpen) {
   auto world = showcaseWorld();
   InputModule& in = *world->module<InputModule>();
@@ -500,7 +500,8 @@ TEST_F(DisplayTest, KeysReadAsTheLayoutLabelsThemWhileTheWindowIsOpen) {
   EXPECT_EQ(status, 0);
   ASSERT_EQ(seen.size(), labels.size());
   for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(seen[i], labels[i].second) << keyName(labels[i].first);
-  EXPECT_EQ(in.controlLabel(Control::ofKey(Key::LeftShift)), "LeftShift");
+  EXPECT_EQ(in.controlLabel(Control::ofKey(Key::PageDown)), "Page Down")
+      << "the plain label once it is closed";
 }
 
 // F12 (the default binding) puts a picture of the window in the player's pictures folder, and a

@@ -208,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValue{"[interface]\nscale = 3", "interface.scale"},
                       BadValue{"[interface]\ncolour_blind_reticle = \"on\"",
                                "interface.colour_blind_reticle"},
+                      BadValue{"[interface]\ntouch_controls = \"sometimes\"", "interface.touch_controls"},
+                      BadValue{"[interface]\ntouch_controls = 1", "interface.touch_controls"},
                       BadValue{"[bindings]\nfire = 3", "bindings.fire"},
                       BadValue{"[bindings]\nzoom = \"Laser\"", "bindings.zoom"},
                       BadValue{"[bindings]\nconsole = \"C\"", "bindings.console"},
@@ -237,6 +239,21 @@ TEST_F(SettingsWrite, TheFilesTextIsEscapedInItsWarnings) {
   }
 }
 
+// A choice is a quoted name in the file, and each of them reads back.
+TEST_F(SettingsWrite, AChoiceIsWrittenAsAQuotedNameAndReadsBack) {
+  for (const auto& [mode, text] :
+       {std::pair{TouchControlsMode::Auto, "\"auto\""}, std::pair{TouchControlsMode::On, "\"on\""},
+        std::pair{TouchControlsMode::Off, "\"off\""}}) {
+    Settings s;
+    s.touchControls = static_cast<int>(mode);
+    std::string why;
+    ASSERT_TRUE(saveSettings(path_, s, log_, &why)) << why;
+    EXPECT_NE(read(path_).find(std::string("touch_controls = ") + text), std::string::npos) << read(path_);
+    EXPECT_EQ(readSettings(path_, log_), s) << text;
+  }
+  EXPECT_TRUE(warnings().empty());
+}
+
 TEST(SettingsFields, TextRoundTripsAndRangesHold) {
   struct Case {
     const char* name;
@@ -247,7 +264,8 @@ TEST(SettingsFields, TextRoundTripsAndRangesHold) {
                         {"window.fullscreen", "true", "yes"},
                         {"controls.mouse_sensitivity", "0.5", "25"},
                         {"audio.effects_volume", "0", "-0.1"},
-                        {"interface.scale", "1.25", "nan"}};
+                        {"interface.scale", "1.25", "nan"},
+                        {"interface.touch_controls", "off", "On"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SettingsField* f = findSetting(c.name);

@@ -75,6 +75,40 @@ TEST(UiSlider, DirectionDecidesWhereTheValueGrows) {
   }
 }
 
+TEST(UiSlider, InvertedFillsAndDragsFromTheFarEndKeepingTheValue) {
+  // A zoom-like range 10..30 where 30 means "none": inverted, the track is empty at 30 and full at 10,
+  // and a press follows the handle the same way.
+  struct Case {
+    const char* direction;
+    Vec2 size;
+    float value;
+    Rect fill;    // screen pixels
+    Vec2 handle;  // the handle's centre
+    Vec2 press;
+    float pressed;  // the value a press there sets
+  };
+  const Case cases[] = {
+      {"bottomToTop", {20, 200}, 30, {100, 300, 20, 0}, {110, 300}, {110, 150}, 15},
+      {"bottomToTop", {20, 200}, 10, {100, 100, 20, 200}, {110, 100}, {110, 250}, 25},
+      {"bottomToTop", {20, 200}, 25, {100, 250, 20, 50}, {110, 250}, {110, 100}, 10},
+      {"leftToRight", {200, 20}, 30, {100, 100, 0, 20}, {100, 110}, {150, 110}, 25},
+      {"leftToRight", {200, 20}, 15, {100, 100, 150, 20}, {250, 110}, {290, 110}, 11},
+  };
+  for (const Case& c : cases) {
+    SliderWorld u(c.direction, c.size);
+    u.slider.inverted = true;
+    u.slider.value = c.value;
+    const std::vector<DrawItem> items = u.itemsOf(u.slider.object());
+    ASSERT_EQ(items.size(), 1u) << c.direction << " " << c.value;
+    expectRectNear(items[0].fillRect, c.fill,
+                   std::string(c.direction) + " fill at " + std::to_string(c.value));
+    EXPECT_NEAR(items[0].handleRect.center().x, c.handle.x, 1e-3) << c.direction << " " << c.value;
+    EXPECT_NEAR(items[0].handleRect.center().y, c.handle.y, 1e-3) << c.direction << " " << c.value;
+    u.press(c.press);
+    EXPECT_FLOAT_EQ(u.slider.value, c.pressed) << c.direction << " press from " << c.value;
+  }
+}
+
 TEST(UiSlider, PressesThatMustNotMoveIt) {
   struct Case {
     const char* what;
