@@ -1,6 +1,7 @@
 # Writes the build's description (the commit, and whether the tree had changes) into OUT, touching the
 # file only when the text changes, so an unchanged build recompiles nothing.
 #   cmake -DSOURCE_DIR=<repo> -DOUT=<file.cpp> -DBUILD_TYPE=<type> -P build_info.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/write_if_changed.cmake)
 set(commit "no git")
 find_package(Git QUIET)
 if(GIT_FOUND)
@@ -14,10 +15,4 @@ if(NOT BUILD_TYPE)
   set(BUILD_TYPE "no build type")
 endif()
 set(text "// Written by cmake/build_info.cmake at build time.\n#include \"app/build_info.h\"\n\nnamespace rl {\n\nstd::string buildDescription() {\n  return \"${commit}, ${BUILD_TYPE}\";\n}\n\n}  // namespace rl\n")
-if(EXISTS ${OUT})
-  file(READ ${OUT} old)
-  if(old STREQUAL text)
-    return()
-  endif()
-endif()
-file(WRITE ${OUT} "${text}")
+rl_write_if_changed(${OUT} "${text}")

@@ -26,7 +26,8 @@ OPTIONS = [
 ]
 ACTIONS = [("fire", "Fire"), ("zoom", "Zoom"), ("zoom_in", "Zoom in"), ("zoom_out", "Zoom out"),
            ("reload", "Reload"), ("change_gun", "Change gun"), ("steady", "Steady breath"),
-           ("bullet_camera", "Bullet camera preset"), ("pause", "Pause"), ("help", "Help"), ("console", "Console")]
+           ("bullet_camera", "Bullet camera preset"), ("pause", "Pause"), ("help", "Help"), ("console", "Console"),
+           ("screenshot", "Screenshot")]
 
 
 def rect(size, amin=(0.5, 0.5), amax=(0.5, 0.5), pivot=(0.5, 0.5)):

@@ -9,6 +9,7 @@
 
 #include "app/build_info.h"
 #include "app/console.h"
+#include "app/options.h"
 #include "app/probe.h"
 #include "enemies/enemies.h"
 #include "platform/adnet/sim.h"
@@ -16,6 +17,7 @@
 #include "platform/anim/bool_switch.h"
 #include "platform/audio/audio.h"
 #include "platform/core/commands.h"
+#include "platform/core/crash.h"
 #include "platform/core/registry.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
@@ -47,87 +49,19 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
                                        std::ostream& err, int* exitStatus) {
   AppOptions o;
   CLI::App app{"Ridgeline: hold the border through a sniper scope.", "ridgeline"};
-  app.set_version_flag("--version", versionText());
-  app.add_flag("--headless", o.headless, "Run without a window (needs --script)");
-  app.add_option("--script", o.script, "Console script to run; - reads standard input")->type_name("FILE|-");
-  // An empty path must not quietly mean the player's real store.
-  app.add_option("--prefs", o.prefsPath, "Prefs database file (default: the user's data folder)")
-      ->type_name("PATH")
-      ->check(CLI::Validator(
-          [](std::string& s) {
-            return s.empty() ? std::string("needs a file path, not an empty one") : std::string();
-          },
-          ""));
-  app.add_option("--settings", o.settingsPath,
-                 "Settings file, read at start and written when settings change (default: the user's config "
-                 "folder in a window; none headless)")
-      ->type_name("PATH")
-      ->check(CLI::Validator(
-          [](std::string& s) {
-            return s.empty() ? std::string("needs a file path, not an empty one") : std::string();
-          },
-          ""));
-  // CLI11 turns a number past 2^64-1 into 2^64-1 without a word; a seed must be the one asked for.
-  app.add_option("--seed", o.seed, "Seed of the random source, 0 to 2^64-1")
-      ->type_name("N")
-      ->check(CLI::Validator(
-          [](std::string& s) -> std::string {
-            uint64_t v = 0;
-            const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-            if (ec == std::errc::result_out_of_range)
-              return "must be at most 2^64-1 (" + std::to_string(UINT64_MAX) + "), not " + s;
-            if (ec != std::errc() || end != s.data() + s.size())
-              return "must be a whole number from 0 to 2^64-1, not " + s;
-            return {};
-          },
-          ""));
-  app.add_option("--content", o.contentDir, "Content folder (default: the source tree's)")
-      ->type_name("DIR")
-      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
-  app.add_option("--log", o.logFile, "Also write the debug log to this file")->type_name("FILE");
-  app.add_option("--frame-time", o.frameTime,
-                 "Seconds per frame in the headless runner, more than 0 and at most 1 (default 1/60)")
-      ->type_name("SECONDS")
-      ->check(CLI::Validator(
-          [](std::string& s) -> std::string {
-            double v = 0;
-            try {
-              size_t used = 0;
-              v = std::stod(s, &used);
-              if (used != s.size()) return "not a number: " + s;
-            } catch (const std::exception&) {
-              return "not a number: " + s;
-            }
-            return v > 0 && v <= 1 ? std::string() : "must be more than 0 and at most 1, not " + s;
-          },
-          ""));
-  app.add_option("--scene", o.startScene, "Scene to open first, by name or index (default: index 0)")
-      ->type_name("NAME|INDEX");
-  app.add_option("--width", o.width, "Window width (default: the settings file, else 1280)")
-      ->type_name("PIXELS")
-      ->check(CLI::Range(320, 16384));
-  app.add_option("--height", o.height, "Window height (default: the settings file, else 720)")
-      ->type_name("PIXELS")
-      ->check(CLI::Range(200, 16384));
-  app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 or Alt+Enter toggles it)");
-  app.add_option("--screenshot", o.screenshot, "Write a PNG of the window after --frames frames, then quit")
-      ->type_name("FILE");
-  app.add_option("--frames", o.frames, "Frames to run before the screenshot (or before quitting)")
-      ->type_name("N")
-      ->check(CLI::Range(1, 1000000));
-  app.add_option("--soak", o.soak,
-                 "Play N missions headless as a player would, checking the game's rules after every step; "
-                 "a broken one stops the run with its seed (--seed) and last steps")
-      ->type_name("MISSIONS")
-      ->check(CLI::Range(1, 1000000));
-  // Writes docs/console.md from the command table.
-  app.add_flag("--list-commands-markdown", o.listCommandsMarkdown)->group("");
+  defineOptions(app, o);
+  app.footer(helpFooter());
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e, out, err);
     *exitStatus = code == 0 ? 0 : 2;
+    return std::nullopt;
+  }
+  if (o.verbose && o.quiet) {
+    err << "ridgeline: --verbose and --quiet ask for opposite things; give one\n";
+    *exitStatus = 2;
     return std::nullopt;
   }
   if (o.soak > 0 && !o.script.empty()) {
@@ -216,7 +150,9 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
   if (auto errors = registerEverything(); !errors.empty()) return errors;
 
   // The sinks come first so that start-up warnings (a prefs file moved aside) reach the console's log.
-  w.log().addSink(makeStderrLogSink());
+  w.log().addSink(makeStderrLogSink(o.verbose ? LogLevel::Info
+                                    : o.quiet ? LogLevel::Error
+                                              : LogLevel::Warning));
   if (!o.logFile.empty()) {
     try {
       w.log().addSink(makeFileLogSink(o.logFile));
@@ -224,6 +160,21 @@ std::vector<std::string> setupWorld(World& w, const AppOptions& o) {
       return {e.what()};
     }
   }
+  // A window keeps the player's log of the last runs, where a crash's backtrace goes too; headless
+  // runs are scripts and tests, which name a --log when they want one.
+  std::string crashLog = o.logFile;
+  if (!o.headless) {
+    if (const std::string path = rotateStateLog(); !path.empty()) {
+      try {
+        w.log().addSink(makeFileLogSink(path));
+        crashLog = path;
+      } catch (const std::exception& e) {
+        w.log().warning(std::string("log: ") + e.what());
+      }
+    }
+  }
+  if (!crashLog.empty() && !installCrashHandler(crashLog))
+    w.log().warning("log: cannot open " + printable(crashLog) + " for a crash report");
   installLogCapture(w);
 
   Services services;

@@ -29,6 +29,9 @@ struct AppOptions {
   std::string logFile;     // empty: no log file
   double frameTime = 1.0 / 60;
   bool listCommandsMarkdown = false;  // print docs/console.md and exit
+  bool manPage = false;               // print ridgeline.6 and exit
+  bool verbose = false;               // debug lines on standard error too
+  bool quiet = false;                 // only errors on standard error
   std::string startScene;             // name or index of the scene to open first (default: index 0)
   // The window (not headless). Zero or empty: the settings file decides.
   int width = 0, height = 0;

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/console.h"
+#include "app/options.h"
 #include "app/setup.h"
 #include "soak/soak.h"
 
@@ -9,6 +10,10 @@ int main(int argc, char** argv) {
   int status = 0;
   const auto opts = rl::parseOptions(argc, argv, std::cout, std::cerr, &status);
   if (!opts) return status;
+  if (opts->manPage) {
+    std::cout << rl::manPage();
+    return 0;
+  }
   if (opts->listCommandsMarkdown) {
     if (const auto errors = rl::registerEverything(); !errors.empty()) {
       for (const auto& e : errors) std::cerr << "ridgeline: " << e << "\n";

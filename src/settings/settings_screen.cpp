@@ -98,13 +98,18 @@ void SettingsScreen::refresh() {
     if (r.value) r.value->setText(shown(f, v));
   }
   for (const ActionRow& r : actions_) {
-    if (r.key) r.key->setText(capture_ == r.action ? "..." : controlName(s.bindings.of(r.action)));
+    if (r.key) r.key->setText(capture_ == r.action ? "..." : label(s.bindings.of(r.action)));
     std::string note;
     for (Action other : s.bindings.conflicts(r.action))
       note += (note.empty() ? translatablePrefix("also ") : ", ") + std::string(actionLabel(other));
     if (r.note) r.note->setText(note);
     if (r.caption) r.caption->color = note.empty() ? Color{1, 1, 1, 1} : Color{1, 0.48f, 0.42f, 1};
   }
+}
+
+std::string SettingsScreen::label(Control c) const {
+  const auto* in = world().module<InputModule>();
+  return in ? in->controlLabel(c) : controlLabel(c);
 }
 
 void SettingsScreen::say(std::string message) {
@@ -247,8 +252,7 @@ void SettingsScreen::onUpdate() {
   change(s);
   const auto others = s.bindings.conflicts(a);
   if (!others.empty())
-    say(controlName(*got) + " also does " + std::string(actionLabel(others.front())) +
-        ": rebind one of them");
+    say(label(*got) + " also does " + std::string(actionLabel(others.front())) + ": rebind one of them");
 }
 
 void SettingsScreen::onLive() {

@@ -63,6 +63,8 @@ class SettingsScreen : public Component {
   void refresh();
   void endCapture();
   void say(std::string message);
+  // A control as the player's keyboard layout labels it.
+  std::string label(Control c) const;
 
   std::vector<OptionRow> options_;
   std::vector<ActionRow> actions_;

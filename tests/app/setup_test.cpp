@@ -77,6 +77,18 @@ INSTANTIATE_TEST_SUITE_P(
                    -1,
                    [](const AppOptions& o) { return contentDirFor(o) == RL_SOURCE_DIR; }},
         OptionCase{"help", {"--help"}, 0, nullptr, "--frame-time"},
+        OptionCase{"help ends with what the game reads and writes",
+                   {"--help"},
+                   0,
+                   nullptr,
+                   "FILES:\n  ~/.config/ridgeline/settings.toml"},
+        OptionCase{
+            "help gives a range in words", {"--help"}, 0, nullptr, "Window width, 320 to 16384 (default"},
+        OptionCase{"help says what the exit status means", {"--help"}, 0, nullptr, "EXIT STATUS:\n  0\n"},
+        OptionCase{"verbose", {"--verbose"}, -1, [](const AppOptions& o) { return o.verbose && !o.quiet; }},
+        OptionCase{"quiet", {"--quiet"}, -1, [](const AppOptions& o) { return o.quiet && !o.verbose; }},
+        OptionCase{
+            "verbose and quiet at once", {"--verbose", "--quiet"}, 2, nullptr, "--verbose and --quiet"},
         OptionCase{"version", {"--version"}, 0, nullptr, "ridgeline 0.1"},
         OptionCase{"headless without a script", {"--headless"}, 2, nullptr, "--script"},
         OptionCase{"frame time zero", {"--frame-time", "0"}, 2, nullptr, "frame-time"},

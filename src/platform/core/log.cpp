@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace rl {
@@ -117,7 +119,7 @@ namespace {
 spdlog::level::level_enum toSpd(LogLevel l) {
   switch (l) {
     case LogLevel::Info:
-      return spdlog::level::info;
+      return spdlog::level::debug;
     case LogLevel::Warning:
       return spdlog::level::warn;
     case LogLevel::Error:
@@ -128,9 +130,10 @@ spdlog::level::level_enum toSpd(LogLevel l) {
 
 class SpdSink : public LogSink {
  public:
-  explicit SpdSink(std::shared_ptr<spdlog::logger> logger) : logger_(std::move(logger)) {
+  SpdSink(std::shared_ptr<spdlog::logger> logger, LogLevel shown) : logger_(std::move(logger)) {
     logger_->set_pattern("[%l] %v");
-    logger_->flush_on(spdlog::level::info);
+    logger_->set_level(toSpd(shown));
+    logger_->flush_on(spdlog::level::debug);
   }
   void write(const LogLine& line) override { logger_->log(toSpd(line.level), line.text); }
 
@@ -140,18 +143,39 @@ class SpdSink : public LogSink {
 
 }  // namespace
 
-std::shared_ptr<LogSink> makeStderrLogSink() {
+std::shared_ptr<LogSink> makeStderrLogSink(LogLevel shown) {
   auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-  return std::make_shared<SpdSink>(std::make_shared<spdlog::logger>("stderr", sink));
+  return std::make_shared<SpdSink>(std::make_shared<spdlog::logger>("stderr", sink), shown);
 }
 
 std::shared_ptr<LogSink> makeFileLogSink(const std::string& path) {
   try {
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
-    return std::make_shared<SpdSink>(std::make_shared<spdlog::logger>("file", sink));
+    return std::make_shared<SpdSink>(std::make_shared<spdlog::logger>("file", sink), LogLevel::Info);
   } catch (const spdlog::spdlog_ex& e) {
     throw std::runtime_error("cannot open log file " + path + ": " + e.what());
   }
+}
+
+std::string rotateStateLog(int kept) {
+  namespace fs = std::filesystem;
+  fs::path base;
+  if (const char* x = std::getenv("XDG_STATE_HOME"); x && x[0] == '/')
+    base = x;
+  else if (const char* h = std::getenv("HOME"); h && h[0] == '/')
+    base = fs::path(h) / ".local" / "state";
+  else
+    return {};
+  const fs::path dir = base / "ridgeline";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  const fs::path log = dir / "ridgeline.log";
+  const auto numbered = [&](int n) { return fs::path(log.string() + "." + std::to_string(n)); };
+  kept = std::clamp(kept, 1, 100);
+  fs::remove(numbered(kept - 1), ec);
+  for (int n = kept - 2; n >= 1; --n) fs::rename(numbered(n), numbered(n + 1), ec);
+  if (kept > 1) fs::rename(log, numbered(1), ec);
+  return log.string();
 }
 
 void Log::addSink(std::shared_ptr<LogSink> sink) {

@@ -1,5 +1,6 @@
 #pragma once
-// The debug log: info and warning lines, to any number of sinks.
+// The log: the game's running commentary (info lines, written at debug level), warnings and errors,
+// to any number of sinks.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,9 +54,17 @@ class MemoryLogSink : public LogSink {
   uint64_t taken_ = 0;  // lines written before the last take
 };
 
-std::shared_ptr<LogSink> makeStderrLogSink();
-// Throws std::runtime_error when the file cannot be opened.
+// Standard error shows lines at `shown` and above: warnings and errors unless the player asks for
+// more (--verbose) or less (--quiet).
+std::shared_ptr<LogSink> makeStderrLogSink(LogLevel shown = LogLevel::Warning);
+// Every line, to a file written afresh. Throws std::runtime_error when the file cannot be opened.
 std::shared_ptr<LogSink> makeFileLogSink(const std::string& path);
+
+// The player's log file of this run: <state>/ridgeline/ridgeline.log, where <state> is
+// $XDG_STATE_HOME when it is absolute, else ~/.local/state. The logs of the runs before it move to
+// ridgeline.log.1 (the last) to ridgeline.log.<kept-1>; older ones go. Returns the path, or empty
+// when there is no home folder.
+std::string rotateStateLog(int kept = 5);
 
 // Thread-safe: the ad simulation raises some events off the main thread.
 class Log {

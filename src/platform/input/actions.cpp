@@ -13,18 +13,21 @@ constexpr std::array<std::string_view, kPadButtonCount> kPadButtonNames = {
     "A", "B", "X", "Y", "LB", "RB", "LT", "RT", "Back", "Start", "Up", "Down", "Left", "Right", "LS", "RS"};
 constexpr std::array<std::string_view, kPadAxisCount> kPadAxisNames = {"LX", "LY", "RX", "RY", "LT", "RT"};
 
-// The gamepad's fixed part in each action (Count: none).
-constexpr std::array<PadButton, kActionCount> kPadFor = {PadButton::RightTrigger,
-                                                         PadButton::LeftTrigger,
-                                                         PadButton::RightBumper,
-                                                         PadButton::LeftBumper,
-                                                         PadButton::X,
-                                                         PadButton::Y,
-                                                         PadButton::A,
-                                                         PadButton::Back,
-                                                         PadButton::Start,
-                                                         PadButton::Count,
-                                                         PadButton::Count};
+// The gamepad's fixed part in each action (Count: none); one entry per action, or the missing ones
+// would quietly be the A button.
+constexpr PadButton kPadFor[] = {PadButton::RightTrigger,
+                                 PadButton::LeftTrigger,
+                                 PadButton::RightBumper,
+                                 PadButton::LeftBumper,
+                                 PadButton::X,
+                                 PadButton::Y,
+                                 PadButton::A,
+                                 PadButton::Back,
+                                 PadButton::Start,
+                                 PadButton::Count,
+                                 PadButton::Count,
+                                 PadButton::Count};
+static_assert(std::size(kPadFor) == kActionCount);
 
 // Past this a trigger holds its button; it lets go below the lower mark, so a trigger resting near
 // the line does not flicker.
@@ -63,6 +66,12 @@ std::optional<PadAxis> padAxisFromName(std::string_view name) {
 }
 
 // ---------------------------------------------------------------- actions
+
+std::string InputModule::controlLabel(Control c) const {
+  if (c.kind == Control::Kind::Key && keyLabeler_)
+    if (std::string label = keyLabeler_(c.key); !label.empty()) return label;
+  return rl::controlLabel(c);
+}
 
 bool InputModule::controlDown(Control c) const {
   switch (c.kind) {

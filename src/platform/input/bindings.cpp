@@ -11,7 +11,7 @@ struct ActionInfo {
 };
 
 using K = Control::Kind;
-const ActionInfo kActions[kActionCount] = {
+const ActionInfo kActions[] = {
     {"fire", "Fire", Control::of(K::MouseLeft)},
     {"zoom", "Zoom", Control::of(K::MouseRight)},
     {"zoom_in", "Zoom in", Control::of(K::WheelUp)},
@@ -23,7 +23,9 @@ const ActionInfo kActions[kActionCount] = {
     {"pause", "Pause", Control::ofKey(Key::Escape)},
     {"help", "Help", Control::ofKey(Key::F1)},
     {"console", "Console", Control::ofKey(Key::Backquote)},
+    {"screenshot", "Screenshot", Control::ofKey(Key::F12)},
 };
+static_assert(std::size(kActions) == kActionCount);
 
 struct MouseName {
   std::string_view name, label;

@@ -29,7 +29,8 @@ enum class Action {
   Pause,
   Help,
   Console,
-  Count  // not an action
+  Screenshot,  // a picture of the window into the player's pictures folder
+  Count        // not an action
 };
 inline constexpr int kActionCount = static_cast<int>(Action::Count);
 

@@ -10,6 +10,7 @@
 // in that frame and comes up in the frame after. A second press of a key that is still down queues
 // behind it: down, up, down, up over four frames, never two downs without an up between them.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +99,13 @@ class InputModule : public Module {
   bool actionOnPointer(Action a) const { return bindings_.of(a).kind == Control::Kind::MouseLeft; }
   Bindings& bindings() { return bindings_; }
   const Bindings& bindings() const { return bindings_; }
+  // What the player reads for a control: a key by the label its place has in the player's keyboard
+  // layout ("Z" for the key bound by position as Y on a German keyboard), where the window gave a
+  // labeler, else as the free controlLabel reads it ("Left Shift", "Left mouse"). The bindings stay
+  // positions either way.
+  std::string controlLabel(Control c) const;
+  // The window's labeler: the layout's label for a key, or "" when the layout has none for it.
+  void setKeyLabeler(std::function<std::string(Key)> labeler) { keyLabeler_ = std::move(labeler); }
   // While a control is being chosen (the rebinding prompt) no action fires; raw input still reads.
   void setCapturing(bool on) { capturing_ = on; }
   bool capturing() const { return capturing_; }
@@ -186,6 +194,7 @@ class InputModule : public Module {
   bool padConnected_ = false;
   std::string padName_;
   Bindings bindings_;
+  std::function<std::string(Key)> keyLabeler_;
   bool capturing_ = false;
   AimSettings aim_;
   Vec2 aimDelta_{0};

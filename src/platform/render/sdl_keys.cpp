@@ -69,6 +69,16 @@ std::optional<Key> keyFromScancode(int sc) {
   }
 }
 
+std::string keyLabelFromLayout(Key k) {
+  // The first scancode of the place: Escape is the keyboard's before the device's back key.
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    if (keyFromScancode(sc) != k) continue;
+    const SDL_Keycode code = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc));
+    return code == SDLK_UNKNOWN ? std::string() : std::string(SDL_GetKeyName(code));
+  }
+  return {};
+}
+
 std::optional<PadButton> padButtonFromSdl(int b) {
   switch (b) {
     case SDL_CONTROLLER_BUTTON_A:

@@ -1,6 +1,7 @@
 #pragma once
 // SDL scancodes to the game's keys (by position, so the layout of the keyboard does not move them).
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/input/input.h"
@@ -8,6 +9,9 @@
 namespace rl {
 
 std::optional<Key> keyFromScancode(int sdlScancode);
+// What the player's keyboard layout types in the place of the key: SDL's name for it ("Z" in Y's place
+// on a German layout, "Left Shift"); "" when the layout types nothing there.
+std::string keyLabelFromLayout(Key k);
 // SDL's game-controller buttons and axes to the pad's.
 std::optional<PadButton> padButtonFromSdl(int sdlButton);
 std::optional<PadAxis> padAxisFromSdl(int sdlAxis);

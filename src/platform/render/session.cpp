@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,9 @@
 #include "platform/core/atomic_file.h"
 #include "platform/input/input.h"
 #include "platform/render/openal_backend.h"
+#include "platform/render/screenshot_path.h"
+#include "platform/render/sdl_keys.h"
+#include "platform/render/window_icon.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/font.h"
 #include "platform/ui/ui.h"
@@ -114,6 +118,7 @@ WindowSession::~WindowSession() {
   // The renderer's GL objects go while the context is still current.
   renderer_.reset();
   if (gl_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_));
+  if (InputModule* in = world_.module<InputModule>(); in && imgui_) in->setKeyLabeler({});
   if (window_) SDL_DestroyWindow(window_);
   if (pad_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
   if (sdlPad_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -159,6 +164,14 @@ bool WindowSession::open() {
     status_ = 1;
     return false;
   }
+  // The desktop shows the entry's icon; this one is for the task bar and the title bar where the
+  // window manager takes the window's own.
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(kWindowIcon),
+                                                             kWindowIconSize, kWindowIconSize, 32,
+                                                             kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
   gl_ = SDL_GL_CreateContext(window_);
   if (!gl_) {
     log.error(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
@@ -192,6 +205,8 @@ bool WindowSession::open() {
   ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   imgui_ = true;
+  // Keys are bound by place; the player reads them as the layout labels them.
+  if (InputModule* in = world_.module<InputModule>()) in->setKeyLabeler(keyLabelFromLayout);
 
   if (auto* settings = world_.module<SettingsModule>()) {
     settingsSeen_ = settings->revision();
@@ -271,7 +286,18 @@ void WindowSession::openPad(int deviceIndex) {
   padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
   const char* name = SDL_GameControllerName(c);
   world_.log().info(std::string("window: game controller \"") + (name ? name : "?") + "\" connected");
-  if (InputModule* in = world_.module<InputModule>()) in->setPadConnected(true, name ? name : "");
+  InputModule* in = world_.module<InputModule>();
+  if (!in) return;
+  in->setPadConnected(true, name ? name : "");
+  // A pad that takes over from one pulled out may be held already: it sends no event for that.
+  if (console_.open()) return;
+  for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a)
+    if (auto axis = padAxisFromSdl(a))
+      in->setPadAxis(*axis, SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a)) / 32767.0f);
+  for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+    if (auto button = padButtonFromSdl(b))
+      if (SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b)))
+        in->setPadButton(*button, true);
 }
 
 void WindowSession::closePad(int instanceId) {
@@ -485,6 +511,23 @@ void WindowSession::noteFrameTime(std::chrono::steady_clock::time_point now) {
   lastPresented_ = now;
 }
 
+void WindowSession::takePlayerScreenshot() {
+  UiModule* ui = world_.module<UiModule>();
+  const std::string folder = screenshotFolder();
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  const std::string path =
+      folder.empty() || ec ? std::string() : newScreenshotPath(folder, std::time(nullptr));
+  if (path.empty()) {
+    world_.log().error("window: no folder for screenshots" +
+                       (folder.empty() ? std::string() : ": " + folder));
+    if (ui) ui->toast("Cannot save the screenshot", 4);
+    return;
+  }
+  const bool saved = writeScreenshot(path);
+  if (ui) ui->toast(saved ? "Screenshot saved: " + path : "Cannot save the screenshot " + path, 4);
+}
+
 void WindowSession::present() {
   SDL_GL_SwapWindow(window_);
   const auto now = std::chrono::steady_clock::now();
@@ -529,11 +572,14 @@ bool WindowSession::frame() {
   last_ = now;
   dt = std::clamp(dt, 0.0, kMaxFrameTime);
   followSettings();
+  bool playerShot = false;
   if (!quit_) {
     world_.step(dt);
     if (hook_) hook_();
+    if (const InputModule* in = world_.module<InputModule>()) playerShot = in->actionDown(Action::Screenshot);
   }
   drawFrame();
+  if (playerShot) takePlayerScreenshot();
   const bool shoot = !opts_.screenshot.empty() && framesDone_ + 1 >= std::max(1, opts_.frames);
   if (shoot) {
     if (!writeScreenshot(opts_.screenshot)) status_ = 1;

@@ -59,6 +59,9 @@ class WindowSession {
   bool writeScreenshot(const std::string& path);
   void finishStats();
 
+  // The screenshot key: a new picture in the player's pictures folder, named in a toast.
+  void takePlayerScreenshot();
+
   World& world_;
   std::string shotRequested_;  // a console screenshot due at the end of the next drawn frame
   WindowOptions opts_;

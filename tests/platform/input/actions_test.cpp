@@ -65,6 +65,33 @@ TEST(Bindings, NamesReadBack) {
   EXPECT_FALSE(actionFromName("jump"));
 }
 
+// Keys are bound by place and read by the player's layout: a German keyboard has Z where the bindings'
+// Y is. Without a layout (headless) or for a place the layout leaves blank, the plain label shows.
+TEST(Bindings, LabelsFollowTheKeyboardLayoutWhileBindingsStayPlaces) {
+  World w;
+  InputModule& in = installInput(w);
+  const std::vector<std::pair<Control, const char*>> noLayout = {
+      {Control::ofKey(Key::Y), "Y"},
+      {Control::ofKey(Key::PageDown), "Page Down"},
+      {Control::of(Control::Kind::MouseRight), "Right mouse"},
+  };
+  for (const auto& [c, label] : noLayout) EXPECT_EQ(in.controlLabel(c), label);
+  in.setKeyLabeler([](Key k) -> std::string {
+    if (k == Key::Y) return "Z";
+    if (k == Key::PageDown) return "PageDown";
+    return "";  // a place the layout types nothing in
+  });
+  const std::vector<std::pair<Control, const char*>> german = {
+      {Control::ofKey(Key::Y), "Z"},
+      {Control::ofKey(Key::PageDown), "PageDown"},
+      {Control::ofKey(Key::F12), "F12"},
+      {Control::of(Control::Kind::MouseRight), "Right mouse"},
+  };
+  for (const auto& [c, label] : german) EXPECT_EQ(in.controlLabel(c), label);
+  in.bindings().set(Action::Reload, Control::ofKey(Key::Y));
+  EXPECT_EQ(controlName(in.bindings().of(Action::Reload)), "Y") << "what is saved is the place";
+}
+
 TEST(Bindings, ControlLabelsReadAsThePlayerWouldSayThem) {
   const std::pair<Control, const char*> cases[] = {
       {Control::of(Control::Kind::MouseLeft), "Left mouse"},

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -66,6 +67,16 @@ std::unique_ptr<World> showcaseWorld() {
     EXPECT_TRUE(open.empty()) << open.front();
   }
   return w;
+}
+
+// A small window without vsync, for tests that need frames rather than pixels.
+WindowOptions smallWindow(int frames) {
+  WindowOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.vsync = false;
+  o.frames = frames;
+  return o;
 }
 
 class DisplayTest : public ::testing::Test {
@@ -200,11 +211,7 @@ TEST_F(DisplayTest, FramesAdvancedFromTheGameAreWholeFrames) {
   auto world = showcaseWorld();
   EXPECT_EQ(advanceWindowFrames(3), 0) << "no window, no frames";
   int hookCalls = 0, advanced = -1;
-  WindowOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.vsync = false;
-  o.frames = 10;
+  WindowOptions o = smallWindow(10);
   WindowStats stats;
   o.stats = &stats;
   const uint64_t before = world->frameCount();
@@ -221,11 +228,7 @@ TEST_F(DisplayTest, FramesAdvancedFromTheGameAreWholeFrames) {
 TEST_F(DisplayTest, ScreenshotsRequestedWhileRunningAreWrittenAndTheGameGoesOn) {
   auto world = showcaseWorld();
   EXPECT_FALSE(requestScreenshot((dir_ / "none.png").string())) << "no window, no shot";
-  WindowOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.vsync = false;
-  o.frames = 6;
+  WindowOptions o = smallWindow(6);
   WindowStats stats;
   o.stats = &stats;
   int hookCalls = 0;
@@ -338,11 +341,7 @@ TEST_F(DisplayTest, FullscreenFromTheSettingsAppliesAtOnce) {
   auto world = showcaseWorld();
   SettingsModule& settings = installSettings(*world, "", Settings{});
   WindowStats stats;
-  WindowOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.vsync = false;
-  o.frames = 12;
+  WindowOptions o = smallWindow(12);
   o.stats = &stats;
   std::vector<int> widths;
   std::vector<bool> full;
@@ -372,11 +371,7 @@ TEST_F(DisplayTest, FullscreenFromTheSettingsAppliesAtOnce) {
 TEST_F(DisplayTest, AGameControllerPluggedInAndOutWhileTheGameRuns) {
   auto world = showcaseWorld();
   InputModule& in = *world->module<InputModule>();
-  WindowOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.vsync = false;
-  o.frames = 12;
+  WindowOptions o = smallWindow(12);
   int frame = 0, device = -1;
   SDL_Joystick* stick = nullptr;
   std::string seen;
@@ -402,6 +397,138 @@ TEST_F(DisplayTest, AGameControllerPluggedInAndOutWhileTheGameRuns) {
   EXPECT_NE(seen.find("cA"), std::string::npos) << seen;
   EXPECT_EQ(seen.back(), '-') << seen;
   EXPECT_FALSE(in.padHeld(PadButton::A));
+}
+
+// Sticks and triggers through SDL's own game controllers, as a player's pad sends them: the right
+// stick aims, the left trigger zooms, the right trigger fires; a second pad waits while the first is
+// in, takes over when it is pulled out (with what it holds already), and pulling the last out
+// centres everything.
+TEST_F(DisplayTest, PadSticksAndTriggersDriveTheGameAndASecondPadTakesOver) {
+  auto world = showcaseWorld();
+  InputModule& in = *world->module<InputModule>();
+  WindowOptions o = smallWindow(24);
+  struct Pad {
+    int device = -1;
+    SDL_Joystick* stick = nullptr;
+  };
+  Pad first, second;
+  auto plug = [](Pad& p) {
+    p.device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                         SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(p.device, 0) << SDL_GetError();
+    p.stick = SDL_JoystickOpen(p.device);
+    ASSERT_NE(p.stick, nullptr) << SDL_GetError();
+    // Triggers at rest: the bottom of the raw range.
+    SDL_JoystickSetVirtualAxis(p.stick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    SDL_JoystickSetVirtualAxis(p.stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+  };
+  auto unplug = [](Pad& p) {
+    const int device = SDL_JoystickInstanceID(p.stick);
+    SDL_JoystickClose(p.stick);
+    // Detached by its index among the joysticks of now.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == device) SDL_JoystickDetachVirtual(i);
+    p.stick = nullptr;
+  };
+  struct Seen {
+    bool connected = false, zoom = false, fire = false;
+    float aimX = 0, rightX = 0, leftTrigger = 0;
+  };
+  std::map<int, Seen> seen;
+  int frame = 0;
+  const int status = runWindowed(*world, o, {}, [&] {
+    ++frame;
+    seen[frame] = {in.padConnected(), in.actionHeld(Action::Zoom), in.actionHeld(Action::Fire),
+                   in.aimDelta().x,   in.padAxis(PadAxis::RightX), in.padAxis(PadAxis::LeftTrigger)};
+    if (frame == 2) plug(first);
+    if (frame == 4) {
+      SDL_JoystickSetVirtualAxis(first.stick, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+      SDL_JoystickSetVirtualAxis(first.stick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+      SDL_JoystickSetVirtualAxis(first.stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    }
+    if (frame == 8) {
+      plug(second);
+      SDL_JoystickSetVirtualAxis(second.stick, SDL_CONTROLLER_AXIS_RIGHTX, -32768);
+    }
+    if (frame == 10) SDL_JoystickSetVirtualAxis(first.stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    if (frame == 12) unplug(first);
+    if (frame == 16) SDL_JoystickSetVirtualAxis(second.stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    if (frame == 19) unplug(second);
+  });
+  EXPECT_EQ(status, 0);
+  // Events reach the game a frame or two after they are sent; each check leaves room for that.
+  EXPECT_FALSE(seen[2].connected);
+  const Seen& held = seen[7];
+  EXPECT_TRUE(held.connected);
+  EXPECT_GT(held.aimX, 0) << "the right stick aims right";
+  EXPECT_GT(held.rightX, 0.99f);
+  EXPECT_TRUE(held.zoom) << "the left trigger zooms";
+  EXPECT_GT(held.leftTrigger, 0.99f);
+  EXPECT_TRUE(held.fire) << "the right trigger fires";
+  const Seen& waiting = seen[11];
+  EXPECT_GT(waiting.aimX, 0) << "the second pad's stick does nothing while the first is in";
+  EXPECT_FALSE(waiting.fire) << "the first pad's trigger let go";
+  EXPECT_TRUE(waiting.zoom);
+  const Seen& tookOver = seen[15];
+  EXPECT_TRUE(tookOver.connected) << "the second pad takes over";
+  EXPECT_LT(tookOver.aimX, 0) << "with the stick it holds already";
+  EXPECT_LT(tookOver.rightX, -0.99f);
+  EXPECT_FALSE(tookOver.zoom) << "the first pad's trigger is not the second's";
+  EXPECT_TRUE(seen[18].fire);
+  const Seen& out = seen[22];
+  EXPECT_FALSE(out.connected);
+  EXPECT_EQ(out.aimX, 0) << "unplugged: the sticks are centred";
+  EXPECT_EQ(out.rightX, 0);
+  EXPECT_FALSE(out.fire) << "and the triggers let go";
+  EXPECT_FALSE(out.zoom);
+}
+
+// The window labels keys by the display's keyboard layout (the virtual display's is US English);
+// once it closes the labels are the plain ones again.
+TEST_F(DisplayTest, KeysReadAsTheLayoutLabelsThemWhileTheWindowIsOpen) {
+  auto world = showcaseWorld();
+  InputModule& in = *world->module<InputModule>();
+  WindowOptions o = smallWindow(3);
+  const std::vector<std::pair<Key, const char*>> labels = {
+      {Key::A, "A"},     {Key::LeftShift, "Left Shift"}, {Key::Digit0, "0"},         {Key::Backquote, "`"},
+      {Key::F12, "F12"}, {Key::Escape, "Escape"},        {Key::PageDown, "PageDown"}};
+  std::vector<std::string> seen;
+  const int status = runWindowed(*world, o, {}, [&] {
+    if (seen.empty())
+      for (const auto& [key, label] : labels) seen.push_back(in.controlLabel(Control::ofKey(key)));
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(seen.size(), labels.size());
+  for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(seen[i], labels[i].second) << keyName(labels[i].first);
+  EXPECT_EQ(in.controlLabel(Control::ofKey(Key::PageDown)), "Page Down")
+      << "the plain label once it is closed";
+}
+
+// F12 (the default binding) puts a picture of the window in the player's pictures folder, and a
+// toast names the file.
+TEST_F(DisplayTest, TheScreenshotKeySavesAPictureAndNamesIt) {
+  const char* old = std::getenv("XDG_PICTURES_DIR");
+  const std::string kept = old ? old : "";
+  setenv("XDG_PICTURES_DIR", dir_.c_str(), 1);
+  auto world = showcaseWorld();
+  InputModule& in = *world->module<InputModule>();
+  WindowOptions o = smallWindow(6);
+  int frame = 0;
+  std::string toast;
+  const int status = runWindowed(*world, o, {}, [&] {
+    if (++frame == 2) in.pressKey(Key::F12);
+    for (const DrawItem& d : world->module<UiModule>()->drawList().items)
+      if (d.text.rfind("Screenshot saved: ", 0) == 0) toast = d.text;
+  });
+  old ? setenv("XDG_PICTURES_DIR", kept.c_str(), 1) : unsetenv("XDG_PICTURES_DIR");
+  EXPECT_EQ(status, 0);
+  std::vector<fs::path> pictures;
+  for (const auto& e : fs::directory_iterator(dir_ / "Ridgeline")) pictures.push_back(e.path());
+  ASSERT_EQ(pictures.size(), 1u) << "one press, one picture";
+  EXPECT_EQ(toast, "Screenshot saved: " + pictures[0].string());
+  const auto img = readPng(pictures[0].string());
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->w, 320);
 }
 
 TEST_F(DisplayTest, UnwritableScreenshotIsAnErrorAndTheGameStillEnds) {
