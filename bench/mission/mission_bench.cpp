@@ -61,7 +61,7 @@ std::unique_ptr<World> openMission(benchmark::State& state, const char* scene, V
   // The weapons a mission hands out are decided when its scene opens: own them all, then open it again.
   if (Prefs* p = w->module<Prefs>())
     for (const char* k :
-         {keys::kASniperPurchased, keys::kDragonSniperPurchased, keys::kRocketLancherPurchased})
+         {keys::kASniperPurchased, keys::kDragonSniperPurchased, keys::kRocketLauncherPurchased})
       p->setInt(k, 1);
   w->openScene(std::string(scene));
   w->step(kFrame);

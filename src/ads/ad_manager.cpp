@@ -226,7 +226,7 @@ void AdManager::Admob_RequestBanner() {
   bannerView->loadAd(admob::AdRequest{});
 }
 
-void AdManager::Admob_SHOWBAnner() {
+void AdManager::Admob_ShowBanner() {
   const Call call(*this, "Admob_SHOWBAnner");
   Admob_RequestBanner();
   callLater("Fb_bannershow", kBannerFallbackSeconds);

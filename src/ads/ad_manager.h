@@ -75,7 +75,7 @@ class AdManager : public Component, public vexo::Listener {
   ~AdManager() override;
 
   // ---- operations (fire and forget)
-  void Admob_SHOWBAnner();
+  void Admob_ShowBanner();
   void Admob_HideBanner();
   void Admob_showInterstitial();
   void Admob_Show_Reward();

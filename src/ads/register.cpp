@@ -58,7 +58,7 @@ void registerAdComponents(Registry& r) {
       .setting("Admob_rewardAdLoaded", &AdManager::Admob_rewardAdLoaded, "nothing sets or reads it");
   atomicFlag(b, "Admob_InterLoaded", &AdManager::Admob_InterLoaded);
   atomicFlag(b, "Admob_BannerLoaded", &AdManager::Admob_BannerLoaded);
-  b.op("Admob_SHOWBAnner", &AdManager::Admob_SHOWBAnner)
+  b.op("Admob_SHOWBAnner", &AdManager::Admob_ShowBanner)
       .op("Admob_HideBanner", &AdManager::Admob_HideBanner)
       .op("Admob_showInterstitial", &AdManager::Admob_showInterstitial)
       .op("Admob_Show_Reward", &AdManager::Admob_Show_Reward)

@@ -1,7 +1,7 @@
 #pragma once
-// The game's enemies: health and death (StatusGame), the hit zones (Hit_Body, Hit_Head), the movers
+// The game's enemies: health and death (StatusGame), the hit zones (HitBody, HitHead), the movers
 // (Enemy, HeliFly, DestinationController), the end of a path that does not loop (PathEnd), the
-// helicopter failure trigger (LevelFailureforHeli) and the spinners (Rotate, RotateWing).
+// helicopter failure trigger (LevelFailureForHeli) and the spinners (Rotate, RotateWing).
 #include "enemies/death_rules.h"
 #include "enemies/destination_controller.h"
 #include "enemies/enemy.h"
@@ -9,7 +9,7 @@
 #include "enemies/heli_fly.h"
 #include "enemies/hit_body.h"
 #include "enemies/hit_head.h"
-#include "enemies/level_failurefor_heli.h"
+#include "enemies/level_failure_for_heli.h"
 #include "enemies/path_end.h"
 #include "enemies/rotate.h"
 #include "enemies/rotate_wing.h"

@@ -7,7 +7,7 @@
 
 namespace rl {
 
-void Hit_Body::OnHit(const RayHit& hit, KitBullet& bullet) {
+void HitBody::OnHit(const RayHit& hit, KitBullet& bullet) {
   if (StatusGame* s = object().getComponent<StatusGame>()) {
     s->noteHit(false, hit.point);
     s->ApplyDamage(bullet.damage, bullet.direction() * static_cast<float>(bullet.hitForce),

@@ -6,7 +6,7 @@
 
 namespace rl {
 
-class Hit_Body : public HitReceiver {
+class HitBody : public HitReceiver {
  public:
   void OnHit(const RayHit& hit, KitBullet& bullet) override;
 };

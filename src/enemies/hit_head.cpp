@@ -14,7 +14,7 @@ constexpr int kHeadFactor = 3;
 
 }  // namespace
 
-void Hit_Head::OnHit(const RayHit& hit, KitBullet& bullet) {
+void HitHead::OnHit(const RayHit& hit, KitBullet& bullet) {
   if (SceneObject* r = root.get())
     if (StatusGame* s = r->getComponent<StatusGame>()) {
       // A scene may set any bullet damage; the triple must not overflow.

@@ -6,7 +6,7 @@
 
 namespace rl {
 
-class Hit_Head : public HitReceiver {
+class HitHead : public HitReceiver {
  public:
   void OnHit(const RayHit& hit, KitBullet& bullet) override;
 };

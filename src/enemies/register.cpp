@@ -84,25 +84,25 @@ void registerEnemyComponents(Registry& r) {
                "dead-body templates: 0 and 1 for body hits, 2 for head hits")
       .setting("hp", &StatusGame::hp, "hit points; at 0 or below the enemy is dead")
       .property<int>(
-          "solider", [](const StatusGame& s) { return StatusGame::solider(s.world()); },
-          [](StatusGame& s, int v) { StatusGame::solider(s.world()) = v; },
+          "solider", [](const StatusGame& s) { return StatusGame::soldierKills(s.world()); },
+          [](StatusGame& s, int v) { StatusGame::soldierKills(s.world()) = v; },
           "the world's: soldiers killed this mission")
       .property<int>(
-          "tank", [](const StatusGame& s) { return StatusGame::tank(s.world()); },
-          [](StatusGame& s, int v) { StatusGame::tank(s.world()) = v; },
+          "tank", [](const StatusGame& s) { return StatusGame::tankKills(s.world()); },
+          [](StatusGame& s, int v) { StatusGame::tankKills(s.world()) = v; },
           "the world's: tanks killed this mission")
       .property<int>(
-          "heli", [](const StatusGame& s) { return StatusGame::heli(s.world()); },
-          [](StatusGame& s, int v) { StatusGame::heli(s.world()) = v; },
+          "heli", [](const StatusGame& s) { return StatusGame::heliKills(s.world()); },
+          [](StatusGame& s, int v) { StatusGame::heliKills(s.world()) = v; },
           "the world's: helicopters killed this mission")
       .property<Vec3>(
           "velositydamage", [](const StatusGame& s) { return s.lastPush(); }, [](StatusGame&, Vec3) {},
           "read-only: the push of the last damage taken");
 
-  auto body = r.add<Hit_Body>("Hit_Body");
+  auto body = r.add<HitBody>("Hit_Body");
   body.doc("A body zone: a bullet hit damages the StatusGame on this object and picks dead body 0 or 1.");
   receiverSettings(body);
-  auto head = r.add<Hit_Head>("Hit_Head");
+  auto head = r.add<HitHead>("Hit_Head");
   head.doc("The head zone: a bullet hit does three times the damage to the root's StatusGame, dead body 2.");
   receiverSettings(head);
 
@@ -122,11 +122,11 @@ void registerEnemyComponents(Registry& r) {
   r.add<DestinationController>("DestinationController")
       .doc("Walks its object's NavAgent to the target object, wherever that is now.")
       .setting("target", &DestinationController::target, "the destination object");
-  r.add<LevelFailureforHeli>("LevelFailureforHeli")
+  r.add<LevelFailureForHeli>("LevelFailureforHeli")
       .doc("The failure trigger: a touch by an object named exactly \"Heli\" fails the mission.")
       .property<bool>(
-          "Failed", [](const LevelFailureforHeli& l) { return PathEnd::Failed(l.world()); },
-          [](LevelFailureforHeli& l, bool v) { PathEnd::Failed(l.world()) = v; },
+          "Failed", [](const LevelFailureForHeli& l) { return PathEnd::Failed(l.world()); },
+          [](LevelFailureForHeli& l, bool v) { PathEnd::Failed(l.world()) = v; },
           "the world's: an enemy got through");
   r.add<Rotate>("Rotate").doc("Turns its object about its up axis by 0.5 degrees a frame.");
   r.add<RotateWing>("RotateWing").doc("Spins a rotor about its up axis by 1000 degrees a frame.");

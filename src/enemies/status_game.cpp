@@ -52,15 +52,15 @@ int& StatusGame::kills(World& w, EnemyKind kind) {
   return k.byKind[static_cast<size_t>(i)];
 }
 
-int& StatusGame::solider(World& w) {
+int& StatusGame::soldierKills(World& w) {
   return kills(w, EnemyKind::Soldier);
 }
 
-int& StatusGame::tank(World& w) {
+int& StatusGame::tankKills(World& w) {
   return kills(w, EnemyKind::Tank);
 }
 
-int& StatusGame::heli(World& w) {
+int& StatusGame::heliKills(World& w) {
   return kills(w, EnemyKind::Heli);
 }
 
@@ -90,9 +90,9 @@ void StatusGame::onCreate() {
       if (world().sceneName() == s.scene) enemyAnim->setSpeed(s.speed);
 }
 
-void StatusGame::ApplyDamage(int damage, Vec3 velosity, int deadIndex) {
+void StatusGame::ApplyDamage(int damage, Vec3 velocity, int deadIndex) {
   if (hp <= 0) return;
-  velositydamage = velosity;
+  velocityDamage = velocity;
   // Saturating: a huge damage from a scene or the console must not wrap hp back above 0.
   const long long left = static_cast<long long>(hp) - damage;
   hp = left < INT32_MIN ? INT32_MIN : (left > INT32_MAX ? INT32_MAX : static_cast<int>(left));
@@ -163,9 +163,9 @@ void StatusGame::CopyTransformsRecurse(SceneObject& src, SceneObject& dst) {
     // A limp figure is many bodies held by joints: the push goes to all of it, shared by mass, so the
     // body flies as one; a ragdoll that is one body takes it on that body.
     if (rag->body())
-      rag->addImpulse(velositydamage);
+      rag->addImpulse(velocityDamage);
     else if (RigidBody* body = rag->object().getComponent<RigidBody>())
-      body->addImpulse(velositydamage);
+      body->addImpulse(velocityDamage);
   }
   for (SceneObject* d : dst.children()) {
     for (SceneObject* s : src.children())

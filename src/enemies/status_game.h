@@ -6,7 +6,7 @@
 //
 // The kill counters, one per kind of kEnemyKinds, are the world's (0 in a new world, kept from one
 // scene to the next). Every enemy's creation sets them all to 0; each counted kill adds 1 to its
-// kind's; the mission controller reads them on a success. solider, tank and heli are the counters of
+// kind's; the mission controller reads them on a success. soldierKills, tank and heli are the counters of
 // the game's own three kinds.
 //
 // Missing pieces are skipped silently: no animation state machine, no path follower, no audio
@@ -36,9 +36,9 @@ class StatusGame : public Component {
 
   // The kills of a kind (None has a counter of its own that no kill adds to).
   static int& kills(World& w, EnemyKind kind);
-  static int& solider(World& w);
-  static int& tank(World& w);
-  static int& heli(World& w);
+  static int& soldierKills(World& w);
+  static int& tankKills(World& w);
+  static int& heliKills(World& w);
   static void resetKills(World& w);
   // "soldier 2 tank 0 heli 1": every kind's word in lower case and its kills, in kEnemyKinds' order.
   static std::string killsText(World& w);
@@ -54,13 +54,13 @@ class StatusGame : public Component {
 
   void onCreate() override;
 
-  void ApplyDamage(int damage, Vec3 velosity, int deadIndex);
+  void ApplyDamage(int damage, Vec3 velocity, int deadIndex);
   void Dead(int index);
   void CopyTransformsRecurse(SceneObject& src, SceneObject& dst);
 
   // Read-only views for the console and tests.
   EnemyKind kind() const { return enemyKindOf(object().name()); }
-  Vec3 lastPush() const { return velositydamage; }
+  Vec3 lastPush() const { return velocityDamage; }
   const TemplateRef& explosion() const { return explodeEffect; }
 
  private:
@@ -76,7 +76,7 @@ class StatusGame : public Component {
   TemplateRef explodeEffect;
   Ref<StateMachine> enemyAnim;
   Ref<PathFollower> enemyTransform;
-  Vec3 velositydamage{0};
+  Vec3 velocityDamage{0};
   Ref<ActionCamera> actioncam;
   Ref<Ragdoll> ragdollReplace;
 };

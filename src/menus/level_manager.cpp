@@ -84,8 +84,7 @@ void LevelManager::onStart() {
     if (SceneObject* lock = b->object().child(0)) lock->setActive(false);
   }
   // The list slides to the newest mission open, where the player goes on.
-  if (Level_swiper* list = world().findComponent<Level_swiper>())
-    list->glideTo(table.newestUnlocked(current));
+  if (LevelSwiper* list = world().findComponent<LevelSwiper>()) list->glideTo(table.newestUnlocked(current));
 }
 
 void LevelManager::onUpdate() {

@@ -35,17 +35,17 @@ std::string unlockHint(const MissionTable& table, const WeaponCatalogue* weapons
   return hint;
 }
 
-void Level_swiper::highlight(int, SceneObject& o, bool on) {
+void LevelSwiper::highlight(int, SceneObject& o, bool on) {
   if (SceneObject* h = o.child(1))
     if (Image* i = h->getComponent<Image>()) i->setEnabled(on);
 }
 
-bool Level_swiper::mayPress(int item, SceneObject&) const {
+bool LevelSwiper::mayPress(int item, SceneObject&) const {
   const Prefs* p = world().module<Prefs>();
   return item <= (p ? p->getInt(keys::kCurrentLevel) : 0);
 }
 
-void Level_swiper::onUpdate() {
+void LevelSwiper::onUpdate() {
   SnapList::onUpdate();
   const float dt = static_cast<float>(world().unscaledDeltaTime());
   if (noteLeft_ > 0 && (noteLeft_ -= dt) <= 0)
@@ -77,7 +77,7 @@ void Level_swiper::onUpdate() {
     if (items[i] == card) refuse(static_cast<int>(i), *card);
 }
 
-void Level_swiper::refuse(int item, SceneObject& card) {
+void LevelSwiper::refuse(int item, SceneObject& card) {
   settleShake();
   shaking_ = &card;
   shakeHome_ = card.localPosition().x;
@@ -93,7 +93,7 @@ void Level_swiper::refuse(int item, SceneObject& card) {
   }
 }
 
-void Level_swiper::settleShake() {
+void LevelSwiper::settleShake() {
   if (SceneObject* card = shaking_.get()) {
     const Vec3 p = card->localPosition();
     card->setLocalPosition({shakeHome_, p.y, p.z});

@@ -20,7 +20,7 @@ struct WeaponCatalogue;
 // player does not own it (`owned`: the weapon's purchase flag reads 1), named as the shop names it.
 std::string unlockHint(const MissionTable& table, const WeaponCatalogue* weapons, int mission, bool owned);
 
-class Level_swiper : public SnapList {
+class LevelSwiper : public SnapList {
  public:
   Ref<Label> note;
   float noteSeconds = 3;

@@ -64,20 +64,20 @@ void registerMenuComponents(Registry& r) {
       .op("GunStore", &LevelManager::GunStore)
       .op("Back", &LevelManager::Back)
       .op("Close", &LevelManager::Close);
-  r.add<Level_swiper>("Level_swiper")
+  r.add<LevelSwiper>("Level_swiper")
       .doc(
           "The mission carousel on a list's content object: the middle item may be pressed up to "
           "\"CurrentLevel\". A press on a locked card shakes it, plays the clip of the AudioSource on "
           "the list's object and says in `note` what opens the mission.")
-      .setting("scollbar", &Level_swiper::scollbar, "the object carrying the list's scroll bar")
-      .setting("note", &Level_swiper::note, "the label that says what opens a locked mission")
-      .setting("noteSeconds", &Level_swiper::noteSeconds, "seconds the note stays")
+      .setting("scollbar", &LevelSwiper::scrollBarObject, "the object carrying the list's scroll bar")
+      .setting("note", &LevelSwiper::note, "the label that says what opens a locked mission")
+      .setting("noteSeconds", &LevelSwiper::noteSeconds, "seconds the note stays")
       .range(0, 60)
-      .setting("shakeSeconds", &Level_swiper::shakeSeconds, "seconds a refused card shakes")
+      .setting("shakeSeconds", &LevelSwiper::shakeSeconds, "seconds a refused card shakes")
       .range(0, 5);
   r.add<SwipeMenu>("SwipeMenu")
       .doc("A menu carousel on a list's content object: the middle item may be pressed unless locked.")
-      .setting("scollbar", &SwipeMenu::scollbar, "the object carrying the list's scroll bar")
+      .setting("scollbar", &SwipeMenu::scrollBarObject, "the object carrying the list's scroll bar")
       .setting("imagechanger", &SwipeMenu::imagechanger,
                "child i holds item i's fill image as its first child");
   r.add<LoadingHandler>("LoadingHandler")

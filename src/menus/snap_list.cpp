@@ -49,7 +49,7 @@ void SnapList::onUpdate() {
   fillSnapPositions(n, pos);  // rebuilt every frame, in the same storage
 
   ScrollBar* bar = nullptr;
-  if (SceneObject* b = scollbar.get()) bar = b->getComponent<ScrollBar>();
+  if (SceneObject* b = scrollBarObject.get()) bar = b->getComponent<ScrollBar>();
   if (!bar && !warned_) {
     warned_ = true;
     world().log().warning("snap-scroll list " + content.path() + ": no scroll bar");

@@ -5,7 +5,7 @@
 // toward full size, gets its highlight and alone may be pressed; the others shrink toward 0.8, lose
 // theirs and cannot be pressed.
 //
-// Level_swiper lets the middle item be pressed when its index is at most "CurrentLevel"; SwipeMenu when
+// LevelSwiper lets the middle item be pressed when its index is at most "CurrentLevel"; SwipeMenu when
 // its ButtonScriptCheck is not locked. Everything but scroll_pos is worked out afresh every frame from
 // the current number of items, so items may come and go.
 //
@@ -38,7 +38,7 @@ inline float easeTenth(float from, float to) {
 
 class SnapList : public Component {
  public:
-  Ref<SceneObject> scollbar;
+  Ref<SceneObject> scrollBarObject;
 
   void onUpdate() override;
 

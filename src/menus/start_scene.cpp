@@ -96,7 +96,7 @@ void StartScene::SetPanelActive() {
 }
 
 void StartScene::callBanner() {
-  AdManager::Instance(world()).Admob_SHOWBAnner();
+  AdManager::Instance(world()).Admob_ShowBanner();
 }
 
 void StartScene::Play() {

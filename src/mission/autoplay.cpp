@@ -6,7 +6,7 @@
 #include "enemies/enemy_kind.h"
 #include "enemies/heli_fly.h"
 #include "enemies/hit_head.h"
-#include "enemies/level_failurefor_heli.h"
+#include "enemies/level_failure_for_heli.h"
 #include "enemies/status_game.h"
 #include "mission/game_controller.h"
 #include "platform/core/object.h"
@@ -57,7 +57,7 @@ bool alive(const SceneObject& o) {
 // The middle of the head where there is one (of its collider: the bone's origin sits at the neck);
 // else the middle of a vehicle's hull (its first box collider).
 Vec3 aimPoint(const SceneObject& enemy) {
-  if (const Hit_Head* h = enemy.getComponentInChildren<Hit_Head>()) {
+  if (const HitHead* h = enemy.getComponentInChildren<HitHead>()) {
     const SceneObject& head = h->object();
     const Collider* c = head.getComponent<Collider>();
     return c ? head.transformPoint(c->center) : head.position();
@@ -83,7 +83,7 @@ bool clearShot(const PhysicsModule& physics, Vec3 eye, Vec3 at, const SceneObjec
 // How far from the player a helicopter sets off the failure: the widest trigger's half width.
 float triggerReach(World& w) {
   float reach = -1;
-  for (const LevelFailureforHeli* t : w.findComponents<LevelFailureforHeli>())
+  for (const LevelFailureForHeli* t : w.findComponents<LevelFailureForHeli>())
     if (const BoxCollider* b = t->object().getComponent<BoxCollider>())
       reach = std::max(reach, 0.5f * std::max(b->size.x, b->size.z));
   return reach;

@@ -169,7 +169,7 @@ void GameController::GUIHandler(bool value) {
 void GameController::Callfunction() {
   AdManager& ads = AdManager::Instance(world());
   ads.Show_Vexo_Interstitial();
-  ads.Admob_SHOWBAnner();
+  ads.Admob_ShowBanner();
   ads.LoadRect(ads.FbRectId);
 }
 
@@ -238,8 +238,8 @@ void GameController::onUpdate() {
       counter += 1;
     }
     if (counter2 <= 0) {
-      const int points = missionPoints(timerToClear, starterTimer, StatusGame::solider(world()),
-                                       StatusGame::tank(world()), StatusGame::heli(world()));
+      const int points = missionPoints(timerToClear, starterTimer, StatusGame::soldierKills(world()),
+                                       StatusGame::tankKills(world()), StatusGame::heliKills(world()));
       // Added to the stored credit (another copy may have spent some), saturating: never wraps.
       if (Prefs* p = world().module<Prefs>()) p->addInt(keys::kScore, points, 0, INT_MAX);
       bankedAt_ = timerToClear;
@@ -277,8 +277,8 @@ void GameController::onUpdate() {
 }
 
 int GameController::pointsSoFar() const {
-  return missionPoints(timerToClear, starterTimer, StatusGame::solider(world()), StatusGame::tank(world()),
-                       StatusGame::heli(world()));
+  return missionPoints(timerToClear, starterTimer, StatusGame::soldierKills(world()),
+                       StatusGame::tankKills(world()), StatusGame::heliKills(world()));
 }
 
 GameController::State GameController::state() const {

@@ -204,9 +204,9 @@ void OutcomeReport::refreshSuccess() {
   if (!gc) return;
   const CombatLog& log = CombatLog::of(world());
   OutcomeFigures f;
-  f.soldiers = StatusGame::solider(world());
-  f.tanks = StatusGame::tank(world());
-  f.helis = StatusGame::heli(world());
+  f.soldiers = StatusGame::soldierKills(world());
+  f.tanks = StatusGame::tankKills(world());
+  f.helis = StatusGame::heliKills(world());
   f.timeLeft = gc->successTimeLeft();
   f.limit = gc->startTime();
   f.rates = killRates(f.timeLeft, f.limit);

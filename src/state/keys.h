@@ -14,7 +14,7 @@ inline constexpr char kCurrentLevel[] = "CurrentLevel";    // progress of the mo
 inline constexpr char kSelectedLevel[] = "SelectedLevel";  // mission last chosen (content/missions.json)
 inline constexpr char kASniperPurchased[] = "ASniperPurchased";
 inline constexpr char kDragonSniperPurchased[] = "DragonSniperPurchased";
-inline constexpr char kRocketLancherPurchased[] = "RocketLancherPurchased";
+inline constexpr char kRocketLauncherPurchased[] = "RocketLancherPurchased";
 inline constexpr char kRemoveAds[] = "RemoveAds";  // read by the ad start-up
 inline constexpr char kRemoveAD[] = "RemoveAD";    // read by the main menu; not kRemoveAds
 

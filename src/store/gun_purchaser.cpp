@@ -77,7 +77,7 @@ Routine GunPurchaser::filler(float accuracy, float range, float stability, float
   setFill(Damage_fill, damage);
 }
 
-void GunPurchaser::Buyy() {
+void GunPurchaser::Buy() {
   const auto& rows = weaponCatalogue(world()).showroom;
   // Only a weapon with a purchase flag is for sale here.
   if (selected < 0 || static_cast<size_t>(selected) >= rows.size() ||

@@ -5,7 +5,7 @@
 //
 // Choices where the game's rules are open:
 // - A purchase writes the credit and the flag in one transaction of the prefs store.
-// - Buyy on a weapon already owned does nothing, so the credit is never taken twice.
+// - Buy on a weapon already owned does nothing, so the credit is never taken twice.
 #include <array>
 #include <string>
 
@@ -36,7 +36,7 @@ class GunPurchaser : public Component {
   Ref<Label> Coins_Value;
 
   void SelectSniper(int i);
-  void Buyy();
+  void Buy();
   void Next();
 
   void onStart() override;

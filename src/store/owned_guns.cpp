@@ -27,7 +27,7 @@ void OwnedGuns::onCreate() {
     for (const auto& w : gh->guns)
       if (w) guns.push_back(&w->object());
   const WeaponCatalogue& c = weaponCatalogue(world());
-  for (SceneObject* named : {ASniper.get(), DragonSniper.get(), RocketLancher.get()}) {
+  for (SceneObject* named : {ASniper.get(), DragonSniper.get(), RocketLauncher.get()}) {
     if (!named) continue;
     if (!c.shopRowOfGun(named->name()))
       world().log().warning("OwnedGuns: \"" + named->name() +

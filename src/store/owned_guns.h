@@ -19,7 +19,7 @@ class OwnedGuns : public Component {
   // row that names it.
   Ref<SceneObject> ASniper;
   Ref<SceneObject> DragonSniper;
-  Ref<SceneObject> RocketLancher;
+  Ref<SceneObject> RocketLauncher;
 
   void onCreate() override;
 };

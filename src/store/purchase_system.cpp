@@ -73,7 +73,7 @@ void PurchaseSystem::onCreate() {
   if (SceneObject* o = look("Price")) price = o->getComponent<Label>();
   if (SceneObject* o = look("WarningPanel")) {
     warningMsg = o->getComponentInChildren<Label>(true);
-    NotificationPabel = o->getComponent<StateMachine>();
+    NotificationPanel = o->getComponent<StateMachine>();
   }
   congs = look("Congs");
   if (!missing.empty()) {
@@ -230,7 +230,7 @@ void PurchaseSystem::BuyADragonSniper() {
   buyNamed("BuyADragonSniper");
 }
 
-void PurchaseSystem::BuyRocketLancher() {
+void PurchaseSystem::BuyRocketLauncher() {
   buyNamed("BuyRocketLancher");
 }
 
@@ -239,7 +239,7 @@ void PurchaseSystem::Buy(int stand) {
 }
 
 void PurchaseSystem::setNotice(bool shown) {
-  if (NotificationPabel) NotificationPabel->setBool(kNotice, shown);
+  if (NotificationPanel) NotificationPanel->setBool(kNotice, shown);
 }
 
 void PurchaseSystem::selectNext() {
@@ -327,7 +327,7 @@ std::string PurchaseSystem::shownModel() const {
 }
 
 bool PurchaseSystem::noticeShown() const {
-  return NotificationPabel && NotificationPabel->getBool(kNotice);
+  return NotificationPanel && NotificationPanel->getBool(kNotice);
 }
 
 bool PurchaseSystem::congratulationsShown() const {

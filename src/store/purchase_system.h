@@ -51,7 +51,7 @@ class PurchaseSystem : public Component {
   void Select(int stand);
   void BuyASniper();
   void BuyADragonSniper();
-  void BuyRocketLancher();
+  void BuyRocketLauncher();
   void SSSniper();
   void SASniper();
   void SRL();
@@ -101,7 +101,7 @@ class PurchaseSystem : public Component {
   Ref<Label> totalScore;
   Ref<Label> price;
   Ref<Label> warningMsg;
-  Ref<StateMachine> NotificationPabel;
+  Ref<StateMachine> NotificationPanel;
   Ref<AudioSource> aSource;
   Ref<SceneObject> congs;
 

@@ -31,7 +31,7 @@ void registerStoreComponents(Registry& r) {
       .op("Select", &PurchaseSystem::Select)
       .op("BuyASniper", &PurchaseSystem::BuyASniper)
       .op("BuyADragonSniper", &PurchaseSystem::BuyADragonSniper)
-      .op("BuyRocketLancher", &PurchaseSystem::BuyRocketLancher)
+      .op("BuyRocketLancher", &PurchaseSystem::BuyRocketLauncher)
       .op("SSSniper", &PurchaseSystem::SSSniper)
       .op("SASniper", &PurchaseSystem::SASniper)
       .op("SRL", &PurchaseSystem::SRL)
@@ -68,7 +68,7 @@ void registerStoreComponents(Registry& r) {
           "coins", [](const GunPurchaser& g) { return g.coinsAtOpening(); }, [](GunPurchaser&, int) {},
           "read-only: the credit read when the showroom opened")
       .op("SelectSniper", &GunPurchaser::SelectSniper)
-      .op("Buyy", &GunPurchaser::Buyy)
+      .op("Buyy", &GunPurchaser::Buy)
       .op("Next", &GunPurchaser::Next);
 
   r.add<OwnedGuns>("OwnedGuns")
@@ -82,7 +82,7 @@ void registerStoreComponents(Registry& r) {
           "a gun to filter besides the handler's, by the catalogue row naming it (the advanced sniper's)")
       .setting("DragonSniper", &OwnedGuns::DragonSniper,
                "a gun to filter besides the handler's, by the catalogue row naming it (the Dragon sniper's)")
-      .setting("RocketLancher", &OwnedGuns::RocketLancher,
+      .setting("RocketLancher", &OwnedGuns::RocketLauncher,
                "a gun to filter besides the handler's, by the catalogue row naming it (the rocket launcher)");
 }
 

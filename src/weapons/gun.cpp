@@ -10,7 +10,7 @@
 #include "platform/kit/scope_zoom.h"
 #include "platform/physics/physics.h"
 #include "state/combat_log.h"
-#include "weapons/hide_lancher.h"
+#include "weapons/hide_launcher.h"
 
 namespace rl {
 
@@ -56,7 +56,7 @@ void Gun::onCreate() {
 
 void Gun::onStart() {
   ins(world()) = this;
-  HideLancher::lancher(world()) = true;
+  HideLauncher::rocketShown(world()) = true;
   if (auto* anim = object().getComponent<ClipPlayer>()) anim->animateWhenNotVisible = true;
   FPSmotor = object().root()->getComponentInChildren<FirstPersonController>(true);
   Zooming(world()) = false;
@@ -106,7 +106,7 @@ void Gun::Shoot() {
       // The screen centre at depth 0 is the camera's own position.
       SceneObject& view = cam->object();
       SceneObject* copy = world().spawn(Bullets, view.position(), view.rotation());
-      HideLancher::lancher(world()) = false;
+      HideLauncher::rocketShown(world()) = false;
       if (!copy) continue;
       ++CombatLog::of(world()).shots;
       Random& rnd = world().random();
@@ -161,7 +161,7 @@ void Gun::throwCase() {
 }
 
 void Gun::Reload() {
-  HideLancher::lancher(world()) = true;
+  HideLauncher::rocketShown(world()) = true;
   if (gunState == Ready) {
     AmmoIn = 0;
     Clip = 0;
@@ -195,7 +195,7 @@ void Gun::WaitAndShoot() {
 
 Routine Gun::waitAndShoot() {
   co_await wait(2);
-  HideLancher::lancher(world()) = true;
+  HideLauncher::rocketShown(world()) = true;
 }
 
 void Gun::stepState(ClipPlayer& anim) {
@@ -224,7 +224,7 @@ void Gun::stepState(ClipPlayer& anim) {
       break;
     case CoolingDown:
       if (world().time() >= cooldowntime + CooldownTime) {
-        HideLancher::lancher(world()) = false;
+        HideLauncher::rocketShown(world()) = false;
         gunState = Ready;
       }
       break;
@@ -257,14 +257,14 @@ void Gun::stepState(ClipPlayer& anim) {
         Zooming(world()) = false;
         playSound(SoundReloadStart);
       }
-      HideLancher::lancher(world()) = true;
+      HideLauncher::rocketShown(world()) = true;
       break;
     case Reloading:
       if (!anim.hasState(ReloadPose)) {
         gunState = Ready;
         break;
       }
-      HideLancher::lancher(world()) = true;
+      HideLauncher::rocketShown(world()) = true;
       // Compared by state: the default clip is the reload state's clip exactly when the reload state
       // is the default state, whatever the clip file is called.
       if (anim.defaultState() != ReloadPose) {
@@ -289,7 +289,7 @@ void Gun::onUpdate() {
   // 1. The periodic re-show of the launcher rocket, whatever the state.
   currentTime += static_cast<float>(world().deltaTime());
   if (currentTime >= kRelaunchPeriod) {
-    HideLancher::lancher(world()) = true;
+    HideLauncher::rocketShown(world()) = true;
     currentTime = 0;
   }
 

@@ -85,13 +85,13 @@ void registerWeaponComponents(Registry& r) {
       .op("Zoom", &Gun::Zoom)
       .op("WaitAndShoot", &Gun::WaitAndShoot);
 
-  r.add<HideLancher>("HideLancher")
+  r.add<HideLauncher>("HideLancher")
       .doc(
           "Shows the launcher's loaded rocket while the world's flag lancher is true, hides it "
           "otherwise.")
       .property<bool>(
-          "lancher", [](const HideLancher& h) { return HideLancher::lancher(h.world()); },
-          [](HideLancher& h, bool v) { HideLancher::lancher(h.world()) = v; },
+          "lancher", [](const HideLauncher& h) { return HideLauncher::rocketShown(h.world()); },
+          [](HideLauncher& h, bool v) { HideLauncher::rocketShown(h.world()) = v; },
           "the world's: true shows the rocket");
 
   r.add<ZoomController>("ZoomController")
@@ -105,19 +105,21 @@ void registerWeaponComponents(Registry& r) {
           [](ZoomController& z, float v) { ZoomController::value(z.world()) = v; },
           "the world's zoom value the guns read")
       .property<bool>(
-          "getvaltochange", [](const ZoomController& z) { return ZoomController::getvaltochange(z.world()); },
-          [](ZoomController& z, bool v) { ZoomController::getvaltochange(z.world()) = v; },
+          "getvaltochange",
+          [](const ZoomController& z) { return ZoomController::recheckRequested(z.world()); },
+          [](ZoomController& z, bool v) { ZoomController::recheckRequested(z.world()) = v; },
           "the world's request to repeat the launcher test")
       .property<bool>(
           "checkrpg", [](const ZoomController& z) { return z.launcherChecked(); },
           [](ZoomController&, bool) {}, "read-only: result of the last launcher test");
 
-  r.add<Btnscripts>("Btnscripts")
+  r.add<ButtonScripts>("Btnscripts")
       .doc(
           "The weapon-change button: repeats the zoom controller's launcher test and switches to the next "
           "gun.")
-      .setting("inss", &Btnscripts::inss, "the gun handler (found on \"Player\" before the first frame)")
-      .op("ChangeGun", &Btnscripts::ChangeGun);
+      .setting("inss", &ButtonScripts::gunHandler,
+               "the gun handler (found on \"Player\" before the first frame)")
+      .op("ChangeGun", &ButtonScripts::ChangeGun);
 
   r.add<ButtonScriptCheck>("ButtonScriptCheck")
       .doc("Marks a list button; a locked one cannot be pressed.")

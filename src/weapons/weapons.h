@@ -2,18 +2,18 @@
 // The game's weapons: guns, the launcher rocket's visibility, the zoom slider, the weapon-change
 // button, the list-button marker, the display turntable, the help panel and the touch controls' fade.
 #include "platform/core/registry.h"
-#include "weapons/btnscripts.h"
 #include "weapons/button_script_check.h"
+#include "weapons/button_scripts.h"
 #include "weapons/gun.h"
 #include "weapons/gun_rot.h"
-#include "weapons/hide_lancher.h"
+#include "weapons/hide_launcher.h"
 #include "weapons/how_to.h"
 #include "weapons/touch_controls.h"
 #include "weapons/zoom_controller.h"
 
 namespace rl {
 
-// Gun, HideLancher, ZoomController, Btnscripts, ButtonScriptCheck, GunRot, HowTo, TouchControls. Safe
+// Gun, HideLauncher, ZoomController, ButtonScripts, ButtonScriptCheck, GunRot, HowTo, TouchControls. Safe
 // to call more than once.
 void registerWeaponComponents(Registry& r);
 

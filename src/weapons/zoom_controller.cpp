@@ -12,7 +12,7 @@ namespace rl {
 
 namespace {
 struct LauncherTest {
-  bool getvaltochange = false;
+  bool recheckRequested = false;
 };
 
 // Shortest text that reads back as the same float: 29.5, 30, 12.25.
@@ -31,8 +31,8 @@ float& ZoomController::value(World& w) {
   return ScopeZoom::of(w).value;
 }
 
-bool& ZoomController::getvaltochange(World& w) {
-  return w.state<LauncherTest>().getvaltochange;
+bool& ZoomController::recheckRequested(World& w) {
+  return w.state<LauncherTest>().recheckRequested;
 }
 
 bool ZoomController::launcherMission() const {
@@ -73,7 +73,7 @@ void ZoomController::onUpdate() {
     } else {
       value = kNoZoom;
     }
-    if (bool& again = getvaltochange(world())) {
+    if (bool& again = recheckRequested(world())) {
       change_value();
       again = false;
     }

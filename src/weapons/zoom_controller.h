@@ -4,7 +4,7 @@
 // In the launcher missions (prefs "SelectedLevel" 4 or more) the launcher gets one fixed zoom of 25.
 // The change button is shown only while the slider stands at exactly 30.
 //
-// The slider and the value are the world's scope zoom (platform/kit/scope_zoom.h), getvaltochange is
+// The slider and the value are the world's scope zoom (platform/kit/scope_zoom.h), recheckRequested is
 // the world's too: kept from one scene to the next, clean in a new world.
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
@@ -23,7 +23,7 @@ class ZoomController : public Component {
   static Ref<Slider>& slider(World& w);
   Ref<SceneObject> changebtn;
   static float& value(World& w);
-  static bool& getvaltochange(World& w);
+  static bool& recheckRequested(World& w);
 
   void onCreate() override;
   void onUpdate() override;

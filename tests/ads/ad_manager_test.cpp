@@ -105,7 +105,7 @@ TEST_F(AdsTest, AnInterstitialAskedForWhileTheNextAdmobOneLoadsGoesToItAndNotToF
 struct BannerCase {
   const char* name;
   bool admobLoaded, fbLoaded;
-  const char* screen;  // 0.2 s after Admob_SHOWBAnner
+  const char* screen;  // 0.2 s after Admob_ShowBanner
   int gettings;        // "Getting" lines written
 };
 
@@ -117,13 +117,13 @@ TEST_P(BannerFallback, GoesByTheTwoBannerFlags) {
   if (c.fbLoaded) answer(Network::Fb, "banner");
   if (c.admobLoaded) {
     // Loaded once before: the flag stays set through hides and new requests.
-    m.Admob_SHOWBAnner();
+    m.Admob_ShowBanner();
     answer(Network::Admob, "banner");
     m.Admob_HideBanner();
     frames(20);
   }
   lines();
-  m.Admob_SHOWBAnner();
+  m.Admob_ShowBanner();
   frames(14);  // 0.23 s
   EXPECT_EQ(screen(), c.screen);
   EXPECT_EQ(count(lines(), "Getting"), c.gettings);
@@ -138,12 +138,12 @@ INSTANTIATE_TEST_SUITE_P(Flags, BannerFallback,
 
 TEST_F(AdsTest, TheAdmobBannerFlagClearsOnlyOnAFailedLoad) {
   AdManager& m = started();
-  m.Admob_SHOWBAnner();
+  m.Admob_ShowBanner();
   answer(Network::Admob, "banner");
   EXPECT_EQ(screen(), "admob banner at 0,0 192x30");
   m.Admob_HideBanner();
   EXPECT_EQ(screen(), "none");
-  m.Admob_SHOWBAnner();
+  m.Admob_ShowBanner();
   EXPECT_TRUE(m.Admob_BannerLoaded);
   answer(Network::Admob, "banner", false, "no fill");
   EXPECT_FALSE(m.Admob_BannerLoaded);
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "HandleAdLeavingApplication event received", "HandleAdClosed event received"}},
         LineCase{"AdmobBannerClickedAndClosed",
                  [](AdsTest& t, AdManager& m) {
-                   m.Admob_SHOWBAnner();
+                   m.Admob_ShowBanner();
                    t.answer(Network::Admob, "banner");
                    std::string why;
                    t.net->click(Network::Admob, "banner", &why);
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Qorv HandleAdClosed event received"}},
         LineCase{"AdmobBannerFails",
                  [](AdsTest& t, AdManager& m) {
-                   m.Admob_SHOWBAnner();
+                   m.Admob_ShowBanner();
                    t.answer(Network::Admob, "banner", false, "network error");
                  },
                  {"Getting", "Qorv HandleFailedToReceiveAd event received with message: network error"}},

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     EverySlot, SlotRecovery,
     ::testing::Values(SlotCase{"AdmobInterstitial", nothing, field("interstitial"), "loaded"},
                       // A loaded Admob banner goes on the screen by itself.
-                      SlotCase{"AdmobBanner", [](AdManager& m) { m.Admob_SHOWBAnner(); }, field("bannerView"),
+                      SlotCase{"AdmobBanner", [](AdManager& m) { m.Admob_ShowBanner(); }, field("bannerView"),
                                "showing"},
                       SlotCase{"AdmobRewarded", nothing, field("admobrewardedAdd"), "loaded"},
                       SlotCase{"FbBanner", nothing, field("adView"), "loaded"},
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AdsTest, AHiddenAdmobBannerThatFailedIsNotBroughtBackByItsRetry) {
   AdManager& m = started();
-  m.Admob_SHOWBAnner();
+  m.Admob_ShowBanner();
   frames(14);  // past the fallback check, which asked for another (neither banner has loaded)
   answer(Network::Admob, "banner", false, "no fill");
   m.Admob_HideBanner();

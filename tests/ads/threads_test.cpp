@@ -58,7 +58,7 @@ TEST_F(AdsTest, AdmobEventsRaisedOnTheirThreadWhileTheGameShowsAndHidesAds) {
   go = true;
   for (int frame = 0; frame < 400; ++frame) {
     m.Admob_showInterstitial();
-    m.Admob_SHOWBAnner();
+    m.Admob_ShowBanner();
     if (frame % 3 == 0) m.Admob_HideBanner();
     m.Admob_Show_Reward();
     std::string why;

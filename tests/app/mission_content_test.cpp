@@ -9,7 +9,7 @@
 
 #include "app/setup.h"
 #include "enemies/heli_fly.h"
-#include "enemies/level_failurefor_heli.h"
+#include "enemies/level_failure_for_heli.h"
 #include "enemies/status_game.h"
 #include "mission/game_controller.h"
 #include "platform/core/object.h"
@@ -80,7 +80,7 @@ TEST_P(MissionContent, EveryLevelHitsItsOwnEnemiesAndEndsItsPathsAtTheTower) {
       }
       heli = heli || e.getComponent<HeliFly>();
     }
-    std::vector<LevelFailureforHeli*> triggers;
+    std::vector<LevelFailureForHeli*> triggers;
     level.getComponentsInChildren(triggers);
     EXPECT_EQ(triggers.empty(), !heli);
   }

@@ -8,7 +8,7 @@
 
 #include "ads/ad_manager.h"
 #include "app/setup.h"
-#include "enemies/level_failurefor_heli.h"
+#include "enemies/level_failure_for_heli.h"
 #include "enemies/path_end.h"
 #include "enemies/status_game.h"
 #include "menus/start_scene.h"
@@ -20,7 +20,7 @@
 #include "state/level_manager.h"
 #include "weapons/button_script_check.h"
 #include "weapons/gun.h"
-#include "weapons/hide_lancher.h"
+#include "weapons/hide_launcher.h"
 #include "weapons/zoom_controller.h"
 
 namespace rl::test {
@@ -53,16 +53,16 @@ const Fact kFacts[] = {
     {"Gun.Zooming", [](World& w) { Gun::Zooming(w) = true; }, [](World& w) { return !Gun::Zooming(w); }},
     {"ZoomController.value", [](World& w) { ZoomController::value(w) = 12; },
      [](World& w) { return ZoomController::value(w) == 0; }},
-    {"ZoomController.getvaltochange", [](World& w) { ZoomController::getvaltochange(w) = true; },
-     [](World& w) { return !ZoomController::getvaltochange(w); }},
-    {"HideLancher.lancher", [](World& w) { HideLancher::lancher(w) = false; },
-     [](World& w) { return HideLancher::lancher(w); }},
-    {"StatusGame.solider", [](World& w) { StatusGame::solider(w) = 3; },
-     [](World& w) { return StatusGame::solider(w) == 0; }},
-    {"StatusGame.tank", [](World& w) { StatusGame::tank(w) = 2; },
-     [](World& w) { return StatusGame::tank(w) == 0; }},
-    {"StatusGame.heli", [](World& w) { StatusGame::heli(w) = 1; },
-     [](World& w) { return StatusGame::heli(w) == 0; }},
+    {"ZoomController.getvaltochange", [](World& w) { ZoomController::recheckRequested(w) = true; },
+     [](World& w) { return !ZoomController::recheckRequested(w); }},
+    {"HideLancher.lancher", [](World& w) { HideLauncher::rocketShown(w) = false; },
+     [](World& w) { return HideLauncher::rocketShown(w); }},
+    {"StatusGame.solider", [](World& w) { StatusGame::soldierKills(w) = 3; },
+     [](World& w) { return StatusGame::soldierKills(w) == 0; }},
+    {"StatusGame.tank", [](World& w) { StatusGame::tankKills(w) = 2; },
+     [](World& w) { return StatusGame::tankKills(w) == 0; }},
+    {"StatusGame.heli", [](World& w) { StatusGame::heliKills(w) = 1; },
+     [](World& w) { return StatusGame::heliKills(w) == 0; }},
     {"PathEnd.Failed", [](World& w) { PathEnd::Failed(w) = true; },
      [](World& w) { return !PathEnd::Failed(w); }},
     {"LevelManager.levelLoaded", [](World& w) { LevelManager::levelLoaded(w) = 7; },
@@ -130,11 +130,11 @@ TEST(WorldState, RegisteredNamesReachTheirOwnWorld) {
       {"Gun", "Zooming", make<Gun>, true},
       {"ZoomController", "value", make<ZoomController>, 12.0},
       {"ZoomController", "getvaltochange", make<ZoomController>, true},
-      {"HideLancher", "lancher", make<HideLancher>, false},
+      {"HideLancher", "lancher", make<HideLauncher>, false},
       {"StatusGame", "solider", make<StatusGame>, 3},
       {"StatusGame", "tank", make<StatusGame>, 2},
       {"StatusGame", "heli", make<StatusGame>, 1},
-      {"LevelFailureforHeli", "Failed", make<LevelFailureforHeli>, true},
+      {"LevelFailureforHeli", "Failed", make<LevelFailureForHeli>, true},
       {"LevelManager", "levelLoaded", make<LevelManager>, 7},
       {"LevelManager", "message", make<LevelManager>, "Clear the base"},
       {"GameController", "escape", make<GameController>, true},

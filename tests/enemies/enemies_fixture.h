@@ -127,7 +127,7 @@ class EnemyWorld : public ::testing::Test {
     auto& box = trigger.addComponent<BoxCollider>();
     box.size = Vec3(20, 20, 20);
     box.isTrigger = true;
-    trigger.addComponent<LevelFailureforHeli>();
+    trigger.addComponent<LevelFailureForHeli>();
     return trigger;
   }
   // Puts the enemy on the path with the loop type (before its first frame).

@@ -51,14 +51,14 @@ TEST_F(HitZoneTest, TheZoneDecidesWhoseHpFallsAndByHowMuch) {
     SCOPED_TRACE(c.what);
     fresh();
     SetUp();
-    StatusGame& s = c.head ? enemyWithZone<Hit_Head>(c.onChild) : enemyWithZone<Hit_Body>(c.onChild);
+    StatusGame& s = c.head ? enemyWithZone<HitHead>(c.onChild) : enemyWithZone<HitBody>(c.onChild);
     Ref<StatusGame> alive = &s;
     const float y = c.onChild ? 1.0f : 0.0f;
     shoot(Vec3(0, y, -10), 34);
     // Without dead bodies a killed enemy stays 3 seconds.
     ASSERT_TRUE(alive);
     EXPECT_EQ(alive->hp, c.hpAfter);
-    EXPECT_EQ(StatusGame::solider(*world), c.hpAfter <= 0 ? 1 : 0);
+    EXPECT_EQ(StatusGame::soldierKills(*world), c.hpAfter <= 0 ? 1 : 0);
     // Damage or not, every hit leaves its decal.
     EXPECT_EQ(templates->count("Decal"), 1);
   }
@@ -69,7 +69,7 @@ TEST_F(HitZoneTest, AHeadHitChoosesDeadBodyTwoAndABodyHitZeroOrOneEvenly) {
   templates->makers["Dead1"] = [](SceneObject&) {};
   templates->makers["Dead2"] = [](SceneObject&) {};
   const std::vector<TemplateRef> bodies{{"Dead0"}, {"Dead1"}, {"Dead2"}};
-  StatusGame& h = enemyWithZone<Hit_Head>(true);
+  StatusGame& h = enemyWithZone<HitHead>(true);
   h.deadbody = bodies;
   shoot(Vec3(0, 1, -10), 34);
   EXPECT_EQ(templates->count("Dead2"), 1);
@@ -77,7 +77,7 @@ TEST_F(HitZoneTest, AHeadHitChoosesDeadBodyTwoAndABodyHitZeroOrOneEvenly) {
   // 200 body kills: a fair coin lands between 70 and 130 heads with overwhelming odds.
   const int kills = 200;
   for (int i = 0; i < kills; ++i) {
-    StatusGame& b = enemyWithZone<Hit_Body>(false, 1);
+    StatusGame& b = enemyWithZone<HitBody>(false, 1);
     b.deadbody = bodies;
     shoot(Vec3(0, 0, -10), 34);
     frames(1);
@@ -89,7 +89,7 @@ TEST_F(HitZoneTest, AHeadHitChoosesDeadBodyTwoAndABodyHitZeroOrOneEvenly) {
 }
 
 TEST_F(HitZoneTest, ABodyHitLeavesThePushOfTheBullet) {
-  StatusGame& s = enemyWithZone<Hit_Body>(false);
+  StatusGame& s = enemyWithZone<HitBody>(false);
   KitBullet& b = bullet(Vec3(0), kForward, 34);
   b.hitForce = 80;
   frames(10);
@@ -121,16 +121,16 @@ TEST_F(HitZoneTest, OneBulletThroughTheHeadThenTheBodyAppliesBothInThatOrder) {
     auto& s = top.addComponent<StatusGame>();
     s.hp = c.hp;
     top.addComponent<BoxCollider>().size = Vec3(1, 1, 0.4f);
-    top.addComponent<Hit_Body>();
+    top.addComponent<HitBody>();
     SceneObject& head = make("Head", &top, Vec3(0, 0, 1.5f));
     head.addComponent<SphereCollider>().radius = 0.2f;
-    head.addComponent<Hit_Head>();
+    head.addComponent<HitHead>();
     world->endBatch();
     KitBullet& b = bullet(Vec3(0), kForward, 34);
     b.maxHits = c.maxHits;
     frames(10);
     EXPECT_EQ(s.hp, c.hpAfter);
-    EXPECT_EQ(StatusGame::solider(*world), c.kills);
+    EXPECT_EQ(StatusGame::soldierKills(*world), c.kills);
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 using Counters = std::array<int, 3>;  // soldiers, tanks, helicopters
 
 Counters counters(World& w) {
-  return {StatusGame::solider(w), StatusGame::tank(w), StatusGame::heli(w)};
+  return {StatusGame::soldierKills(w), StatusGame::tankKills(w), StatusGame::heliKills(w)};
 }
 
 class DeathTest : public EnemyWorld {};
@@ -123,7 +123,7 @@ TEST_F(DeathTest, EachKindOfTheTableCountsInItsOwnCounter) {
 TEST_F(DeathTest, EveryEnemyCreatedResetsTheCounters) {
   StatusGame& a = enemy("Soldier A");
   a.ApplyDamage(100, Vec3(0), -1);
-  StatusGame::tank(*world) = 4;
+  StatusGame::tankKills(*world) = 4;
   EXPECT_EQ(counters(*world), (Counters{1, 4, 0}));
   enemy("Soldier B");
   EXPECT_EQ(counters(*world), (Counters{0, 0, 0}));
@@ -172,7 +172,7 @@ TEST_F(DamageTest, OnlyTheHitThatBringsHpToZeroRunsTheDeath) {
     s.hp = c.hp;
     for (int d : c.hits) s.ApplyDamage(d, Vec3(0, 0, -d), -1);
     EXPECT_EQ(s.hp, c.hpAfter);
-    EXPECT_EQ(StatusGame::solider(*world), c.kills);
+    EXPECT_EQ(StatusGame::soldierKills(*world), c.kills);
     EXPECT_EQ(played("impact"), c.kills);
   }
 }
@@ -265,7 +265,7 @@ TEST_F(SwapTest, ADeadBodyIndexOutsideTheArrayLeavesTheEnemyForThreeSeconds) {
     Ref<SceneObject> o = &s.object();
     s.ApplyDamage(100, Vec3(0), c.index);
     EXPECT_EQ(templates->count("Body"), 0);
-    EXPECT_EQ(StatusGame::solider(*world), 1);
+    EXPECT_EQ(StatusGame::soldierKills(*world), 1);
     seconds(2.9);
     EXPECT_TRUE(o);
     seconds(0.2);

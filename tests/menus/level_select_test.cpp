@@ -59,9 +59,9 @@ TEST(LevelManagerTables, BriefingsKeepTheirBlanksAndNeeds) {
       {2, nullptr, "GO AND DESTROY THEM...! "},
       {3, nullptr, "GO AND DESTROY THEM...!"},
       {4, keys::kASniperPurchased, "GO AND DESTROY THEM...! "},
-      {5, keys::kRocketLancherPurchased, "GO AND DESTROY THEM...! "},
-      {6, keys::kRocketLancherPurchased, "NOW YOUR MISSION IS TO ESCAPE"},
-      {10, keys::kRocketLancherPurchased, "NOW YOUR MISSION IS TO ESCAPE"},
+      {5, keys::kRocketLauncherPurchased, "GO AND DESTROY THEM...! "},
+      {6, keys::kRocketLauncherPurchased, "NOW YOUR MISSION IS TO ESCAPE"},
+      {10, keys::kRocketLauncherPurchased, "NOW YOUR MISSION IS TO ESCAPE"},
   };
   for (const Case& c : cases) {
     const LevelManager::Briefing b = LevelManager::briefing(gameMissions(), c.mission);
@@ -154,7 +154,7 @@ TEST(LevelManagerTables, TheNewestOpenMissionAndWhatOpensALockedOne) {
 // what opens it, and the player's own drag is not fought.
 TEST_F(LevelSelect, OpensOnTheNewestMissionAndALockedCardSaysWhatOpensIt) {
   openWith(keys::kModeBase, 3, 0);
-  auto* list = w.findComponent<Level_swiper>();
+  auto* list = w.findComponent<LevelSwiper>();
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->gliding());
   seconds(1.5);
@@ -198,7 +198,7 @@ TEST_F(LevelSelect, OpensOnTheNewestMissionAndALockedCardSaysWhatOpensIt) {
 
   // A player who grabs the list while it slides keeps it.
   openWith(keys::kModeBase, 8, 0);
-  list = w.findComponent<Level_swiper>();
+  list = w.findComponent<LevelSwiper>();
   in.pointerMove(20, 700);
   in.pointerButton(true);
   frames(1);
@@ -306,14 +306,14 @@ TEST_F(LevelSelect, AMissingWeaponBringsTheWarningButKeepsTheChoice) {
   const Case cases[] = {
       {3, nullptr, false},
       {4, nullptr, true},
-      {4, keys::kRocketLancherPurchased, true},  // mission 4 wants the advanced sniper
+      {4, keys::kRocketLauncherPurchased, true},  // mission 4 wants the advanced sniper
       {4, keys::kASniperPurchased, false},
       {5, keys::kASniperPurchased, true},
-      {10, keys::kRocketLancherPurchased, false},
+      {10, keys::kRocketLauncherPurchased, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("mission " + std::to_string(c.mission));
-    for (const char* k : {keys::kASniperPurchased, keys::kRocketLancherPurchased}) prefs().setInt(k, 0);
+    for (const char* k : {keys::kASniperPurchased, keys::kRocketLauncherPurchased}) prefs().setInt(k, 0);
     if (c.flag) prefs().setInt(c.flag, 1);
     openWith(keys::kModeBase, 10, 0);
     manager->LoadLevel(c.mission);

@@ -1,5 +1,5 @@
 // The snap-scroll lists: snap positions and their open intervals, the ease on release, the middle
-// item's size, highlight and pressability, in Level_swiper and SwipeMenu.
+// item's size, highlight and pressability, in LevelSwiper and SwipeMenu.
 #include <gtest/gtest.h>
 
 #include "menus/menus.h"
@@ -58,7 +58,7 @@ class SnapListScene : public ::testing::Test {
       items.push_back(&item);
     }
     List& list = content.addComponent<List>();
-    list.scollbar = &bar->object();
+    list.scrollBarObject = &bar->object();
     return list;
   }
   void hold(bool down) {
@@ -77,7 +77,7 @@ class SnapListScene : public ::testing::Test {
 };
 
 TEST_F(SnapListScene, TheListFollowsTheDragAndEasesATenthOfTheWayOnRelease) {
-  build<Level_swiper>(5);
+  build<LevelSwiper>(5);
   hold(true);
   bar->setValue(0.6f);
   w.step();
@@ -95,7 +95,7 @@ TEST_F(SnapListScene, TheListFollowsTheDragAndEasesATenthOfTheWayOnRelease) {
 }
 
 TEST_F(SnapListScene, LevelSwiperLetsTheMiddleItemBePressedUpToTheCurrentLevel) {
-  build<Level_swiper>(5);
+  build<LevelSwiper>(5);
   w.module<Prefs>()->setInt(keys::kCurrentLevel, 2);
   for (int middle = 0; middle < 5; ++middle) {
     SCOPED_TRACE("middle " + std::to_string(middle));
@@ -120,7 +120,7 @@ TEST_F(SnapListScene, LevelSwiperLetsTheMiddleItemBePressedUpToTheCurrentLevel) 
 }
 
 TEST_F(SnapListScene, ABoundaryOrAOneItemListChangesNothing) {
-  build<Level_swiper>(2);
+  build<LevelSwiper>(2);
   hold(true);
   bar->setValue(0.5f);
   w.step();
@@ -137,9 +137,9 @@ TEST_F(SnapListScene, ABoundaryOrAOneItemListChangesNothing) {
   SceneObject& content = one.createObject("Content");
   SceneObject& item = one.createObject("Only", &content);
   item.addComponent<Button>();
-  content.addComponent<Level_swiper>();
+  content.addComponent<LevelSwiper>();
   for (int i = 0; i < 5; ++i) one.step();
-  EXPECT_EQ(content.getComponent<Level_swiper>()->middle(), -1);
+  EXPECT_EQ(content.getComponent<LevelSwiper>()->middle(), -1);
   EXPECT_FLOAT_EQ(item.localScale().x, 1) << "one item: nothing selected, nothing changed";
 }
 
@@ -163,8 +163,8 @@ TEST(SnapListGlide, SlidesToTheItemOrLeavesTheListAlone) {
     SceneObject& content = w.createObject("Content", &canvas);
     for (int i = 0; i < c.items; ++i)
       w.createObject("Item" + std::to_string(i), &content).addComponent<Button>();
-    Level_swiper& list = content.addComponent<Level_swiper>();
-    list.scollbar = &bar.object();
+    LevelSwiper& list = content.addComponent<LevelSwiper>();
+    list.scrollBarObject = &bar.object();
     list.glideTo(c.to);
     float last = 0;
     bool steady = true;
@@ -204,7 +204,7 @@ TEST_F(SnapListScene, SwipeMenuFollowsTheLockFlagsAndFillsTheMiddlesImage) {
 }
 
 TEST_F(SnapListScene, TheTrackMovesTheContentWithTheBar) {
-  build<Level_swiper>(5);
+  build<LevelSwiper>(5);
   SceneObject& content = *items[0]->parent();
   content.setLocalPosition({30, 0, 0});
   ListTrack& track = content.addComponent<ListTrack>();

@@ -6,7 +6,7 @@
 
 #include "enemies/enemies.h"
 #include "enemies/heli_fly.h"
-#include "enemies/level_failurefor_heli.h"
+#include "enemies/level_failure_for_heli.h"
 #include "enemies/path_end.h"
 #include "enemies/status_game.h"
 #include "mission/autoplay.h"
@@ -132,7 +132,7 @@ TEST_F(AutoplaySurvey, SightAndTimeToGetThrough) {
   SceneObject& trigger = w->createObject("Failure Trigger");
   trigger.addComponent<BoxCollider>().size = Vec3(60, 80, 60);
   trigger.getComponent<BoxCollider>()->isTrigger = true;
-  trigger.addComponent<LevelFailureforHeli>();
+  trigger.addComponent<LevelFailureForHeli>();
   w->endBatch();
   w->step();
 

@@ -120,7 +120,7 @@ class Mission : public ::testing::Test {
   void killAll() {
     for (SceneObject* e : w->findAllWithTag("Enemy")) {
       w->remove(e);
-      StatusGame::solider(*w) += 1;
+      StatusGame::soldierKills(*w) += 1;
     }
   }
   bool shown(const char* name) const {

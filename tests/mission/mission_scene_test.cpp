@@ -41,7 +41,7 @@ class MissionScene : public test::MenuScenes {
     std::vector<Zone*> zones;
     target.getComponentsInChildren(zones);
     ASSERT_FALSE(zones.empty()) << target.name() << " has no such hit zone";
-    const bool head = std::is_same_v<Zone, Hit_Head>;
+    const bool head = std::is_same_v<Zone, HitHead>;
     const Vec3 at = zones.front()->object().transformPoint(head ? Vec3(0, 0.14f, 0) : Vec3(0, 0.8f, 0));
     SceneObject& b = w.createObject("Test Bullet");
     b.setPosition(at + Vec3(0, 0, 3));
@@ -55,8 +55,8 @@ class MissionScene : public test::MenuScenes {
 
 TEST_F(MissionScene, TheShootingAndTheEscapesOfAMissionAreLoggedAndClearedAtTheNext) {
   openMission(0);
-  shoot<Hit_Body>(enemy("Soldier 1"));
-  shoot<Hit_Head>(enemy("Soldier 2"));
+  shoot<HitBody>(enemy("Soldier 1"));
+  shoot<HitHead>(enemy("Soldier 2"));
   // Soldier 3 walks through to the base.
   enemy("Soldier 3").getComponent<PathFollower>()->speed = 400;
   seconds(2);
@@ -124,11 +124,11 @@ TEST_F(MissionScene, TheFailureWindowNamesTheClockAndARevivalBringsThePlayViewBa
 TEST_F(MissionScene, TheSuccessWindowShowsWhatThePointsAreMadeOf) {
   prefs().setInt(keys::kScore, 100);
   openMission(0);
-  shoot<Hit_Head>(enemy("Soldier 1"));
-  shoot<Hit_Head>(enemy("Soldier 2"));
-  shoot<Hit_Body>(enemy("Soldier 3"));
-  shoot<Hit_Body>(enemy("Soldier 3"));
-  shoot<Hit_Body>(enemy("Soldier 3"));
+  shoot<HitHead>(enemy("Soldier 1"));
+  shoot<HitHead>(enemy("Soldier 2"));
+  shoot<HitBody>(enemy("Soldier 3"));
+  shoot<HitBody>(enemy("Soldier 3"));
+  shoot<HitBody>(enemy("Soldier 3"));
   seconds(1);
   ASSERT_EQ(controller().state(), GameController::State::Succeeded);
   const float left = controller().successTimeLeft();

@@ -205,7 +205,7 @@ TEST_F(GrownContent, TheShowroomSellsItsEighthRow) {
   ASSERT_NE(room, nullptr);
   room->SelectSniper(kShowroomRow);
   EXPECT_EQ(room->Sniper_Name->text, "Marksman");
-  room->Buyy();
+  room->Buy();
   EXPECT_EQ(prefs->getInt(kFlag), 1);
   EXPECT_EQ(prefs->getInt(keys::kScore), 50);
 }
@@ -241,7 +241,7 @@ TEST_F(GrownContent, TheSoakKnowsTheWeaponAndTheMission) {
                   {keys::kCurrentLevel, 2},
                   {keys::kASniperPurchased, 1},
                   {keys::kDragonSniperPurchased, 1},
-                  {keys::kRocketLancherPurchased, 1}});
+                  {keys::kRocketLauncherPurchased, 1}});
   Options o;
   o.missions = 2;
   o.seed = 3;

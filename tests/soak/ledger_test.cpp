@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         LedgerCase{"a purchase at the showroom's price", nullptr,
                    [](World&, Prefs& p) {
                      set(p, keys::kScore, 1000);
-                     set(p, keys::kRocketLancherPurchased, 1);
+                     set(p, keys::kRocketLauncherPurchased, 1);
                    },
                    ""},
         LedgerCase{"a flag set for nothing", nullptr,

@@ -118,7 +118,7 @@ TEST(Soak, AnOwnerOfEverythingGivesWayToANewPlayer) {
   const Result r = soak(o, [](Prefs& p) {
     p.setInts({{keys::kASniperPurchased, 1},
                {keys::kDragonSniperPurchased, 1},
-               {keys::kRocketLancherPurchased, 1},
+               {keys::kRocketLauncherPurchased, 1},
                {keys::kScore, 500},
                {keys::kBaseProgress, 6}});
   });

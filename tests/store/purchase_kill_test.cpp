@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr int kFunds = 10000;  // enough for any one weapon in either screen
 const char* const kFlags[] = {keys::kASniperPurchased, keys::kDragonSniperPurchased,
-                              keys::kRocketLancherPurchased};
+                              keys::kRocketLauncherPurchased};
 constexpr int kShopPrices[] = {2400, 3000, 10000};
 constexpr int kShowroomPrices[] = {1000, 2000, 4000};
 
@@ -59,13 +59,13 @@ enum : char { kReady = 'r', kBought = 'b', kFailed = 'f' };
         {{keys::kScore, kFunds}, {keys::kCurrentLevel, 2}, {kFlags[0], 0}, {kFlags[1], 0}, {kFlags[2], 0}});
     if (showroom) {
       room->SelectSniper(k + 1);
-      room->Buyy();
+      room->Buy();
     } else if (k == 0) {
       shop->BuyASniper();
     } else if (k == 1) {
       shop->BuyADragonSniper();
     } else {
-      shop->BuyRocketLancher();
+      shop->BuyRocketLauncher();
     }
     if (p.getInt(kFlags[k]) != 1) fail(5);
     say(kBought);

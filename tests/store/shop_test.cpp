@@ -87,7 +87,7 @@ TEST_P(ShopView, ShowsTheWeaponItsPriceAndOneControl) {
 
 const char* const kA = keys::kASniperPurchased;
 const char* const kD = keys::kDragonSniperPurchased;
-const char* const kR = keys::kRocketLancherPurchased;
+const char* const kR = keys::kRocketLauncherPurchased;
 
 INSTANTIATE_TEST_SUITE_P(Ownership, ShopView,
                          ::testing::Values(ViewCase{"nothing owned: sniper",
@@ -280,7 +280,7 @@ TEST_F(Shop, AWeaponOwnedIsNeverPaidForTwice) {
   PurchaseSystem& s = shop();
   s.BuyASniper();
   s.BuyADragonSniper();
-  s.BuyRocketLancher();
+  s.BuyRocketLauncher();
   EXPECT_EQ(pref(keys::kScore), 30000);
   EXPECT_FALSE(shown("Congs"));
 }

@@ -67,7 +67,7 @@ TEST_P(ShowroomSelect, ShowsTheWeaponItsLabelsAndABuyControlOnlyWhenAffordable) 
 }
 
 const char* const kA = keys::kASniperPurchased;
-const char* const kR = keys::kRocketLancherPurchased;
+const char* const kR = keys::kRocketLauncherPurchased;
 
 INSTANTIATE_TEST_SUITE_P(CreditAndOwnership, ShowroomSelect,
                          ::testing::Values(SelectCase{"Hunter: empty price",
@@ -238,7 +238,7 @@ TEST_F(Showroom, BuyingTakesThePriceOnceAndSetsTheSharedFlag) {
   EXPECT_EQ(text("Sniper_Price"), "1000/") << "the price stays until the weapon is selected again";
   EXPECT_EQ(room().coinsAtOpening(), 1000) << "the credit read at opening is not refreshed";
   prefs->setInt(keys::kScore, 5000);
-  room().Buyy();
+  room().Buy();
   EXPECT_EQ(pref(keys::kScore), 5000) << "an owned weapon is not paid for again";
   press("Pick 1");
   EXPECT_EQ(text("Sniper_Price"), "Equipped");
@@ -249,13 +249,13 @@ TEST_F(Showroom, BuyWithoutEnoughCreditOrOnAWeaponNotForSaleDoesNothing) {
   open("Showroom");
   for (int i : {0, 3, 4, 5, 6}) {
     room().SelectSniper(i);
-    room().Buyy();
+    room().Buy();
   }
   EXPECT_EQ(pref(keys::kScore), 2500);
   EXPECT_EQ(pref(kR), 0);
   room().SelectSniper(2);
   prefs->setInt(keys::kScore, 1999);  // spent elsewhere after the control was shown
-  room().Buyy();
+  room().Buy();
   EXPECT_EQ(pref(keys::kScore), 1999);
   EXPECT_EQ(pref(keys::kDragonSniperPurchased), 0);
 }

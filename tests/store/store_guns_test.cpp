@@ -53,7 +53,7 @@ TEST_P(MissionGuns, AreTheStandardSniperAndEachWeaponBought) {
 
 const char* const kA = keys::kASniperPurchased;
 const char* const kD = keys::kDragonSniperPurchased;
-const char* const kR = keys::kRocketLancherPurchased;
+const char* const kR = keys::kRocketLauncherPurchased;
 
 INSTANTIATE_TEST_SUITE_P(
     Ownership, MissionGuns,

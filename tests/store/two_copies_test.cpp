@@ -95,7 +95,7 @@ const Sale kSales[] = {
      [](World& w) {
        GunPurchaser* g = w.findComponent<GunPurchaser>();
        g->SelectSniper(1);
-       g->Buyy();
+       g->Buy();
      },
      1000},
 };
@@ -124,7 +124,7 @@ TEST(TwoCopies, APurchaseInOneIsNotUndoneByTheOthersMissionSuccess) {
       if (hear() != 'g') return 6;
       // Three soldiers down with most of the time left: 3 x 200 points.
       for (SceneObject* e : w.findAllWithTag("Enemy")) w.remove(e);
-      StatusGame::solider(w) = 3;
+      StatusGame::soldierKills(w) = 3;
       for (int i = 0; i < 5; ++i) w.step();
       if (g->state() != GameController::State::Succeeded || g->pointsBanked() != 1) return 7;
       say('d');

@@ -207,7 +207,7 @@ TEST_F(OtherCatalogue, TheShowroomShowsAndSellsTheEighthWeapon) {
   EXPECT_EQ(room->Sniper_Name->text, "Marksman");
   EXPECT_EQ(room->Sniper_Price->text, "500/");
   EXPECT_TRUE(room->buyShown());
-  room->Buyy();
+  room->Buy();
   EXPECT_EQ(prefs->getInt("MarksmanPurchased"), 1);
   EXPECT_EQ(prefs->getInt(keys::kScore), 100);
   room->SelectSniper(8);

@@ -217,9 +217,9 @@ TEST_F(WeaponWorld, ReloadOutsideTheReadyStateOnlyShowsTheRocket) {
   frames(3);
   g.Shoot();
   ASSERT_EQ(g.state(), Gun::CoolingDown);
-  ASSERT_FALSE(HideLancher::lancher(w));
+  ASSERT_FALSE(HideLauncher::rocketShown(w));
   g.Reload();
-  EXPECT_TRUE(HideLancher::lancher(w));
+  EXPECT_TRUE(HideLauncher::rocketShown(w));
   EXPECT_EQ(g.state(), Gun::CoolingDown);
   EXPECT_EQ(g.Clip, 30);
 }
@@ -316,7 +316,7 @@ TEST_F(WeaponWorld, ShotWithNoBulletsStillKicksSoundsAnimatesAndUsesACartridge) 
   EXPECT_EQ(countNamed("Bullet"), 0);
   EXPECT_FLOAT_EQ(motor->kickAngle, g.KickPower);
   EXPECT_EQ(g.AmmoIn, 0);
-  EXPECT_TRUE(HideLancher::lancher(w)) << "no bullet was spawned, so the rocket stays";
+  EXPECT_TRUE(HideLauncher::rocketShown(w)) << "no bullet was spawned, so the rocket stays";
   EXPECT_TRUE(g.object().getComponent<ClipPlayer>()->isPlaying("Shoot"));
   EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"gunshot"});
 }
@@ -413,19 +413,19 @@ TEST_F(WeaponWorld, LauncherRocketHidesAtTheShotAndReturnsWithTheReload) {
   g.Bullets = {"Bullet"};
   SceneObject& rocket = w.createObject("Rocket", &g.object());
   Shape& shape = rocket.addComponent<Shape>();
-  rocket.addComponent<HideLancher>();
+  rocket.addComponent<HideLauncher>();
   frames(3);
   EXPECT_TRUE(shape.enabled());
   g.Shoot();
-  EXPECT_FALSE(HideLancher::lancher(w)) << "hidden at once";
+  EXPECT_FALSE(HideLauncher::rocketShown(w)) << "hidden at once";
   frames(1);
-  EXPECT_TRUE(HideLancher::lancher(w)) << "the empty magazine asks for a reload, which shows the rocket";
+  EXPECT_TRUE(HideLauncher::rocketShown(w)) << "the empty magazine asks for a reload, which shows the rocket";
   EXPECT_TRUE(shape.enabled());
   // While reloading the flag is held true every frame.
-  HideLancher::lancher(w) = false;
+  HideLauncher::rocketShown(w) = false;
   frames(1);
   ASSERT_EQ(g.state(), Gun::Reloading);
-  EXPECT_TRUE(HideLancher::lancher(w));
+  EXPECT_TRUE(HideLauncher::rocketShown(w));
 }
 
 TEST_F(WeaponWorld, LauncherRocketHidesWhenTheBoltCooldownEnds) {
@@ -434,14 +434,14 @@ TEST_F(WeaponWorld, LauncherRocketHidesWhenTheBoltCooldownEnds) {
   g.CooldownTime = 0.5f;
   SceneObject& rocket = w.createObject("Rocket", &g.object());
   Shape& shape = rocket.addComponent<Shape>();
-  rocket.addComponent<HideLancher>();
+  rocket.addComponent<HideLauncher>();
   frames(3);
   g.Shoot();  // no bullet template: nothing hides the rocket at the shot
   frames(3);
-  EXPECT_TRUE(HideLancher::lancher(w));
+  EXPECT_TRUE(HideLauncher::rocketShown(w));
   EXPECT_TRUE(shape.enabled());
   frames(1);  // cooldown over
-  EXPECT_FALSE(HideLancher::lancher(w));
+  EXPECT_FALSE(HideLauncher::rocketShown(w));
   frames(1);
   EXPECT_FALSE(shape.enabled()) << "the rocket follows the flag in the same or the next frame";
 }
@@ -451,28 +451,28 @@ TEST_F(WeaponWorld, LauncherRocketIsShownEvery4Point7SecondsOfGunFrameTime) {
   frames(1);
   // 4.7 s is 37.6 frames of 1/8 s: the re-show comes in the 38th frame, then 38 frames later.
   for (int cycle = 0; cycle < 2; ++cycle) {
-    HideLancher::lancher(w) = false;
+    HideLauncher::rocketShown(w) = false;
     frames(cycle == 0 ? 36 : 37);
-    EXPECT_FALSE(HideLancher::lancher(w)) << "cycle " << cycle;
+    EXPECT_FALSE(HideLauncher::rocketShown(w)) << "cycle " << cycle;
     frames(1);
-    EXPECT_TRUE(HideLancher::lancher(w)) << "cycle " << cycle;
+    EXPECT_TRUE(HideLauncher::rocketShown(w)) << "cycle " << cycle;
   }
   // The re-show does not depend on the gun being the active one.
   g.Active = false;
-  HideLancher::lancher(w) = false;
+  HideLauncher::rocketShown(w) = false;
   frames(38);
-  EXPECT_TRUE(HideLancher::lancher(w));
+  EXPECT_TRUE(HideLauncher::rocketShown(w));
 }
 
 TEST_F(WeaponWorld, WaitAndShootShowsTheRocketAfterTwoSeconds) {
   Gun& g = rig();
   frames(1);
-  HideLancher::lancher(w) = false;
+  HideLauncher::rocketShown(w) = false;
   g.WaitAndShoot();
   frames(15);
-  EXPECT_FALSE(HideLancher::lancher(w));
+  EXPECT_FALSE(HideLauncher::rocketShown(w));
   frames(1);
-  EXPECT_TRUE(HideLancher::lancher(w));
+  EXPECT_TRUE(HideLauncher::rocketShown(w));
 }
 
 }  // namespace

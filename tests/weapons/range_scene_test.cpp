@@ -100,7 +100,7 @@ TEST_F(RangeScene, ScopedShotAtTheNearestTargetHitsIt) {
 
 TEST_F(RangeScene, ChangeButtonCyclesTheGunsThroughTheLauncher) {
   open();
-  auto* button = find("Canvas/ChangeButton")->getComponent<Btnscripts>();
+  auto* button = find("Canvas/ChangeButton")->getComponent<ButtonScripts>();
   auto* handler = find("Player")->getComponent<GunHandler>();
   for (const char* expected : {"Assault Rifle", "Hands+RPG(fbx)", "Sniper Rifle"}) {
     button->ChangeGun();
@@ -113,13 +113,13 @@ TEST_F(RangeScene, ChangeButtonCyclesTheGunsThroughTheLauncher) {
 
 TEST_F(RangeScene, InALauncherMissionOnlyTheLauncherHasTheFixedZoom) {
   open(4);
-  auto* button = find("Canvas/ChangeButton")->getComponent<Btnscripts>();
+  auto* button = find("Canvas/ChangeButton")->getComponent<ButtonScripts>();
   // At creation the zoom controller saw every gun as the scene data has them, the launcher included.
   EXPECT_FLOAT_EQ(zoomAfterAFrame(10), 25);
   zoomAfterAFrame(30);
   button->ChangeGun();  // to the assault rifle: the test is repeated
   w.step();
-  EXPECT_FALSE(ZoomController::getvaltochange(w));
+  EXPECT_FALSE(ZoomController::recheckRequested(w));
   EXPECT_FLOAT_EQ(zoomAfterAFrame(10), 10);
   zoomAfterAFrame(30);
   button->ChangeGun();  // to the launcher
@@ -130,7 +130,7 @@ TEST_F(RangeScene, InALauncherMissionOnlyTheLauncherHasTheFixedZoom) {
 
 TEST_F(RangeScene, EveryGunFiresAndComesBackReady) {
   open();
-  auto* button = find("Canvas/ChangeButton")->getComponent<Btnscripts>();
+  auto* button = find("Canvas/ChangeButton")->getComponent<ButtonScripts>();
   auto* handler = find("Player")->getComponent<GunHandler>();
   for (const char* name : {"Sniper Rifle", "Assault Rifle", "Hands+RPG(fbx)"}) {
     for (int i = 0; i < 60; ++i) w.step();

@@ -15,7 +15,7 @@ class Switching : public WeaponWorld {
     handler->camera = camera;
     for (int i = 0; i < n; ++i) handler->guns.push_back(&addGun("Gun" + std::to_string(i)));
     SceneObject& b = w.createObject("ChangeButton");
-    button = &b.addComponent<Btnscripts>();
+    button = &b.addComponent<ButtonScripts>();
     endBuild();
     frames(1);
   }
@@ -30,17 +30,17 @@ class Switching : public WeaponWorld {
   }
 
   GunHandler* handler = nullptr;
-  Btnscripts* button = nullptr;
+  ButtonScripts* button = nullptr;
 };
 
 TEST_F(Switching, ChangeGunWalksThroughThreeGunsAndWrapsToTheFirst) {
   build(3);
-  EXPECT_EQ(button->inss.get(), handler);
+  EXPECT_EQ(button->gunHandler.get(), handler);
   EXPECT_EQ(activeGun(), 0);
   for (int expected : {1, 2, 0, 1}) {
-    ZoomController::getvaltochange(w) = false;
+    ZoomController::recheckRequested(w) = false;
     button->ChangeGun();
-    EXPECT_TRUE(ZoomController::getvaltochange(w));
+    EXPECT_TRUE(ZoomController::recheckRequested(w));
     EXPECT_EQ(activeGun(), expected);
     for (size_t i = 0; i < guns.size(); ++i) EXPECT_EQ(guns[i]->Active, static_cast<int>(i) == expected);
     frames(1);
@@ -76,18 +76,18 @@ TEST_F(Switching, WithOneGunTheChangeButtonReactivatesIt) {
 TEST_F(Switching, NothingSwitchesWhileTheHandlersCameraIsOffButTheLauncherTestIsStillAsked) {
   build(3);
   camera->setEnabled(false);
-  ZoomController::getvaltochange(w) = false;
+  ZoomController::recheckRequested(w) = false;
   button->ChangeGun();
-  EXPECT_TRUE(ZoomController::getvaltochange(w));
+  EXPECT_TRUE(ZoomController::recheckRequested(w));
   EXPECT_EQ(activeGun(), 0);
 }
 
 TEST_F(WeaponWorld, ChangeButtonWithoutPlayerOnlyAsksForTheLauncherTest) {
   SceneObject& b = w.createObject("ChangeButton");
-  auto& button = b.addComponent<Btnscripts>();
+  auto& button = b.addComponent<ButtonScripts>();
   frames(1);
   button.ChangeGun();
-  EXPECT_TRUE(ZoomController::getvaltochange(w));
+  EXPECT_TRUE(ZoomController::recheckRequested(w));
 }
 
 TEST_F(WeaponWorld, GunsNeverCreatedStillKeepTheirScenePose) {

@@ -270,16 +270,16 @@ TEST_F(ZoomSlider, LauncherTestIsRepeatedOnRequestAndAppliesFromTheNextFrame) {
   EXPECT_FLOAT_EQ(read(12), 12);
   // The weapon-change button: the launcher becomes the current gun and the test is requested.
   launcher->setActive(true);
-  ZoomController::getvaltochange(w) = true;
+  ZoomController::recheckRequested(w) = true;
   EXPECT_FLOAT_EQ(read(12), 12);
-  EXPECT_FALSE(ZoomController::getvaltochange(w));
+  EXPECT_FALSE(ZoomController::recheckRequested(w));
   EXPECT_TRUE(controller->launcherChecked());
   EXPECT_FLOAT_EQ(read(12), 25);
   // Switching away repeats the test again: no launcher, the slider works as usual.
   launcher->setActive(false);
-  ZoomController::getvaltochange(w) = true;
+  ZoomController::recheckRequested(w) = true;
   EXPECT_FLOAT_EQ(read(12), 25);
-  EXPECT_FALSE(ZoomController::getvaltochange(w));
+  EXPECT_FALSE(ZoomController::recheckRequested(w));
   EXPECT_FLOAT_EQ(read(12), 12);
 }
 

@@ -8,7 +8,7 @@
 
 namespace rl {
 
-class LevelFailureforHeli : public Component {
+class LevelFailureForHeli : public Component {
  public:
   void onStart() override;
   void onCollision(const Collision& c) override;

@@ -1,4 +1,4 @@
-#include "enemies/level_failurefor_heli.h"
+#include "enemies/level_failure_for_heli.h"
 
 #include "enemies/enemy_kind.h"
 #include "enemies/path_end.h"
@@ -7,12 +7,12 @@
 
 namespace rl {
 
-void LevelFailureforHeli::onStart() {
+void LevelFailureForHeli::onStart() {
   PathEnd::Failed(world()) = false;
   world().setTimeScale(1);
 }
 
-void LevelFailureforHeli::onCollision(const Collision& c) {
+void LevelFailureForHeli::onCollision(const Collision& c) {
   SceneObject* o = c.other.get();
   if (!o || o->name() != kindWord(EnemyKind::Heli)) return;
   PathEnd::Failed(world()) = true;

@@ -7,9 +7,9 @@
 
 namespace rl {
 
-class Btnscripts : public Component {
+class ButtonScripts : public Component {
  public:
-  Ref<GunHandler> inss;  // the handler on the object named "Player", found before the first frame
+  Ref<GunHandler> gunHandler;  // the handler on the object named "Player", found before the first frame
 
   void onStart() override;
   // Bound to the button.
