@@ -67,7 +67,8 @@ TEST_P(Crash, WritesTheBacktraceWithTheBuildIdAndSaysWhere) {
 
 volatile int* gNowhere = nullptr;
 
-[[gnu::noinline]] void readNull() {
+// Left out of the sanitizers' checks: the test wants the signal itself, not their report of it.
+[[gnu::noinline, gnu::no_sanitize("undefined", "address")]] void readNull() {
   std::printf("%d\n", *gNowhere);
 }
 
