@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A compiled message catalogue (.mo), then the look-ups of the texts it may translate.
 #include <string>
 

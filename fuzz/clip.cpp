@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An animation clip: parsed, and sampled across its duration when it is sound.
 #include "fuzz.h"
 #include "platform/anim/anim.h"

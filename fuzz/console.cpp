@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's line parser: each line split into words, and the words compared as expect compares
 // them (numbers, JSON arrays and objects, strings).
 #include "app/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shared by the fuzz targets: the entry point libFuzzer calls and a private scratch folder.
 #include <unistd.h>

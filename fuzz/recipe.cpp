@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A sound recipe: read like the sound library reads it, and synthesized when it is sound (at a low
 // rate, so a long sound does not slow the search).
 #include "fuzz.h"

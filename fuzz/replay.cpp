@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Without libFuzzer: runs every input file given (or found in the folders given) through the target
 // once, so the kept regression inputs and the seeds are tested in every build.
 #include <algorithm>

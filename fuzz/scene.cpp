@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scene file: checked, and built when it passes, over the loader tests' content (templates, clips
 // and sounds to name) with component types that have a setting of every kind.
 #include "fuzz.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file (settings.toml): reading it, and writing the settings into the text it had.
 #include "platform/settings/settings.h"
 #include "fuzz.h"

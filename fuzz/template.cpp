@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A template file: checked, and copied into a world when it passes.
 #include "fuzz.h"
 #include "platform/scenefile/scenefile.h"

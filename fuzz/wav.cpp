@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A WAV file.
 #include "fuzz.h"
 #include "platform/audio/sound.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 200 jointed figures of 12 bones, each with a ClipPlayer over three clips that animate every bone's
 // position and rotation, cross-fading from one clip to the next every 40 frames (staggered, so a
 // steady share of the figures is mid-fade). World::step against a baseline doing the same pose math

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame loop over 2,000 objects with 3 components each doing trivial per-frame work, plus one tag
 // lookup per frame, against a plain loop doing the same work. Compare the two in the same run. A
 // lookup by type among 2,000 and 32,000 objects is set against the same lookup in an empty scene.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The baseline's objects live in their own file, as a game's types would, so the loop that drives
 // them calls through the virtual function like the engine does instead of having it guessed away.

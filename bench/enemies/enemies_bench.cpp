@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sixty enemies at once (and four times as many), built from the game's own templates: 30 soldiers
 // and tanks on waypoint paths, 15 wanderers, 10 soldiers walking by navigation mesh in one crowd and
 // 5 helicopters, every soldier animated. One iteration is one frame of 1/60 s: the enemies' logic, their

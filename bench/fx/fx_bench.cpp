@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Effects and limp bodies, each against a baseline in the same run:
 // - a frame of 20 looping emitters holding about 200 particles each, against a plain loop that ages and
 //   moves the same number of points the same way;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Counts every allocation the process makes through operator new (this benchmark replaces the global
 // operators). Read the counter before and after the code under test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Per-frame services whose cost should follow what changed, not what exists:
 //   radar      a frame with the radar drawing 0, 50 and 500 tagged enemies: allocations per frame;
 //   follow     the action camera taking up a bullet among 100 and 100,000 components;

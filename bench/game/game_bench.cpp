@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's own weapons range, headless, as the runner builds it:
 //   idle      simulated seconds per real second and allocations per frame once the range is settled;
 //   firing    the same while the player holds the fire button, with what each frame spawns;

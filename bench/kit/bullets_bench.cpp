@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fifty bullets in flight among 200 colliders: the cost of one physics step (one frame of 0.02 s),
 // against the 50 bare ray casts of the same segments and against the same frame without bullets.
 // Compare them in the same run: bullets - frame only is what the bullets cost, and the casts are

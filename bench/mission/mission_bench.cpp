@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A frame of the densest mission of each mode (mission 11: sixteen enemies of every kind), headless,
 // as the runner builds it, while the player holds the fire button of the quickest rifle: enemies
 // moving, rounds in flight, the mission controller and the interface. Three variants run the same

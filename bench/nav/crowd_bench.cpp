@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // N navigation agents walking back and forth across a 100 x 100 m yard with boxes in the way, one
 // frame (1/60 s) of the crowd, against a plain loop moving N points straight between the same ends at
 // the same speeds in the same run. The ratio is the price of paths, steering and avoidance.

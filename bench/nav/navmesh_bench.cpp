@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the navigation mesh for a range-sized scene: 400 x 400 m of hilly terrain with 40 boxes
 // (buildings, crates, a tower), against the same build over a flat 400 x 400 m plane in the same run.
 // The ratio is what the hills and the boxes cost over the bare grid of tiles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // N path followers stepping one frame (1/60 s) on 8 looping Catmull-Rom paths of 6 waypoints, against
 // a plain loop that moves N points along the same curves by a fixed parameter step in the same run.
 // The ratio is what the package adds (arc-length pacing, turning, loop handling, the frame loop).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A ray cast (every hit, nearest first) among 200 capsule and box colliders in a seeded random layout,
 // through the physics world, against a brute-force loop of closed-form tests over the same shapes.
 // Both run in the same process on the same rays; the ratio brute force / physics world is printed at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a read of the prefs store costs now that each read checks whether another copy committed: a
 // read of a store on disk against one of the in-memory store (a map lookup), and a read right after
 // another connection's commit (the table read again).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bare_submit.h"
 
 #include <epoxy/gl.h>

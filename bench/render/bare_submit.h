@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The baseline for the cost of our draw submission: the draws of a frame plan, recorded once into
 // static GL objects (one vertex array per instanced draw, all instance data uploaded up front) and then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames per second at 1280x720 under a private Xvfb with Mesa's software renderer, for a scene of 300
 // shapes: the game's whole frame (events, world step, frame plan, drawing, interface, present) against
 // a bare loop issuing the same GL draws from a plan made once. Also the time from process start to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The closing summary several benchmark programs print: the usual table, then lines that set the
 // figures of a run against a baseline of the same run. Each program registers its lines with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An interface list of rows (a button with a label each) under a canvas, scrolled so that 18 rows are
 // on the screen: building the draw list and hit-testing a row, for lists of 18 rows (all in view, the
 // baseline) up to 1,024 rows. A list that costs what is in view costs the same at every length.

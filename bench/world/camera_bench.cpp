@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main-camera lookup (the listener asks once a frame, the windowed frame plan twice more) in a
 // world of 100 and of 100,000 components: plain shapes, a few disabled and overlay cameras, and the
 // main one made last. The two times should match; the summary prints large / small.

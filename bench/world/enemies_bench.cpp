@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless frame with N enemies, N = 10 ... 640: each a figure of 20 objects walking along its
 // path, a looping walk clip on ten of its bones, and twelve colliders on the bones, among 100 static
 // buildings. Three kinds: hit boxes alone (each collider its own moving object), the same with one ray

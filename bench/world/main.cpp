@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Costs that must grow with what changes in the world, not with what exists: the main-camera lookup,
 // a frame of animated enemies with colliders on their bones, creating and removing objects among
 // many, and closing a scene. Each benchmark sets its sizes against its smallest size (or a bare

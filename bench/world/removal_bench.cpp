@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Removal that costs what it removes.
 //  - Churn: 5 objects made and 5 removed every frame (casings, decals) among 500 and 32,000 objects
 //    that do nothing per frame, against the idle frame of the same worlds. The churn frames should cost

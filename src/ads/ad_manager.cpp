@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ad manager: its accessor, start-up and the Admob network (the Fb network is in
 // ad_manager_fb.cpp; Vexo, the revival's video and the quit in ad_manager_vexo.cpp).
 #include "ads/ad_manager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one ad manager, reached only through AdManager::Instance: created on first use on a scene
 // object "AdsManager" of its own that survives every scene change. Its networks start before its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ad manager's Fb network: banner, interstitial, rewarded video and the rectangle. Its events
 // come in the frame loop, through the SDK's handler on "AdsManager".
 #include "ads/ad_manager.h"

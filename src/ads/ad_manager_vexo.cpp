@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ad manager's Vexo network, the revival's rewarded video, the quit and the console's views.
 #include "ads/ad_manager.h"
 #include "platform/core/object.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's advertising: the ad manager and its accessor.
 #include "ads/ad_manager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ads/initialize_ad.h"
 
 #include "ads/ad_manager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Placed in the first scene: makes the ad manager before its first frame, unless the preferences
 // key "RemoveAds" holds 1 (a first run writes 0 under it). Its fields are filled by the scene data

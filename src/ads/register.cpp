@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ads folder: the ad manager, its settings and operations, InitializeAd and the console's ads.
 #include <algorithm>
 #include <ostream>

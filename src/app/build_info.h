@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What was built: the commit and the build type, written at build time (cmake/build_info.cmake).
 #include <string>

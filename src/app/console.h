@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console: one command language for scripts (the headless runner) and the in-game prompt.
 //

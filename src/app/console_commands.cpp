@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's built-in commands: scenes, frames and time, operations, settings, prefs, the log.
 #include <charconv>
 #include <climits>

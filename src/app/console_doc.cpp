@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // docs/console.md, written from the command table so that it lists every module's commands.
 #include <sstream>
 

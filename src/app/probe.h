@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A diagnostic component for scene authors and scenario scripts: it shows in the debug log when a
 // delayed call and a routine fire, so a script can check both land on the right frames.

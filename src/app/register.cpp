@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every folder of the game, named once. A new folder adds its register.cpp and one line here.
 #include "ads/ads.h"
 #include "app/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Start-up shared by the headless runner and the windowed game: options, registration, services,
 // content and the first scene.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "enemies/death_rules.h"
 
 namespace rl {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which steps a death takes, by mission index and enemy kind. The steps always run in this order:
 // count, stop, sound, root motion off, the "Dead" animation, the explosion.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "enemies/destination_controller.h"
 
 #include "platform/core/object.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Walks its object to a target over the navigation mesh: every frame the object's own NavAgent is
 // sent to where the target is now. Without a target or an agent it does nothing.

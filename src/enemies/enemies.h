@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's enemies: health and death (StatusGame), the hit zones (HitBody, HitHead), the movers
 // (Enemy, HeliFly, DestinationController), the end of a path that does not loop (PathEnd), the

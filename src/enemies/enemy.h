@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A wandering soldier: runs to a random point of the field (x and z in -200..199), level with
 // itself, and draws a new one every 100 to 499 frames; the legacy clip "Run" of Myself keeps

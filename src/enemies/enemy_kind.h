@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What kind of enemy an object is, read from its name: "Soldier" before "Tank" before "Heli"
 // (case-sensitive substrings; the first that matches wins). The words are written here only: the death

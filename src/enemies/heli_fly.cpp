@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "enemies/heli_fly.h"
 
 #include <algorithm>

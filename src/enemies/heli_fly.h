@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A helicopter that climbs straight up at 5 units a second to flyingHeight (world height), then turns
 // on the horizontal plane towards the object tagged "Player" and flies forward at it for ever. With

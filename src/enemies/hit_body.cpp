@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "enemies/hit_body.h"
 
 #include "enemies/status_game.h"

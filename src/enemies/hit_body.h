@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A body or limb zone: a bullet hit damages the StatusGame on the zone's own object by the bullet's
 // damage and chooses dead body 0 or 1 at random; then the kit's hit sound and decal, as for any hit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "enemies/hit_head.h"
 
 #include <climits>

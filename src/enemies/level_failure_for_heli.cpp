@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "enemies/level_failure_for_heli.h"
 
 #include "enemies/enemy_kind.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The failure trigger a helicopter must not reach: before its first frame it clears the failure flag
 // and sets the time scale to 1; a touch by an object named exactly "Heli" sets the flag (a

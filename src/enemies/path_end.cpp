@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "enemies/path_end.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's end of a path that does not loop (loop type "none"): the enemy (an object tagged "Enemy",
 // as the mission controller counts them) got through. The failure flag PathEnd::Failed goes true; the

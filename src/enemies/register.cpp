@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The enemies folder: the enemy components and their console commands.
 #include <glm/geometric.hpp>
 #include <ostream>

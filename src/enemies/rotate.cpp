@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "enemies/rotate.h"
 
 #include "platform/core/object.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "enemies/rotate_wing.h"
 
 #include "platform/core/object.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Spins a rotor about its own up axis by 1000 degrees every frame (per frame, not per second).
 #include "platform/core/component.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "enemies/status_game.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An enemy's health and death, on the enemy's top object (the one its mover moves and its death
 // removes). The hit zones call ApplyDamage; the hit that brings hp to 0 or below runs Dead once:

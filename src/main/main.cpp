@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ridgeline: the game, or with --headless the runner of console scripts.
 #include <iostream>
 

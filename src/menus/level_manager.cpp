@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level select's behaviour (the class and its state are in state/level_manager.h).
 #include "state/level_manager.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/level_swiper.h"
 
 #include <cmath>

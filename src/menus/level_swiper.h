@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The mission list's carousel (see snap_list.h): the middle item may be pressed when its index is at
 // most "CurrentLevel"; its highlight is the image on the item's second child.

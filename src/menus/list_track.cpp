@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/list_track.h"
 
 #include "platform/core/object.h"

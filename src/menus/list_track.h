@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Moves a list's content with its scroll bar: the content's items sit `spacing` canvas units apart
 // along x, and at bar value v the content shifts left by v times the width of the row, so the item at

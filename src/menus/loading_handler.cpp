@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/loading_handler.h"
 
 #include "platform/core/world.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Opens the weapon shop (scene index 1) when the scene data calls LoadLevel by name.
 #include "platform/core/component.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The menus: the main menu, the level select, the snap-scroll lists, the loading handler and the music.
 #include "menus/level_swiper.h"

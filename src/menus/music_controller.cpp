@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/music_controller.h"
 
 #include "platform/audio/audio.h"

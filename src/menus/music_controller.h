@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keeps the background music playing across scene changes: finds "SoundManager", marks it to survive,
 // and removes the object it sits on when the loaded scenes already hold two or more active audio

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/panel_slide.h"
 
 #include <algorithm>

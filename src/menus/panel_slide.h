@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Brings a menu panel in each time it is shown: it starts `offset` canvas units from where the scene
 // puts it, a little smaller, and eases home over `seconds` of unscaled time, so panels move even while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menus folder: the main menu, the level select, the lists, loading and music, and the console's
 // view of which panel is in and which buttons can be pressed.
 #include <ostream>

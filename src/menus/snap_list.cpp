@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/snap_list.h"
 
 #include "platform/core/object.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The snap-scroll lists: a scroll bar and a row of items (the children of the list's content object)
 // made a carousel. While the pointer is held the list follows the bar; on release the bar eases a tenth

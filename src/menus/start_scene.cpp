@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/start_scene.h"
 
 #include "ads/ad_manager.h"

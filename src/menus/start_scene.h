@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main menu, scene index 0: the first-run credit, the opening panel on the first visit of each run
 // ("GameStarted"), the Admob banner six seconds after every visit, and the menu's buttons: play and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "menus/swipe_menu.h"
 
 #include "platform/core/object.h"

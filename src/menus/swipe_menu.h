@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A menu carousel (see snap_list.h): the middle item may be pressed when its ButtonScriptCheck is not
 // locked; its highlight is the fill image that is the first child of imagechanger's child of the same

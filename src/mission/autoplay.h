@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console's bot for playing missions unattended, as a careful player would. Each frame it sizes
 // up every live enemy: whether it is in sight from the scope (nothing solid in between) and how soon

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mission/game_controller.h"
 
 #include <algorithm>

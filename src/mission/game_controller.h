@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One mission: switches on the chosen level object, counts the time limit down and watches failure
 // (time up, or an enemy got through) and success (no enemy left). It owns the pause window, the

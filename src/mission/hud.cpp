@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mission/hud.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The mission screen's heads-up display, built at run time under its own object (a full-screen
 // widget on the mission canvas): the current gun's magazine and spare cartridges, the enemies left

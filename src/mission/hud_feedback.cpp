@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mission/hud_feedback.h"
 
 #include <algorithm>

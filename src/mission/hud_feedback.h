@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the mission screen shows of the player's shooting: the hit marker (a head hit distinct), the
 // kill confirmation with its sound, the headshot call-out and the screen-edge flash when an enemy

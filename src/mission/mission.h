@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Mission play: the mission controller.
 #include "mission/game_controller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mission/outcome_report.h"
 
 #include <algorithm>

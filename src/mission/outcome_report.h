@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the mission's windows tell the player, and how they stand on the screen. The failure window
 // says why the mission was lost; the success window lists the kills by kind at the rates they were

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mission folder: the controller, the console's view of a mission and the autoplay bot.
 #include <ostream>
 #include <string>

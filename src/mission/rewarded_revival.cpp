@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mission/rewarded_revival.h"
 
 #include "ads/ad_manager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The revival offered in the failure window: its button plays a rewarded video, and the mission is
 // revived (GameController.reward) only when the video was watched to its end. The button can be

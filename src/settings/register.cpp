@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings screen folder.
 #include "platform/core/folder.h"
 #include "settings/settings_screen.h"

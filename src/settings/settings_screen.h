@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The settings screen: the SettingsPanel template's root. It shows the player's settings and bindings
 // (platform/settings), changes them at once when a slider, switch or button is used, and rebinds an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The buttons a player could press right now, and the operation each is bound to.
 #include <optional>

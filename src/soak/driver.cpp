@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's player: running steps, watching the game after each, the scene changes and the run.
 #include "soak/driver.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The soak's player: picks each step with its own seeded random source, runs it as a console command,
 // steps the frames and asks the ledger and the transition table after each of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak in a mission scene (the plans, the outcome windows) and its monkey input.
 #include <iterator>
 

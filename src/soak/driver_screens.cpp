@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's routes through the menu screens: their buttons where they have them, else the console.
 #include <algorithm>
 #include <limits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "soak/ledger.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The invariants the soak holds the game to, kept as a ledger of what the game did:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The soak: plays many missions headless as a player would, with a seeded random source, and holds
 // the game to its invariants (soak/ledger.h) and to its table of transitions (soak/transitions.h)

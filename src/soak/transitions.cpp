@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "soak/transitions.h"
 
 #include "platform/core/registry.h"

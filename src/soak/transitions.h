@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the game's operations and the back key lead, as one table: the soak presses a button, looks
 // up the operation it is bound to, and checks that the scene which opens is the one listed here.

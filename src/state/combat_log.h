@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the player's shooting did in the open mission: bullets fired, hits, kills by kind, enemies
 // that got through, and the latest of those events for the screen's markers. One per world; the

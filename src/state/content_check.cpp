@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "state/content_check.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Checking a small content table (the weapons catalogue, the mission table) read from JSON: each
 // error collected as "file: /json/pointer: what", every value with its range, nothing thrown.

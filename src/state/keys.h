@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The prefs keys and scene names the game uses, in one place: a typo in a key reads 0 without a word,
 // so every reader and writer names the constant instead of spelling the text.

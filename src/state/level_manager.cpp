@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "state/level_manager.h"
 
 #include <algorithm>

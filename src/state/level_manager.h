@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The level select, scene index 2: turns the saved progress of the current mode into unlocked mission
 // buttons, records the chosen mission, types its briefing letter by letter (or brings in the warning

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "state/mission_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The mission table, content/missions.json: the modes (each one's "Mode" value, progress key and
 // mission scene), how many missions a mode has, each one's briefing, the purchase flag of the weapon it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state folder: the game state that crosses scenes. The LevelManager component is registered
 // by the menus folder; its console command for the mission index is the mission folder's "mission".
 #include "platform/core/folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/gun_purchaser.h"
 
 #include "platform/core/object.h"

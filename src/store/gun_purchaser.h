@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sniper showroom: seven weapons, one on show at a time, with name, model label, price or status,
 // and four stat bars that jump to the weapon's values 0.2 s (game time) after it is selected. Three of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/owned_guns.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's guns in a mission are the standard sniper and each weapon bought in the store. This sits
 // beside the gun handler: when the mission scene is created, before the handler starts, it takes every

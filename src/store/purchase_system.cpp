@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/purchase_system.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The weapon shop: the weapons catalogue's shop rows, each on a stand shown one at a time with its
 // properties panel, price and buy / select controls; purchases take the credit ("Score") and set the

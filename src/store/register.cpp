@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store folder: the shop, the showroom, the mission's owned guns, and their console queries.
 #include <ostream>
 

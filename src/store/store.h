@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The weapon store: the weapon shop, the sniper showroom, and the guns a mission gives the player.
 #include "platform/core/registry.h"

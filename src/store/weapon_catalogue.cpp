@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/weapon_catalogue.h"
 
 #include <filesystem>

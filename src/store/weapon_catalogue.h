@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The weapons catalogue, content/weapons.json: what the weapon shop and the showroom sell, at which
 // price and on which condition, and the purchase flag each sale sets. It is the one place these facts

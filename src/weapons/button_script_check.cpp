@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "weapons/button_script_check.h"
 
 #include "platform/core/world.h"

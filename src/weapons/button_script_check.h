@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A marker on a list button with a lock flag: the snap-scroll list will not press a locked item.
 // The instance that started last is the world's: a new world has none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "weapons/button_scripts.h"
 
 #include "platform/core/object.h"

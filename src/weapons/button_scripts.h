@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The weapon-change button: asks the zoom controller to repeat its launcher test and the player's gun
 // handler to switch to the next gun.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "weapons/gun.h"
 
 #include <algorithm>

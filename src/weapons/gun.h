@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's gun: the bolt-action and semi-automatic rifles and the rocket launcher are all this
 // component with different settings. It fires kit bullets from the centre of the view, keeps the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "weapons/gun_rot.h"
 
 #include "platform/core/object.h"

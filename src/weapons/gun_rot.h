@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A turntable for display models: spins its object about its own up axis.
 #include "platform/core/component.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "weapons/hide_launcher.h"
 
 #include "platform/core/object.h"

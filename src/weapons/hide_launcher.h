@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shows or hides the launcher's loaded rocket after the world's flag HideLauncher::rocketShown, which
 // the guns write (hidden at a shot, shown again by reloads and by the guns' periodic re-show).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "weapons/how_to.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The help panel: a box with the controls as the player has bound them and the action camera's current
 // preset. It opens by itself while the first mission is played and on the help key (F1 unless rebound)

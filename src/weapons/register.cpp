@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The weapons folder: the game's gun components.
 #include "weapons/weapons.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "weapons/touch_controls.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The on-screen play controls (the fire, reload and change buttons and the zoom slider) as a touch
 // screen needs them and a desktop does not: they show while the player uses a finger and fade out of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's weapons: guns, the launcher rocket's visibility, the zoom slider, the weapon-change
 // button, the list-button marker, the display turntable, the help panel and the touch controls' fade.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "weapons/zoom_controller.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scope zoom: the slider on this component's object sets a value that every active gun reads each
 // frame (below 30: zoomed, the value being the target field of view in degrees; 30 or more: no zoom).

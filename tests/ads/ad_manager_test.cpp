@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ad manager over the simulated networks: fallbacks, readiness flags, the rectangle, the log
 // lines, start-up and quit.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A world with the interface, the simulated networks and an in-memory prefs store, where no load is
 // answered until the test answers it (and no interstitial is capped).

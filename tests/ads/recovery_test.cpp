@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every ad slot after an outage of all the networks, frequency-capped interstitials as the game asks
 // for them, and the revival's readiness.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Admob handlers on the SDK's own thread, and the reload schedule after failures. Run under the
 // thread sanitizer too (scripts/test tsan).
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console driving a world built in code: scripts, exit statuses and the built-in commands.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's words, printed values and comparisons.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped mission scenes, every level switched on: each hit zone damages the enemy it sits on
 // (enemies live under level objects, so "the top of the hierarchy" would be the level), every path
 // enemy walks a path that ends at the tower and does not loop, and a level with a helicopter has the

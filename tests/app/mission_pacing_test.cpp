@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pace of the shipped missions with nobody shooting: in every mission an enemy gets through well
 // inside the countdown (not in its first fifth, not in its last), a helicopter too where there is
 // one, and each mode's missions press harder one after another: the first arrival comes sooner.

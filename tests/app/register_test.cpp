@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's folders: each named once, their commands without clashes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the command line, the world's services and content, and the runner's streams.
 #include <fcntl.h>
 #include <poll.h>

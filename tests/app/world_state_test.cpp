@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game state that crosses scenes is the world's: two worlds in one process share none of it, a
 // new world starts clean without any reset, and each fact's registered name reads its own world's.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "state/combat_log.h"
 
 #include <gtest/gtest.h>

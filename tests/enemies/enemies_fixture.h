@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A headless world for the enemy tests: physics, audio (recorded), animation and input, templates
 // made by functions (a batch per copy, as the real builder does), and the shapes the tests reuse: an

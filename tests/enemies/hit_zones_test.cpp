@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hit zones: which StatusGame a zone damages, by how much and with which dead body; a kit bullet
 // through two zones of one enemy.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The movers: the climbing and attacking helicopter, the wandering soldier, the failure trigger and
 // the per-frame spinners.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of a path: only "none" lets an enemy through; it fails the mission and is held out of sight
 // until a revival sends it back to where it set out (a helicopter at the failure trigger too).
 #include <gtest/gtest.h>

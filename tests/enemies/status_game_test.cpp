@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Health and death: the per-mission death table, damage rules, the dead-body swap and the pose copy.
 #include <gtest/gtest.h>
 

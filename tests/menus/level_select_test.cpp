@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level select: the unlock table, the briefings, the typing routine, the warning, play and the
 // ways out, on the game's own scene.
 #include "menus_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu: first run, the opening panel of each run, the banner, the buttons and their scenes
 // and ads, the exit dialog and the quit hook; and the one music across the menus.
 #include <algorithm>

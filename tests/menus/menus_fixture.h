@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's own menu scenes, opened as the game opens them, with headless devices: addresses are
 // logged (unless a test names an opener), nothing is started, sounds are recorded.

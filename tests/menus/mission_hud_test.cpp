@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mission screen's readouts and hit feedback in the game's own mission scenes: they follow the
 // gun, the enemies, the zoom slider, the countdown and the combat log.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mission table's file checks: each error at its JSON pointer, nothing thrown, a refused file
 // changes nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu, store and mission screens at the window sizes players use, in every shipped language:
 // what is shown lies on the screen, a panel that waits out of view lies wholly off it, no ad covers a
 // control, and every label's words fit its box in the interface font.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The snap-scroll lists: snap positions and their open intervals, the ease on release, the middle
 // item's size, highlight and pressability, in LevelSwiper and SwipeMenu.
 #include <gtest/gtest.h>

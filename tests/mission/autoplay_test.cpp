@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The autoplay bot's judgement: which enemies it can see from the tower, how soon each would get
 // through, and which one it shoots first.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mission controller: scoring tiers, outcomes, revival, pause, replay and saved progress.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mission screen's readout rules and hit feedback, without a screen.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's own mission scene, headless: what the shooting writes into the combat log, and what
 // the outcome windows tell the player.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The outcome windows' words and figures.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game grown by content alone: a weapons catalogue with a fifth weapon for sale (its stand in the
 // shop scene, as the store's generator lays one out, and an eighth showroom row) and a mission table
 // with a twelfth mission. The shop shows and sells it, the showroom sells it, the level select briefs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's ledger: each invariant holds for what the game may do and breaks for what it must not.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's routes through screens with buttons: it presses the game's own buttons where a screen has
 // them (a main menu here), and a button that opens another scene than the table's stops the run.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak over the real game: a short run passes and repeats with its seed, and each planted fault
 // stops it with the seed and the steps that led there.
 #include <gtest/gtest.h>

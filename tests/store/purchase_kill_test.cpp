@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A purchase is two writes, the credit and the weapon's flag. A game killed at any moment of a purchase
 // keeps both or neither: never the credit taken without the weapon, never the weapon for nothing.
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The weapon shop in its own scene: what each view shows for each ownership, which purchases the
 // credit and the mission progress allow, the warning and congratulations panels, and where it leads.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sniper showroom in its own scene: what each selection shows for the credit and ownership, the
 // bars that fill only after a selection has stood for 0.2 s, purchases and indices out of range.
 #include <array>

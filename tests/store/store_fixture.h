@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The store's scenes from the game's own content, opened the way the game opens them, over an
 // in-memory prefs store the test fills first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store's weapons as guns: a mission carries the standard sniper and each weapon bought; every one
 // of the seven fires; and each gun's settings stand in the order its stat bars say.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two copies of the game on one store file, each a real process set up as the game sets itself up.
 // What one copy spends while the other plays is spent for both: the mission adds its points to the
 // stored credit, not to the credit it read when it started.

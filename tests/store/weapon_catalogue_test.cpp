@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The weapons catalogue: the file's checks (each error at its JSON pointer), and that the shop, the
 // showroom and the soak read their weapons from it, so a catalogue with other prices and one more
 // weapon for sale is what each of them sells.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Readable names for the cases of parameterized suites, so that CTest lists and a failure names the
 // case ("Layout/stretched_both_ways") instead of a byte dump of the parameter. Each table row type

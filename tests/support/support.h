@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What every fixture needs and should not build for itself: a scene builder over code instead of
 // files that creates its objects as one batch, as the scene-file builder does; and the modules in the

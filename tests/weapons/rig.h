@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small headless world for the weapon tests: a player with a first-person controller, a view camera
 // and one or more guns whose animation states are built in code (no clip files), plus templates built

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An ad SDK's event: handlers subscribed on the main thread, raised on whatever thread the network
 // uses. Raising holds the event's lock while the handlers run, and clear() takes it too, so once

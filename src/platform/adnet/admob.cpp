@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Admob SDK over the simulated network. Events go to the SDK's own thread; an object that goes
 // waits for an event of its own that is running, and hears of none after that.
 #include "platform/adnet/admob.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Admob SDK: initialisation, and three kinds of ad object, each for an ad unit id. Events are
 // raised on the SDK's own thread, never in the frame loop: a handler may touch only atomics, the log

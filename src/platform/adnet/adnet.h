@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ad networks: the three SDKs (admob.h, fb.h, vexo.h), the simulated networks behind them
 // (sim.h), the widgets that put their ads on the screen, and the console's adnet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Fb SDK over the simulated network. Events wait in the per-frame handler of the scene object an
 // ad is registered with and are delivered in its frame step.
 #include "platform/adnet/fb.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Fb SDK: initialisation, the pixel-to-unit conversion, and three kinds of ad object, each for a
 // placement id. Each object is registered with a scene object right after it is made; the SDK puts a

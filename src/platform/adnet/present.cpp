@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ads on the screen: widgets on a canvas of their own above every other, kept across scenes.
 #include <cmath>
 #include <sstream>

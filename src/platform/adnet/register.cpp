@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ad networks' folder: the ads' widgets, the scene's simulation settings and the console's adnet.
 #include <sstream>
 

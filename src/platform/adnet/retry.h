@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The back-off that every ad slot waits by after a failed load, in the SDKs (Vexo) and in the game's
 // ad manager alike: a network that is down costs a load a minute, not a load a frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The [ads] section of the settings file: how the simulated networks answer.
 #include <sstream>
 

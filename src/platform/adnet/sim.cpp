@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated networks: loads, answers, shows and the Admob thread.
 #include "platform/adnet/sim.h"
 

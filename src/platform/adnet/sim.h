@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ad networks' side, simulated on this machine: the SDKs in admob.h, fb.h and vexo.h talk to this
 // module, which answers their loads, runs their shows on the screen and raises their events. Nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Vexo SDK over the simulated network. Its placements are the network's own ads, made when it
 // starts and kept for the run.
 #include "platform/adnet/vexo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Vexo SDK: one game id, placements served by name, and listeners told of every placement that
 // becomes ready, of errors, and of each show's start and end. The network loads its placements by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keyframed animation: clips (tracks of local position, rotation and scale for named descendants),
 // a library that loads them from content/clips/<name>.json, the mixer that plays, fades and blends

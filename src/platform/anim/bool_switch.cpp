@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/anim/bool_switch.h"
 
 namespace rl {

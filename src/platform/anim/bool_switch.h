@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sets one bool of a state machine from a button: the scene binds On, Off or Toggle.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clips: sampling, the file format and its checks, the library and the world's module.
 #include <algorithm>
 #include <cmath>

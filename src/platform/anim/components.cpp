@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The named-clip player, the state machine and their registration.
 #include <sstream>
 

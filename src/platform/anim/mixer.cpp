@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mixer: states, time, fades and the blended pose.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The anim folder: its component types and the console commands that read and drive animation.
 #include "platform/anim/anim.h"
 #include "platform/anim/bool_switch.h"

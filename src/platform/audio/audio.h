@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sound in the world: audio sources on scene objects, the module that plays them through a back end,
 // and the listener that follows the main camera.

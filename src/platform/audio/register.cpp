@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The audio folder: the sound source component and the console command that lists what played.
 #include "platform/audio/audio.h"
 #include "platform/core/folder.h"

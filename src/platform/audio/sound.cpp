@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/audio/sound.h"
 #include "platform/core/json_read.h"
 #include "platform/core/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sound clips: mono 16-bit samples, synthesized from short recipes or read from 16-bit PCM WAV files,
 // and the library that loads them by name from the content folder's sounds/ directory.

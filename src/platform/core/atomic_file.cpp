@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/atomic_file.h"
 
 #include <fcntl.h>

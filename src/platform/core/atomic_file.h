@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writing a file so that a crash or a kill at any moment leaves either the old file or the new one,
 // whole: the bytes go to a temporary file beside it, are flushed to the disk, and the temporary file

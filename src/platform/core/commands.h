@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console's command table. Each folder declares its commands as a table of CommandSpec (physics
 // declares "ray", the interface "press" ...); the console in app/ reads scripts and dispatches here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/component.h"
 
 #include "platform/core/object.h"

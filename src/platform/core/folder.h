@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What one source folder adds to the game: its component types and its console commands. Each module
 // and game folder declares one in its register.cpp; the app lists every folder once and registers them

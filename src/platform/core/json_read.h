@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading JSON from outside (content files, console values) without letting the library's
 // exceptions or a hostile shape through: a depth limit, numbers that overflow reported where they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/log.h"
 
 #include <spdlog/sinks/basic_file_sink.h>

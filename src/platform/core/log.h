@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The log: the game's running commentary (info lines, written at debug level), warnings and errors,
 // to any number of sinks.

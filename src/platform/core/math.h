@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Math types and helpers. Coordinates are right-handed: +Y up, an object looks along its -Z axis,
 // +X is its right. Euler angles are degrees, applied roll (Z), then pitch (X), then yaw (Y).

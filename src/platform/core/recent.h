@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The last `capacity` things added, oldest first, and a count of everything ever added. Once full,
 // each add overwrites the oldest slot in place, so a long run keeps a fixed amount of memory and a

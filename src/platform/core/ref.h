@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Handles to engine-owned things that test as absent once the thing is removed.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core folder's component types: cameras, shapes and the sky.
 #include "platform/core/folder.h"
 #include "platform/core/view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The registry of component types: name, factory, settings and operations. Scene loading, buttons,
 // delayed calls, the console and the docs all go through it.

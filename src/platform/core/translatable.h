@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Marks for the texts of the code that the player reads, for scripts/make_pot, which collects them
 // with the content's texts into the translations' template. The interface translates them when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Setting values: how each C++ field type is written in scene files and the console (JSON), checked,
 // read and shown. One table of traits serves scene loading, the console and the docs.

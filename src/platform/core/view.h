@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Plain data components that the renderer draws; they work headless like everything else.
 #include <string>

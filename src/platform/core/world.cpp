@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/world.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The world: every loaded scene's objects, the frame loop, time, lookups, spawning and removal,
 // delayed calls and routines, the scene catalogue, the random source, the log and the modules.

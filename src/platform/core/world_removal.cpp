@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Removal: components and objects leave at the end of the frame (or when their scene closes). The
 // dead stay allocated, skipped by every list, until they are a quarter of what exists; one pass then
 // frees them all. So removing a few objects a frame costs the same among five hundred or fifty

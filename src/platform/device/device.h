@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The application services of the device: open a web address in the system browser, hand a title and
 // an address to the share dialog, quit, and the application identifier.

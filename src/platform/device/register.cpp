@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device folder's console commands: what the game asked of the device.
 #include "platform/core/folder.h"
 #include "platform/device/device.h"

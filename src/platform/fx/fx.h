@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Visual effects: particle emitters (explosions, muzzle flashes, impact dust and sparks, blood,
 // downwash). The renderer draws them; headless they run and can be queried.

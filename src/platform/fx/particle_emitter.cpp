@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/fx/particle_emitter.h"
 
 #include <algorithm>

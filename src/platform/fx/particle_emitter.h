@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A particle emitter: bursts and a steady rate of particles, each living a set time, leaving in a cone
 // around a local axis, pulled by gravity and slowed by drag, changing size and colour from birth to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registration of the effects' component types and the console's "particles".
 #include "platform/core/folder.h"
 #include "platform/core/object.h"

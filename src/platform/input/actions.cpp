@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's controls on top of the raw input: bound actions, the gamepad and aiming.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's controls: which key or mouse control does what. Each action is bound to one control
 // (rebinding changes it); the gamepad's controls are fixed and come on top (see gamepad.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The gamepad's controls, named after their place on a standard pad, and the fixed roles they play:
 //   right stick   aims (its own sensitivity and dead zone)

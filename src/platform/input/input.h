@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's input as one snapshot per frame: keys, the pointer (mouse or the first finger), the
 // wheel, relative mouse motion for aiming, and touches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input folder's console commands: the player's keys, pointer, wheel, aiming and touches.
 #include "platform/core/folder.h"
 #include "platform/input/input.h"

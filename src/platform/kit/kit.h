@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The first-person shooting kit: the gun handler, the first-person and input controllers, ballistic
 // bullets, the bullet-hit receiver base, the action camera, the ragdoll (ragdoll.h) and the radar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A limp body built from a jointed figure, and the pose copy that hands a living figure's pose to it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registration of the kit's component types and its console commands.
 #include <algorithm>
 #include <cmath>

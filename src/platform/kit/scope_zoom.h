@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's scope zoom, one per world: the one owner of every zoom fact, so the guns, the zoom
 // slider's controller, the mission controller and the kit's input controller meet in one place.

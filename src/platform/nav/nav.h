@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Navigation on Recast/Detour: a navigation mesh built from the open scene's static colliders and
 // terrain, path queries, and a crowd of NavAgents that walk it avoiding each other.

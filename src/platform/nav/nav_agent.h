@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A navigation agent walks its object over the navigation mesh to a destination, avoiding the other
 // agents of the crowd, and stands on the mesh (its height is the mesh's). It joins the crowd when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/nav/navmesh_build.h"
 
 #include <DetourNavMesh.h>

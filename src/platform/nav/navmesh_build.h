@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Internal: the scene's walkable geometry and the tiled Recast build.
 #include <atomic>

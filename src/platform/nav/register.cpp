@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Component registration and the console's "navpath" and "navmesh".
 #include "platform/core/folder.h"
 #include "platform/core/object.h"

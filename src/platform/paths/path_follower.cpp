@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/paths/path_follower.h"
 
 #include <algorithm>

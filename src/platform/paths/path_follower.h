@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A path follower moves its object along a WaypointPath at a speed, from a start waypoint, easing in
 // and out of waypoints as asked, turning to look along the way at a limited rate, and optionally

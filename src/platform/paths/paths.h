@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Waypoint paths: WaypointPath (content) and PathFollower (the mover), the world's end-of-path
 // action, the module that holds it, and the registry and console entries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Component registration and the console's "follower" and "path".
 #include "platform/core/folder.h"
 #include "platform/core/object.h"

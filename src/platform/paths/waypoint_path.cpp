@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/paths/waypoint_path.h"
 
 #include <algorithm>

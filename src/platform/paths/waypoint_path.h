@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A waypoint path: content that followers move along. Its waypoints are the object's children in
 // order (their world positions), or, when it has no children, its `points` in the object's own space.

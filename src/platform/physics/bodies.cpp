@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rigid bodies: their compound shapes, mass and inertia, forces, and the write-back after a step.
 #include <algorithm>
 #include <cmath>

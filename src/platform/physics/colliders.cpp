@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colliders in the physics world: alone (static, trigger, mesh, terrain, riders) or as a body's part.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The physics components' own calls: each forwards to the module when it is installed.
 #include "platform/core/world.h"
 #include "platform/physics/physics_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Contact begins: which pairs touch after a step, and the collision hooks they call.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's state: the physics world, its entries and the work queued for the next flush.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Joints between rigid bodies: a hinge (one axis, with limits) and a cone-twist (a ball joint whose
 // swing is held inside a cone and whose twist about its axis is limited), as for limbs of a limp body.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The physics module: the order of a step, and the calls the components and the game make.
 #include <algorithm>
 

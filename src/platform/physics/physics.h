@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Physics on Bullet: colliders, rigid bodies, the player's character body, contact-begin events and
 // ray casts that return every collider along a segment, nearest first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The module's private state: one Entry per collision object in the Bullet world.
 #include <btBulletDynamicsCommon.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ray casts and the character body's sweeps.
 #include <algorithm>
 #include <cmath>

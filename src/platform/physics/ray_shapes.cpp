@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/physics/ray_shapes.h"
 
 #include <algorithm>

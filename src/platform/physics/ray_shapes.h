@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Closed-form ray tests against single shapes. The physics world's ray casts use them for boxes,
 // spheres and capsules (exact, and far cheaper than a general convex cast); they also serve wherever a

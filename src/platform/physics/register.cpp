@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Component registration and the console's "ray".
 #include <charconv>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The triangles of a Shape, the same ones the drawn mesh and the mesh collider use.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Collision shapes from collider settings and the object's Shape.
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading, writing and flushing an open store.
 #include "platform/prefs/prefs.h"
 

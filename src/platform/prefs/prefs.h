@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The preferences store: 32-bit signed integers under case-sensitive string keys, kept in a small
 // SQLite database so that saved progress outlives the run.

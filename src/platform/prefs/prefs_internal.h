@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the store's files share: the write operations, reading the table, describing SQLite errors.
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the store: checking the file, moving a bad one aside, the lock between copies, and the
 // read-only fallback.
 #include "platform/prefs/prefs.h"

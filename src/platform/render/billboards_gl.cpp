@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/billboards_gl.h"
 
 #include <epoxy/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Draws a pass's particle billboards: unlit soft discs facing the camera, blended over what is drawn,
 // with the scene's fog. One instanced draw per pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Compiling and linking the renderers' shader programs.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/gl_renderer.h"
 
 #include <epoxy/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Draws a FramePlan with OpenGL 3.3 core: a sky gradient, then each pass's shapes instanced by mesh,
 // flat-shaded by a directional sun with ambient light and fog toward the horizon colour.

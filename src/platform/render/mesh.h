@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Triangle meshes for the Shape primitives, built on the CPU (no GL here, so they test headless).
 // Every mesh is a plain triangle list wound counter-clockwise seen from outside; the renderer

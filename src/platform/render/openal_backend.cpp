@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/openal_backend.h"
 
 #include <AL/al.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The audio module's back end on OpenAL: a pool of sources, one buffer per clip, the listener's
 // position, turn and gain.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/sdl_keys.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SDL scancodes to the game's keys (by position, so the layout of the keyboard does not move them).
 #include <optional>

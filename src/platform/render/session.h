@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One run of the windowed game, frame by frame: runWindowed drives it to the end, the benchmark and
 // advanceWindowFrames step it themselves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's part of the settings file (platform/settings reads it).
 #include "platform/render/window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/ui_draw.h"
 
 #include <imgui.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Draws the interface module's DrawList into an ImGui draw list, and the console overlay.
 #include <functional>

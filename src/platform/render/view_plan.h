@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What one frame draws, worked out from the world without GL: the main camera, the overlay cameras
 // and, for each, the shapes it sees after frustum culling. The renderer only uploads and draws this.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The windowed game: an SDL2 window with an OpenGL 3.3 core context, the world's shapes drawn
 // flat-shaded under a sky gradient and fog, the interface's draw list and the console drawn with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building objects from an expanded tree: objects and components first, then every setting.
 #include "platform/scenefile/loader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene catalogue: catalogue.json, its checks, and installing content in a world.
 #include "platform/scenefile/loader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JSON pointers, reading and parsing content files, and one file's error list.
 #include "platform/scenefile/loader.h"
 

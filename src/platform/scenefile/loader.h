@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scene-file loader's shared pieces: JSON pointers, files, the expanded object tree and the
 // builder's state. Only the loader's own files include this.

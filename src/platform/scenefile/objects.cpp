@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the structure of a scene or template file: objects, components, settings and overrides.
 #include "platform/scenefile/loader.h"
 

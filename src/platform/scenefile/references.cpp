@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checking references: object and component paths, bindings, template, clip and sound names.
 #include "platform/scenefile/loader.h"
 

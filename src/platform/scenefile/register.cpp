@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene-file folder's console commands: check content without opening it, and read it again.
 #include "platform/core/folder.h"
 #include "platform/core/world.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scenefile/scenefile.h"
 
 #include "platform/scenefile/loader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scenes and templates from JSON content files: the scene catalogue, validation of every file up
 // front (each error as "file: /json/pointer: what is wrong"), and building objects into the world.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Templates: each read once, checked once, and the errors of every template a file names.
 #include "platform/scenefile/loader.h"
 

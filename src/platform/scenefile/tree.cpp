@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The expanded object tree of a scene or template: nodes, template copies and path lookups.
 #include "platform/scenefile/loader.h"
 

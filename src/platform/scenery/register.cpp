@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scenery folder's component types.
 #include "platform/core/folder.h"
 #include "platform/scenery/scene_link.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scenery/scene_link.h"
 
 #include "platform/core/world.h"

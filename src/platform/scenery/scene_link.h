@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A button's way to another scene of the catalogue, by name: {"type": "SceneLink", "scene": "Showroom"}
 // on any object, and a binding to its Open. An unknown name is logged by the world and nothing opens.

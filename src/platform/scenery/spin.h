@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small motions for scenery, headless like the rest of the world (rotors, radar dishes, fans).
 #include "platform/core/component.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings folder's console commands: read and change the player's settings and bindings.
 #include "platform/core/folder.h"
 #include "platform/settings/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's settings: the file settings.toml, read at start and written by the game, and the module
 // that holds them, applies them at once to input, sound, the interface and the window, and saves them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file: its values, reading it and writing the settings into it.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The settings file's text and its TOML, for every part of the game that keeps settings in it.
 #include <toml++/toml.h>

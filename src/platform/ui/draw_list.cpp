@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface module's draw list: every live widget that can show, then the immediate-mode areas
 // and items, the toasts and the activity indicator, in screen pixels.
 #include <algorithm>

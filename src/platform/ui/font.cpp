@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ui/font.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The interface's font: which file it comes from, and how wide its text is, headless, to the pixel
 // the window draws it (each glyph's advance at the size, the line height the size itself, as the

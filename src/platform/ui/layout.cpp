@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface module's layout: every live widget of every live canvas in draw order, placed in canvas
 // units and mapped to the screen; of a row list's children only those whose rows show.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface folder: its component types and the console commands that drive and read the
 // interface as the player sees it.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The interface's translations. Every text is written in English in the content and the code, and is
 // kept so in the game (labels, the console, saved data); the interface asks the translator for the

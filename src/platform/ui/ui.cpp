@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface module: pointer handling, focus and the module's calls (the layout is in layout.cpp,
 // the draw list in draw_list.cpp).
 #include "platform/ui/ui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The interface widgets, headless: canvases, rectangles laid out by anchors, labels, buttons, images,
 // sliders and scroll bars; pointer handling (press, click, drag); the immediate-mode text area; toasts;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The interface module's insides, shared by its layout and pointer handling (ui.cpp) and its draw
 // list (draw_list.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widget components: their own small behaviours and their registration.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated networks under the SDKs: seeded answers, each SDK's threads and delivery, ads on the
 // screen taking the pointer, and the [ads] settings.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clips: sampling, wrap times, the file format's checks and the library.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's anim and animbool commands.
 #include <gtest/gtest.h>
 

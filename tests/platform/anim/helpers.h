@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Clips built in code and a small figure to animate: a root with a "Bolt" child and "Arm/Hand".
 #include <gtest/gtest.h>

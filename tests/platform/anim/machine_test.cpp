@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The animation state machine: transitions on boolean parameters, speed, sliding panels, root motion.
 #include <gtest/gtest.h>
 

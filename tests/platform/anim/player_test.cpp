@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The named-clip player: play, cross-fade, stop, wrap modes, the default clip and the blended pose,
 // over exact frame sequences of 1/60 s.
 #include <gtest/gtest.h>

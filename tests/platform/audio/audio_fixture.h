@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A throwaway content folder with a few sound files, and a world that plays from it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record of plays keeps a window of the most recent ones and counts the rest, so a long run
 // keeps a fixed amount of memory; what it keeps is exact, slot reuse included.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/audio/sound.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command table: arity from the table, one owner per name, the shared lookups and number form.
 #include <gtest/gtest.h>
 

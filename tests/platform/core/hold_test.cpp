@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Holding the game: what stands while the world is held and what goes on, and that the game then
 // goes on exactly where it stood.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory log keeps a window of the newest lines and counts them all, so a long run that logs
 // keeps a fixed amount of memory; reads see exactly the lines still kept.
 #include <gtest/gtest.h>

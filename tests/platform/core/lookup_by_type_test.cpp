@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookups by type through the index by each component's own type: derived types found through their
 // base, creation order kept across types, inactive and removed components skipped, a type first asked
 // for before any of it exists, and the index after the dead are freed.

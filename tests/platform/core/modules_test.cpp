@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modules are found by type and run in the order they were added; adding a second module of a type
 // replaces the first in that order instead of leaving the old one to be called after it is gone.
 #include <gtest/gtest.h>

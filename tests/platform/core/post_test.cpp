@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work posted to the frame from other threads, and the modules' late step.
 #include <gtest/gtest.h>
 

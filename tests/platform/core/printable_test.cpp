@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Outside text in log and error lines: what stays, what is escaped, and that escaping twice changes nothing.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A component that writes every hook it gets into a shared trace, and can be told to do one thing
 // during its per-frame step.

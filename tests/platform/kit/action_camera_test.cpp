@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The action camera: which shots it follows, where it looks, and that it always hands the view back.
 #include <gtest/gtest.h>
 

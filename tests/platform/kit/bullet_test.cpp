@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bullets: what a bullet meets along its path, in which order, and when it stops.
 #include <gtest/gtest.h>
 

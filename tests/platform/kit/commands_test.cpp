@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's console commands, as a script drives them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first-person controller: look deltas, limits, the gun's kick and camera offset easing back,
 // the scope sway, the gun view and exact aiming.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gun handler: which gun is active after start and each switch, in which order the guns are told,
 // and what a disabled handler or a disabled camera blocks.
 #include <gtest/gtest.h>

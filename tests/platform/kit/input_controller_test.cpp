@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's controls: mouse, wheel and keys on a desktop, fingers on a touch screen.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A headless world with the modules the kit uses, templates that are empty objects by name,
 // a gun that records what the handler asks of it, and a receiver that records its hits.

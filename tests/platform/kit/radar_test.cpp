@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The radar: which enemies show, where their dots sit as the player turns, and what is drawn.
 #include <gtest/gtest.h>
 

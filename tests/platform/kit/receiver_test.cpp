@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hit receiver's own hit handling: the root it defaults to, the hit sound's temporary object and
 // the decal.
 #include <gtest/gtest.h>

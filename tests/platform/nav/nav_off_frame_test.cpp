@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mesh built on a worker thread: the frame that starts it does not wait, agents wait where they
 // stand, and what the worker hands back is the mesh the frame would have built.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rigid bodies: forces, torques and impulses change velocity as the laws say; gravity, drag; the body
 // drives its object and its object can move it; bodies that leave and come back.
 #include <gtest/gtest.h>

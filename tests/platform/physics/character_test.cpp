@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The character body: stands on what is below, moves at its desired velocity, is stopped by walls,
 // reports the velocity it actually moved at, and is not in the way of rays.
 #include <gtest/gtest.h>

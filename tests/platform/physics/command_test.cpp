@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's ray: one line per hit, nearest first; its query forms; bad arguments.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Contact begins: once per begin to every live component on both objects, naming the other object;
 // again after the objects part; triggers, moved colliders and colliders that leave.
 #include <gtest/gtest.h>

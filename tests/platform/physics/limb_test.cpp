@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colliders on moving limbs keep loose bounds and take their exact pose only when asked: rays,
 // sweeps and contacts must each see a limb where the last sync left it, however many small moves it
 // made inside its bounds, and never where it is before the next sync.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A world with physics and a few one-line builders for collider objects.
 #include <gtest/gtest.h>

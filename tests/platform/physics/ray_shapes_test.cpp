@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The closed-form ray tests: hand-worked cases, then random shapes against the physics library's own
 // general convex cast as an independent reference.
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>

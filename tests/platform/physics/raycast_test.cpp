@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ray casts: every collider along the segment, nearest first, with the right points and normals;
 // length limits, triggers, and colliders that leave or move.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every registered setting reads back what was written through it, on the field it names. (Values are
 // exact in binary so a float field reads back as the same JSON number.)
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Only what moved reaches the physics world, and everything that moved does: moves made through a
 // parent, a grandparent, a scale or a new parent, for colliders alone and for a body's parts.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several keys written as one: another connection sees all of them or none, and a batch that cannot be
 // written is kept and saved whole later.
 #include "prefs_fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two copies of the game starting together on one store: neither loses a write that had returned,
 // on a new store and on an existing one, whether they quit or are killed.
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A killed process keeps every write that had returned.
 #include <poll.h>
 #include <signal.h>

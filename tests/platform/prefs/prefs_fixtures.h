@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scratch folders, raw looks at a store file and the log lines a store writes.
 #include <gtest/gtest.h>

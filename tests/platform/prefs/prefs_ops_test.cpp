@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Changes made on the stored value: the credit a mission adds, a purchase, progress that only rises,
 // a first-run set-up. With two stores open on one file each sees the other's commits, and neither
 // writes a value it read earlier over the other's change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A store the game may read but not write: a read-only mount, another user's file or folder, a disk
 // already full. Its saved values serve the run from memory, with one error line that names the real
 // cause, and the run counts as not saving. Each case runs in a child process, which may take a private

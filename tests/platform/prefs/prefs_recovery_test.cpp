@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that are not a store, and places where no store can be kept.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing keys, what reaches the disk and when, and the module's place in the world.
 #include <chrono>
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real frames under a private virtual display: the showcase through runWindowed, checked from the
 // screenshot it writes.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/mesh.h"
 #include "support/case_names.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The OpenAL back end on a loopback device: OpenAL mixes into our buffer instead of a sound card, so
 // the mix can be checked on machines without one.
 #include <AL/al.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A world with what the window draws and plays (interface, input, null sound) over the real content:
 // the display tests and the render benchmark start from it.

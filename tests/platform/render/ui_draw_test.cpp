@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface list drawn into ImGui geometry, checked without a window: which points the triangles
 // cover.
 #include "platform/render/ui_draw.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/view_plan.h"
 
 #include <gtest/gtest.h>

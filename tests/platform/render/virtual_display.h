@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Starts a private Xvfb server on a display number of its own for the life of the object, so tests and
 // benchmarks can open real windows on machines without a screen. GL under it is Mesa's software

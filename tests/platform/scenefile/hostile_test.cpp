@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files written to break the loader: numbers no float or double holds, nesting deep enough to
 // exhaust a stack, templates that multiply. Each gets one clear error line and nothing is built.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Templates are read and checked once per run; a change on disk is used after "reloadcontent".
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small component types with one setting of every kind, registered by the tests themselves.
 #include <unistd.h>

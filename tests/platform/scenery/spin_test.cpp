@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scenery/spin.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game killed at random moments while it saves its settings and prefs, many times: each time the
 // settings file is whole (the old one or a new one, byte for byte) and the prefs store opens with a
 // value that was written. A kill lands between system calls, so it tears a writer that truncates the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which presses reach a button: the player's pointer and the programmatic click must agree.
 #include <algorithm>
 #include <cctype>

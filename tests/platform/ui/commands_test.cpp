@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's interface commands: what they print and how they fail.
 #include <sstream>
 

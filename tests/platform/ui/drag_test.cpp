@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sliders and scroll bars dragged by the pointer over frames, and their value-changed bindings.
 #include <cmath>
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window is told to draw: order, shapes, fill amounts, text, state colours, the immediate-mode
 // text area, toasts and the activity indicator.
 #include <functional>

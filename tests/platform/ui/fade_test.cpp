@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fades: widgets drawn fainter under a Fade, and the mouse passing through faded widgets while a
 // finger still presses them.
 #include "ui_fixture.h"

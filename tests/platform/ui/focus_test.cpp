@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gamepad's (and arrow keys') focus, and the buttons that actions press.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface font, headless: the file for a language, its glyphs, and the width and lines of text
 // as the window lays them out.
 #include "platform/ui/font.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Anchors, pivot, position and scale through the parent chain to screen rectangles.
 #include <cctype>
 #include <functional>

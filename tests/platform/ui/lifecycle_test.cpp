@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Widgets and canvases that come and go, and what a scene change clears.
 #include "ui_fixture.h"
 

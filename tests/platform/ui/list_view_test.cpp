@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long list scrolled under a canvas: only the rows on the screen are drawn and can be pressed, text
 // that overflows into view from a row off the screen still shows, and scrolling brings rows back.
 #include <gtest/gtest.h>

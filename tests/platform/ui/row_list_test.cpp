@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A RowList lays out only the rows that show, yet after any change, anywhere in the list, what the
 // interface shows, presses and reports equals a list built from scratch with every row placed by hand.
 #include <gtest/gtest.h>

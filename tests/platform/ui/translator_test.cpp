@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The translator: reading compiled message catalogues (and refusing broken ones), finding a text's
 // translation whole or composed, and the language the system names.
 #include "platform/ui/translator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A world with input and the interface module, a canvas, helpers to place widgets and to drive the
 // pointer frame by frame, and a component whose operations write what was called.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stands in for the address opener in tests: writes its arguments (after its own name) to the file
 // named by RL_ARGV_OUT, each followed by a NUL byte, so a test can see exactly what it was given.
 #include <cstdio>
