@@ -8,6 +8,9 @@
 
 namespace rl {
 
+// The tag every enemy's top object carries.
+inline constexpr char kEnemyTag[] = "Enemy";
+
 enum class EnemyKind { None, Soldier, Tank, Heli };
 
 struct EnemyKindWord {

@@ -19,7 +19,7 @@ void LevelFailureForHeli::onCollision(const Collision& c) {
   PathEnd::Failed(world()) = true;
   noteEscape(*o);
   // It got through: held out of sight for a revival, like an enemy at the end of its path.
-  if (o->tag() == "Enemy") holdEscaped(*o);
+  if (o->tag() == kEnemyTag) holdEscaped(*o);
 }
 
 }  // namespace rl

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "enemies/enemy_kind.h"
 #include "enemies/heli_fly.h"
 #include "enemies/status_game.h"
 #include "platform/core/object.h"
@@ -15,8 +16,6 @@
 namespace rl {
 
 namespace {
-
-constexpr const char* kEnemyTag = "Enemy";
 
 struct FailureFlag {
   bool Failed = false;

@@ -133,7 +133,7 @@ std::vector<Autoplay::Sighting> Autoplay::survey(World& w, Vec3 eye) {
   const PhysicsModule* physics = w.module<PhysicsModule>();
   const float reach = triggerReach(w);
   std::vector<Sighting> all;
-  for (SceneObject* e : w.findAllWithTag("Enemy")) {
+  for (SceneObject* e : w.findAllWithTag(kEnemyTag)) {
     if (!alive(*e)) continue;
     Sighting s;
     s.enemy = e;

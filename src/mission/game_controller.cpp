@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ads/ad_manager.h"
+#include "enemies/enemy_kind.h"
 #include "enemies/path_end.h"
 #include "enemies/status_game.h"
 #include "platform/audio/audio.h"
@@ -192,7 +193,7 @@ void GameController::progressUpdate() {
 }
 
 void GameController::onUpdate() {
-  Enemies = world().findAllWithTag("Enemy");
+  Enemies = world().findAllWithTag(kEnemyTag);
 
   timerToClear -= static_cast<float>(world().deltaTime());
   if (Label* l = timer.get()) {

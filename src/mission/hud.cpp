@@ -21,7 +21,6 @@ namespace rl {
 
 namespace {
 
-constexpr const char* kEnemyTag = "Enemy";
 constexpr Color kPanel{0, 0, 0, 0.5f};
 constexpr Color kInk{0.93f, 0.93f, 0.93f, 1};
 constexpr Color kInkDim{0.93f, 0.93f, 0.93f, 0.35f};
@@ -31,7 +30,6 @@ constexpr Color kCallout{1, 0.72f, 0.15f, 1};
 constexpr float kFlashWidth = 28;  // canvas units
 
 // The kinds in the order of the readout; left_[i] counts kinds[i].
-constexpr EnemyKind kKinds[] = {EnemyKind::Soldier, EnemyKind::Tank, EnemyKind::Heli};
 
 struct Place {
   Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f}, size{0, 0}, at{0, 0};
@@ -146,11 +144,11 @@ void MissionHud::build() {
   // which stands near the middle on the widest screens.
   SceneObject& enemies = widget(w, status, "Enemies", {{0, 1}, {0, 1}, {0, 1}, {246, 56}, {246, -24}});
   shape(enemies, "rect", kPanel);
-  for (size_t i = 0; i < std::size(kKinds); ++i) {
-    SceneObject& cell = widget(w, enemies, std::string(kindWord(kKinds[i])),
+  for (size_t i = 0; i < std::size(kEnemyKinds); ++i) {
+    SceneObject& cell = widget(w, enemies, std::string(kEnemyKinds[i].word),
                                {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {74, 40}, {8 + 79.0f * i, 0}});
     SceneObject& icon = widget(w, cell, "Icon", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {28, 28}, {2, 0}});
-    drawIcon(w, icon, kKinds[i]);
+    drawIcon(w, icon, kEnemyKinds[i].kind);
     std::vector<Image*> pieces;
     icon.getComponentsInChildren<Image>(pieces, true);
     for (Image* im : pieces) icons_[i].emplace_back(im);
@@ -231,11 +229,9 @@ void MissionHud::showEnemies() {
   for (SceneObject* e : tagged_) {
     // A dying enemy keeps its tag for a moment: its kill is already counted.
     if (const StatusGame* s = e->getComponent<StatusGame>(); s && s->hp <= 0) continue;
-    const EnemyKind k = enemyKindOf(e->name());
-    for (size_t i = 0; i < std::size(kKinds); ++i)
-      if (kKinds[i] == k) ++left_[i];
+    if (const int i = kindIndex(enemyKindOf(e->name())); i >= 0) ++left_[i];
   }
-  for (size_t i = 0; i < std::size(kKinds); ++i) {
+  for (size_t i = 0; i < std::size(kEnemyKinds); ++i) {
     if (Label* l = counts_[i].get()) {
       l->text = std::to_string(left_[i]);
       l->color = left_[i] > 0 ? kInk : kInkDim;

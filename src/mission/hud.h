@@ -10,9 +10,12 @@
 // The readouts show in play only (not behind the pause or an outcome window); the feedback shows
 // over the windows too, so the flash of the enemy that ended the mission is seen. Missing pieces (no
 // gun handler, no countdown label, no audio source) leave their part blank.
+#include <iterator>
+#include <numeric>
 #include <string>
 #include <vector>
 
+#include "enemies/enemy_kind.h"
 #include "mission/hud_feedback.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -48,7 +51,7 @@ class MissionHud : public Component {
 
   // Read-only views for the console and tests.
   const HitFeedback& feedback() const { return feedback_; }
-  int enemiesLeft() const { return left_[0] + left_[1] + left_[2]; }
+  int enemiesLeft() const { return std::accumulate(std::begin(left_), std::end(left_), 0); }
 
  private:
   void build();
@@ -60,8 +63,8 @@ class MissionHud : public Component {
 
   HitFeedback feedback_;
   uint64_t seen_ = 0;
-  bool playing_ = false;     // the readouts and the marker show
-  int left_[3] = {0, 0, 0};  // soldiers, tanks, helicopters
+  bool playing_ = false;                   // the readouts and the marker show
+  int left_[std::size(kEnemyKinds)] = {};  // by kind, in the order of kEnemyKinds
   std::vector<SceneObject*> tagged_;
 
   Ref<SceneObject> gamePlay_, status_;
@@ -72,8 +75,8 @@ class MissionHud : public Component {
 
   Ref<Label> magazine_, spare_, zoom_;
   Ref<SceneObject> infinite_, crosshair_;
-  Ref<Label> counts_[3];
-  std::vector<Ref<Image>> icons_[3];  // the pieces of each kind's icon
+  Ref<Label> counts_[std::size(kEnemyKinds)];
+  std::vector<Ref<Image>> icons_[std::size(kEnemyKinds)];  // the pieces of each kind's icon
   Ref<SceneObject> callout_;
   Ref<Label> calloutText_, calloutShadow_;
   std::vector<Ref<Image>> flash_;
